@@ -33,7 +33,7 @@ private:
     AreaDibuix& m_area;
 };
 
-// One real spectrum from the shared folder into a slot; false when the file is not there.
+// One real spectrum from tests/data into a slot; false when the file is not there.
 bool llegeixCsv(const QString& cami, Magatzem& m, int s)
 {
     QFile f(cami);

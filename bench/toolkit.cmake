@@ -4,4 +4,4 @@ add_executable(bench_area ${CMAKE_CURRENT_LIST_DIR}/bench_area.cpp)
 target_link_libraries(bench_area PRIVATE toolkit engine store Qt6::Widgets benchmark::benchmark)
 target_include_directories(bench_area PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
 target_compile_definitions(bench_area PRIVATE
-    ZENTAVO_REAL_SPECTRA_DIR="${PROJECT_SOURCE_DIR}/../shared/real-spectra")
+    ZENTAVO_REAL_SPECTRA_DIR="${PROJECT_SOURCE_DIR}/tests/data")

@@ -2,7 +2,7 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 Every seed is made here: small hand-written edge cases, synthetic spectra, and one real detector
-spectrum from /work/shared/real-spectra converted into both file formats. Run it again after a
+spectrum from tests/data (a copy of public detector spectra) converted into both file formats. Run it again after a
 change; files are rewritten in place, the regressions folder is never touched.
 """
 import csv
@@ -13,7 +13,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 corpus = os.path.join(here, "corpus")
-real = os.path.join(here, "..", "..", "shared", "real-spectra", "nai_digibase.csv")
+real = os.path.join(here, "..", "tests", "data", "nai_digibase.csv")
 
 
 def write(target, name, data):
