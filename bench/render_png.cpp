@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     AreaDibuix area;
     area.setAttribute(Qt::WA_DontShowOnScreen);
     colocaTwips(&area, {0, 0, 9135, 6015}); // the viewer's PictureGeneral
-    area.setColorFons(QColor(255, 255, 255));
+    area.posaColorFons(QColor(255, 255, 255));
     area.show();
     area.neteja();
     VisorPropi visor(area, m);

@@ -6,7 +6,7 @@ class Superficie;
 enum class Ordre { ROI, Zoom2, calc, raya2, Borrar2, notas2, Command1 };
 
 // Pointer shapes of the plot: 2 cross, 10 up arrow.
-enum class Punter { creu = 2, fletxaAmunt = 10 };
+enum class Punter { Creu = 2, FletxaAmunt = 10 };
 
 // What the engine reads and sets on the viewer window. Calls are not const: referring to the viewer
 // creates it (hidden) the first time.

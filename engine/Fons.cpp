@@ -180,14 +180,14 @@ void Motor::fonsCubica()
 
 void Motor::desactivaOrdres()
 {
-    m_visor.posaPunterGeneral(Punter::fletxaAmunt);
+    m_visor.posaPunterGeneral(Punter::FletxaAmunt);
     for (Ordre o : kOrdres)
         m_visor.habilitaOrdre(o, false);
 }
 
 void Motor::activaOrdres()
 {
-    m_visor.posaPunterGeneral(Punter::creu);
+    m_visor.posaPunterGeneral(Punter::Creu);
     for (Ordre o : kOrdres)
         m_visor.habilitaOrdre(o, true);
 }

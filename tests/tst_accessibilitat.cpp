@@ -214,7 +214,7 @@ void TestAccessibilitat::contenidors()
     QCOMPARE(nom(i), QStringLiteral("Pas"));
 
     auto* panell = new Panell3D(&fora);
-    panell->setCaption(QStringLiteral(" 1024 KB de Memória Lliure."));
+    panell->posaCaption(QStringLiteral(" 1024 KB de Memória Lliure."));
     QAccessibleInterface* ip = QAccessible::queryAccessibleInterface(panell);
     QCOMPARE(ip->role(), QAccessible::Pane);
     QCOMPARE(nom(ip), QStringLiteral(" 1024 KB de Memória Lliure."));
@@ -667,7 +667,7 @@ void TestAccessibilitat::resultatsRegio()
 void TestAccessibilitat::llistesICombo()
 {
     Form1& f1 = p->f1;
-    QVERIFY(f1.DirObrir->setPath(QStringLiteral(ZENTAVO_SAMPLES_DIR)));
+    QVERIFY(f1.DirObrir->posaCami(QStringLiteral(ZENTAVO_SAMPLES_DIR)));
     f1.DirObrir_Change();
 
     QAccessibleInterface* fitxers = enArbre(f1, f1.FileObrir);

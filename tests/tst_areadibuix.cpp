@@ -198,7 +198,7 @@ void TestAreaDibuix::netejaIFons()
 {
     AreaDibuix a;
     a.resize(100, 60);
-    a.setColorFons(QColor(10, 20, 30));
+    a.posaColorFons(QColor(10, 20, 30));
     QCOMPARE(color(a.imatgeRetinguda(), 50, 30), qRgb(10, 20, 30));
     const double t = a.aTwips(QPointF(1, 0)).x();
     a.linia(0, 30 * t, 100 * t, 30 * t);
@@ -720,11 +720,11 @@ void TestAreaDibuix::punterIFocus()
 {
     AreaDibuix a;
     QCOMPARE(a.cursor().shape(), Qt::CrossCursor);
-    QCOMPARE(a.punter(), Punter::creu);
-    a.posaPunter(Punter::fletxaAmunt);
+    QCOMPARE(a.punter(), Punter::Creu);
+    a.posaPunter(Punter::FletxaAmunt);
     QCOMPARE(a.cursor().shape(), Qt::UpArrowCursor);
-    QCOMPARE(a.punter(), Punter::fletxaAmunt);
-    a.posaPunter(Punter::creu);
+    QCOMPARE(a.punter(), Punter::FletxaAmunt);
+    a.posaPunter(Punter::Creu);
     QCOMPARE(a.cursor().shape(), Qt::CrossCursor);
     QCOMPARE(a.focusPolicy(), Qt::ClickFocus);
 

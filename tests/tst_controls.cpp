@@ -200,11 +200,11 @@ void TestControls::panellBisellICaptio()
     QCOMPARE(comptaOn(buit, QRect(4, 4, 112, 32), fosc), 0);
 
     QVERIFY(p.accessibleName().isEmpty());
-    p.setCaption(QStringLiteral(" 1024 KB de Memória Lliure."));
+    p.posaCaption(QStringLiteral(" 1024 KB de Memória Lliure."));
     QCOMPARE(p.caption(), QStringLiteral(" 1024 KB de Memória Lliure."));
     QCOMPARE(QAccessible::queryAccessibleInterface(&p)->text(QAccessible::Name), p.caption());
-    p.setCaption(QStringLiteral("XX"));
-    p.setCaptionColor(QColor(64, 64, 64));
+    p.posaCaption(QStringLiteral("XX"));
+    p.posaColorCaption(QColor(64, 64, 64));
     const QImage amb = captura(p);
     const QRect text = caixaOn(amb, fosc);
     QVERIFY(!text.isEmpty());
@@ -242,7 +242,7 @@ void TestControls::botoImatgeCentradaIColorCaptio()
 {
     Boto3D b;
     b.resize(60, 50);
-    b.setPicture(ple(QSize(10, 8), QColor(0, 0, 255)));
+    b.posaPicture(ple(QSize(10, 8), QColor(0, 0, 255)));
     QImage im = captura(b);
     QRect blau = caixaColor(im, qRgb(0, 0, 255));
     QCOMPARE(blau.size(), QSize(10, 8));
@@ -254,7 +254,7 @@ void TestControls::botoImatgeCentradaIColorCaptio()
 
     // With a caption the picture moves up and the caption, in its own colour, goes under it.
     b.setText(QStringLiteral("Visor"));
-    b.setCaptionColor(QColor(255, 0, 0));
+    b.posaColorCaption(QColor(255, 0, 0));
     QCOMPARE(b.captionColor(), QColor(255, 0, 0));
     im = captura(b);
     blau = caixaColor(im, qRgb(0, 0, 255));
@@ -297,7 +297,7 @@ void TestControls::etiquetaTextExacte()
     Etiqueta e(text);
     QCOMPARE(e.caption(), text);
     QCOMPARE(e.textFormat(), Qt::PlainText);
-    e.setCaption(text + QLatin1Char(' '));
+    e.posaCaption(text + QLatin1Char(' '));
     QCOMPARE(e.text(), text + QLatin1Char(' '));
 }
 
@@ -328,17 +328,17 @@ void TestControls::etiquetaColorsIVora()
     Etiqueta e(QStringLiteral(" "));
     e.resize(20, 13);
     QCOMPARE(pixel(captura(e), 10, 6), qRgb(192, 192, 192)); // grey, as on the panels
-    e.setColors(QColor(255, 255, 255), QColor(0, 0, 255));
+    e.posaColors(QColor(255, 255, 255), QColor(0, 0, 255));
     QImage im = captura(e);
     QCOMPARE(pixel(im, 10, 6), qRgb(0, 0, 255));
     QCOMPARE(pixel(im, 0, 0), qRgb(0, 0, 255));
-    e.setColors(QColor(0, 0, 0), QColor(192, 192, 192));
-    e.setBorder(true);
+    e.posaColors(QColor(0, 0, 0), QColor(192, 192, 192));
+    e.posaVora(true);
     im = captura(e);
     QVERIFY(fosc(pixel(im, 0, 6)));
     QVERIFY(fosc(pixel(im, 10, 12)));
     QCOMPARE(pixel(im, 10, 6), qRgb(192, 192, 192));
-    e.setBorder(false);
+    e.posaVora(false);
     QCOMPARE(pixel(captura(e), 0, 6), qRgb(192, 192, 192));
 
     // The ampersand is drawn, not taken as an access key.
@@ -382,8 +382,8 @@ void TestControls::imatgeClic()
     area.resize(100, 100);
     auto* goma = new Imatge(&area);
     goma->setGeometry(20, 20, 33, 33);
-    goma->setPicture(ple(QSize(32, 32), QColor(255, 0, 255)));
-    goma->setColorFons(QColor(0, 0, 0));
+    goma->posaPicture(ple(QSize(32, 32), QColor(255, 0, 255)));
+    goma->posaColorFons(QColor(0, 0, 0));
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const QImage im = captura(*goma);
@@ -461,13 +461,13 @@ void TestControls::galgaBarra()
     QFETCH(int, valor);
     Galga g;
     g.resize(200, 40);
-    g.setColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
+    g.posaColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
     // Without a picture the margins are pixels of the gauge; with one, pixels of the picture, which is
     // stretched over the gauge: a 100 x 20 picture with margins 10, 5, 10, 5 maps to 20, 10, 20, 10 here.
-    g.setMarges(10, 5, 10, 5);
+    g.posaMarges(10, 5, 10, 5);
     QRectF dins(10, 5, 180, 30);
     if (ambImatge) {
-        g.setFons(ple(QSize(100, 20), QColor(0, 128, 0)));
+        g.posaFons(ple(QSize(100, 20), QColor(0, 128, 0)));
         dins = QRectF(20, 10, 160, 20);
     }
     QCOMPARE(g.areaInterior(), dins);
@@ -505,10 +505,10 @@ void TestControls::galgaAgulla()
     QFETCH(double, angle);
     Galga g;
     g.resize(100, 60);
-    g.setEstil(Galga::Estil::Agulla);
+    g.posaEstil(Galga::Estil::Agulla);
     QCOMPARE(g.estil(), Galga::Estil::Agulla);
-    g.setColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
-    g.setMarges(10, 10, 10, 10); // inner area 80 x 40, pivot at (50, 50)
+    g.posaColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
+    g.posaMarges(10, 10, 10, 10); // inner area 80 x 40, pivot at (50, 50)
     g.posaValor(valor);
     const QImage im = captura(g);
     const double rad = angle * M_PI / 180;
@@ -630,7 +630,7 @@ void TestControls::liniaControl()
     QCOMPARE(cursor->geometry(), area.rect());
     QVERIFY(cursor->testAttribute(Qt::WA_TransparentForMouseEvents));
     const EscalaTwips e = EscalaTwips::pantalla();
-    cursor->setPunts(e.fromPixel(40), e.fromPixel(20), e.fromPixel(40), e.fromPixel(60));
+    cursor->posaPunts(e.fromPixel(40), e.fromPixel(20), e.fromPixel(40), e.fromPixel(60));
     QCOMPARE(cursor->x1(), e.fromPixel(40));
     QCOMPARE(cursor->y2(), e.fromPixel(60));
     QImage im = captura(area);
@@ -639,10 +639,10 @@ void TestControls::liniaControl()
     QCOMPARE(pixel(im, 40, 70), qRgb(255, 255, 255));
     QCOMPARE(caixaColor(im, qRgb(0, 0, 0)).width(), 1);
 
-    cursor->setX1(e.fromPixel(100));
-    cursor->setX2(e.fromPixel(100));
-    cursor->setY1(e.fromPixel(10));
-    cursor->setY2(e.fromPixel(90));
+    cursor->posaX1(e.fromPixel(100));
+    cursor->posaX2(e.fromPixel(100));
+    cursor->posaY1(e.fromPixel(10));
+    cursor->posaY2(e.fromPixel(90));
     im = captura(area);
     QCOMPARE(pixel(im, 40, 40), qRgb(255, 255, 255));
     QCOMPARE(pixel(im, 100, 80), qRgb(0, 0, 0));
@@ -662,7 +662,7 @@ void TestControls::finestra()
 {
     Finestra f;
     QCOMPARE(f.centralWidget(), f.client());
-    f.setImatgeFons(ple(QSize(10, 10), QColor(255, 0, 0)));
+    f.posaImatgeFons(ple(QSize(10, 10), QColor(255, 0, 0)));
     f.client()->resize(50, 50);
     const QImage im = captura(*f.client());
     QCOMPARE(pixel(im, 0, 0), qRgb(255, 0, 0));

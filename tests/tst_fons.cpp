@@ -357,7 +357,7 @@ void TstFons::ajustsPerPunts()
         QCOMPARE(curva.back().x1, (primer + punts - 1) * (9000.0 / 2050) + 300);
     }
     QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::creu});
+    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::Creu});
 }
 
 void TstFons::ajustsRefusats_data()
@@ -392,20 +392,20 @@ void TstFons::ajustsRefusats()
     QCOMPARE(b->m.fonsD, 4.0);
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
     QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::creu});
+    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::Creu});
 }
 
 void TstFons::desactivaIActivaOrdres()
 {
-    QCOMPARE(int(Punter::fletxaAmunt), 10);
-    QCOMPARE(int(Punter::creu), 2);
+    QCOMPARE(int(Punter::FletxaAmunt), 10);
+    QCOMPARE(int(Punter::Creu), 2);
     b->motor.desactivaOrdres();
     QCOMPARE(b->visor.ordres, ordresAmb(false));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::fletxaAmunt});
+    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::FletxaAmunt});
     b->visor.ordres.clear();
     b->motor.activaOrdres();
     QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, (std::vector<Punter>{Punter::fletxaAmunt, Punter::creu}));
+    QCOMPARE(b->visor.punters, (std::vector<Punter>{Punter::FletxaAmunt, Punter::Creu}));
 }
 
 QTEST_GUILESS_MAIN(TstFons)

@@ -867,7 +867,7 @@ void TestForm1::obreVisor()
     f2.showMaximized();
     f2.PictureGeneral->linia(0, 0, 3000, 3000, 0x0000FF);
     f2.hide();
-    f2.escalageneral->setCaption(QStringLiteral("512"));
+    f2.escalageneral->posaCaption(QStringLiteral("512"));
     p.m().escalaVertical = 4000;
     p.m().ampladaGrafic = 1234;
     p.m().alcadaGrafic = 987;
@@ -1046,8 +1046,8 @@ void TestForm1::lectura()
     p.m().canalsVisibles = int16_t(canalsVisibles);
     p.m().ampladaGrafic = int16_t(amplada);
     p.m().alcadaGrafic = int16_t(alcada);
-    p.f1.coordx->setCaption(QStringLiteral("vell"));
-    p.f1.coordy->setCaption(QStringLiteral("vell"));
+    p.f1.coordx->posaCaption(QStringLiteral("vell"));
+    p.f1.coordy->posaCaption(QStringLiteral("vell"));
     p.f1.PictureTitular_MouseMove(x, y);
     QCOMPARE(p.f1.coordx->caption(), textX);
     QCOMPARE(p.f1.coordy->caption(), textY);
@@ -1104,7 +1104,7 @@ void TestForm1::triaFitxerIPatro()
     }
     Programa p;
     Form1& f = p.f1;
-    QVERIFY(f.DirObrir->setPath(tmp.path()));
+    QVERIFY(f.DirObrir->posaCami(tmp.path()));
     f.DirObrir_Change();
     QCOMPARE(f.FileObrir->path(), f.DirObrir->path());
     QCOMPARE(f.FileObrir->count(), 4);

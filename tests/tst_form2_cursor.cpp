@@ -304,10 +304,10 @@ void TstForm2Cursor::altresTecles()
     f2.situaCursor();
     const double x1 = f2.Cursor->x1(), y1 = f2.Cursor->y1();
     QCOMPARE(y1, banc.yComptes(900 - 700 % 50));
-    f2.LabelXmouse->setCaption(QStringLiteral(" "));
+    f2.LabelXmouse->posaCaption(QStringLiteral(" "));
 
     for (char tecla : {'a', '5', ' '}) {
-        f2.LabelYmouse->setCaption(QString());
+        f2.LabelYmouse->posaCaption(QString());
         QTest::keyClick(f2.PictureGeneral, tecla);
         QCOMPARE(f2.canalCursor, 700);
         QCOMPARE(f2.Cursor->x1(), x1);
@@ -338,7 +338,7 @@ void TstForm2Cursor::pushCursor()
 {
     BancObert banc;
     Form2& f2 = *banc.f2;
-    f2.LabelXmouse->setCaption(QStringLiteral("123"));
+    f2.LabelXmouse->posaCaption(QStringLiteral("123"));
     const double x1 = f2.Cursor->x1();
     banc.modeCursor();
     QVERIFY(f2.PushCursor->valor());
@@ -410,7 +410,7 @@ void TstForm2Cursor::canalLlegit()
     QFETCH(QString, text);
     QFETCH(int, canal);
     BancObert banc;
-    banc.f2->LabelXmouse->setCaption(text);
+    banc.f2->LabelXmouse->posaCaption(text);
     QCOMPARE(int(banc.f2->canalLlegit()), canal);
 }
 

@@ -132,7 +132,7 @@ void TstForm2Escala::finestraCanals()
     QCOMPARE(f2.modeZoom, int16_t(desarma ? 0 : 1));
     // Disarming does not give the buttons back.
     QVERIFY(banc.ordres(false));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::fletxaAmunt);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
 
     QVERIFY(!teMarcaVella(banc));
     const QImage img = banc.retinguda();
@@ -216,7 +216,7 @@ void TstForm2Escala::zoom()
     QCOMPARE(f2.modeZoom, int16_t(1));
     QCOMPARE(f2.numClic, int16_t(1));
     QVERIFY(banc.ordres(false));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::fletxaAmunt);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
 
     banc.clicaCanal(primer);
     QCOMPARE(f2.zoomInici, int16_t(primer));
@@ -232,7 +232,7 @@ void TstForm2Escala::zoom()
     QCOMPARE(f2.modeZoom, int16_t(0));
     QCOMPARE(f2.numClic, int16_t(1));
     QVERIFY(banc.ordres(true));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
     QVERIFY(banc.missatges.mostrats.empty());
     QVERIFY(!teMarcaVella(banc));
 
@@ -294,7 +294,7 @@ void TstForm2Escala::octauAmbZoomArmat()
 
     QTest::mousePress(f2.PictureGeneral, Qt::RightButton, {}, QPoint(40, 40));
     QVERIFY(banc.ordres(true));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
     QCOMPARE(banc.m->canalInicial, int16_t(0));
     QCOMPARE(banc.m->canalFinal, int16_t(2047));
 }

@@ -256,7 +256,7 @@ void TstForm2Finestra::colorsEtiquetes()
     QCOMPARE(pal.color(QPalette::Active, etiqueta->backgroundRole()).rgb(), fons.rgb());
     QCOMPARE(pal.color(QPalette::Active, etiqueta->foregroundRole()).rgb(), QColor(0, 0, 0).rgb());
     // What the label paints where it has no text.
-    etiqueta->setCaption(QString());
+    etiqueta->posaCaption(QString());
     const QImage vista = etiqueta->grab().toImage();
     QCOMPARE(vista.pixelColor(vista.width() / 2, vista.height() / 2).rgb(), fons.rgb());
 }
@@ -485,7 +485,7 @@ void TstForm2Finestra::estatInicial()
     QCOMPARE(f2.modeZoom, int16_t(0));
     QCOMPARE(f2.numClic, int16_t(0));
     QCOMPARE(f2.pasCursor, 0);
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
     QCOMPARE(f2.PictureGeneral->accessibleName(), QStringLiteral("Espectres"));
     QCOMPARE(f2.PictureGeneral->imatgeRetinguda().pixelColor(10, 10).rgb(), QColor(255, 255, 255).rgb());
 
@@ -557,8 +557,8 @@ void TstForm2Finestra::estatPerAlMotor()
     QVERIFY(!banc.app->boxedMarcat());
     f2.menu2boxed->setChecked(true);
     QVERIFY(banc.app->boxedMarcat());
-    banc.app->posaPunterGeneral(Punter::fletxaAmunt);
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::fletxaAmunt);
+    banc.app->posaPunterGeneral(Punter::FletxaAmunt);
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
     QCOMPARE(&banc.app->pictureGeneral(), static_cast<Superficie*>(f2.PictureGeneral));
 }
 

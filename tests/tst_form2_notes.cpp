@@ -308,7 +308,7 @@ void TstForm2Notes::ratlla()
 
     v.f2->raya2->click();
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
     QCOMPARE(v.f2->modeRatlla, 1);
 
     v.clica(1000, 1000);

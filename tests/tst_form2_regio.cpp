@@ -178,7 +178,7 @@ void TstForm2Regio::regio()
 
     v.f2->ROI->click();
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::fletxaAmunt);
+    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::FletxaAmunt);
     v.clicaCanal(primer);
     QCOMPARE(v.m->roiInici, primer);
     QCOMPARE(v.f2->numClic, 2);
@@ -197,7 +197,7 @@ void TstForm2Regio::regio()
     QCOMPARE(v.f2->modeRegio, 0);
     QCOMPARE(v.f2->numClic, 1);
     QVERIFY(v.ordres(true));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
     QVERIFY(v.f2->PictureGeneral->modeRetingut());
 
     if (minimsQuadrats) {
@@ -236,14 +236,14 @@ void TstForm2Regio::mateixCanal()
     QCOMPARE(v.f2->modeRegio, 0);
     QCOMPARE(v.f2->numClic, 2);
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::fletxaAmunt);
+    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::FletxaAmunt);
     QCOMPARE(v.resultats(), (QStringList{"", " ", "  ", ""}));
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
 
     // Only the right button brings the buttons back; then ROI works again.
     v.clicDret();
     QVERIFY(v.ordres(true));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::creu);
+    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
     v.tria("menu2grado1");
     v.missatges.buida();
     v.f2->ROI->click();
@@ -591,7 +591,7 @@ void TstForm2Regio::mostraReal()
 
     // The same region picked with the cursor: parked on 768 by the mouse button, then steps of 46 reach
     // 860 and 906.
-    v.f2->ANeta->setCaption(QString());
+    v.f2->ANeta->posaCaption(QString());
     QTest::mouseClick(v.f2->PushMouse, Qt::LeftButton);
     QCOMPARE(v.f2->canalCursor, 768);
     QTest::mouseClick(v.f2->PushCursor, Qt::LeftButton);

@@ -81,13 +81,13 @@ void TestLlistes::patrons()
     QFETCH(QString, patro);
     QFETCH(QStringList, esperat);
     LlistaFitxers l;
-    l.setPath(m_dir.path());
-    l.setPattern(patro);
+    l.posaCami(m_dir.path());
+    l.posaPatro(patro);
     QCOMPARE(l.pattern(), patro);
     QCOMPARE(l.path(), m_dir.path());
     QCOMPARE(entrades(l), esperat);
     // Changing the pattern back lists everything again.
-    l.setPattern(QStringLiteral("*.*"));
+    l.posaPatro(QStringLiteral("*.*"));
     QCOMPARE(l.count(), 7);
 }
 
@@ -122,8 +122,8 @@ void TestLlistes::fitxerSeleccionatIClic()
 {
     LlistaFitxers l;
     l.resize(200, 150);
-    l.setPath(m_dir.path());
-    l.setPattern(QStringLiteral("*.bin"));
+    l.posaCami(m_dir.path());
+    l.posaPatro(QStringLiteral("*.bin"));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     QCOMPARE(l.fitxerSeleccionat(), QString());
@@ -140,16 +140,16 @@ void TestLlistes::fitxerSeleccionatIClic()
     // A click below the entries picks nothing.
     QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, QPoint(10, 140));
     QCOMPARE(clicat.count(), 2);
-    l.setPattern(QStringLiteral("*.cal"));
+    l.posaPatro(QStringLiteral("*.cal"));
     QCOMPARE(l.fitxerSeleccionat(), QString());
 }
 
 void TestLlistes::fitxersDUnaCarpetaQueNoHiEs()
 {
     LlistaFitxers l;
-    l.setPath(m_dir.path());
+    l.posaCami(m_dir.path());
     QVERIFY(l.count() > 0);
-    l.setPath(m_dir.filePath(QStringLiteral("no-such-folder")));
+    l.posaCami(m_dir.filePath(QStringLiteral("no-such-folder")));
     QCOMPARE(l.count(), 0);
     QCOMPARE(l.fitxerSeleccionat(), QString());
 }
@@ -158,7 +158,7 @@ void TestLlistes::carpetesMostraElCamiIElsFills()
 {
     LlistaCarpetes l;
     QSignalSpy canvi(&l, &LlistaCarpetes::canvi);
-    QVERIFY(l.setPath(m_dir.path()));
+    QVERIFY(l.posaCami(m_dir.path()));
     const QString cami = QDir::cleanPath(QDir(m_dir.path()).absolutePath());
     QCOMPARE(l.path(), cami);
     QCOMPARE(canvi.count(), 1);
@@ -175,7 +175,7 @@ void TestLlistes::carpetesMostraElCamiIElsFills()
     QCOMPARE(entrades(l), esperat);
     QCOMPARE(l.currentRow(), nivells - 1); // the current folder is picked
     // Setting the same path again changes nothing and raises nothing.
-    QVERIFY(l.setPath(m_dir.path()));
+    QVERIFY(l.posaCami(m_dir.path()));
     QCOMPARE(canvi.count(), 1);
 }
 
@@ -192,12 +192,12 @@ void TestLlistes::carpetesRefusaElQueNoHiEs()
 {
     QFETCH(QString, relatiu);
     LlistaCarpetes l;
-    QVERIFY(l.setPath(m_dir.filePath(QStringLiteral("alpha"))));
+    QVERIFY(l.posaCami(m_dir.filePath(QStringLiteral("alpha"))));
     const QString abans = l.path();
     const QStringList entradesAbans = entrades(l);
     QSignalSpy canvi(&l, &LlistaCarpetes::canvi);
     const QString desti = relatiu.isEmpty() ? QString() : m_dir.filePath(relatiu);
-    QVERIFY(!l.setPath(desti));
+    QVERIFY(!l.posaCami(desti));
     QCOMPARE(l.path(), abans);
     QCOMPARE(entrades(l), entradesAbans);
     QCOMPARE(canvi.count(), 0);
@@ -208,7 +208,7 @@ void TestLlistes::carpetesDobleClicIEntrar()
 {
     LlistaCarpetes l;
     l.resize(300, 400);
-    QVERIFY(l.setPath(m_dir.path()));
+    QVERIFY(l.posaCami(m_dir.path()));
     l.show();
     QVERIFY(QTest::qWaitForWindowExposed(&l));
     QSignalSpy canvi(&l, &LlistaCarpetes::canvi);
@@ -243,8 +243,8 @@ void TestLlistes::unitats()
     QSignalSpy canvi(&u, &LlistaUnitats::canvi);
     u.actualitza();
     QCOMPARE(canvi.count(), 0); // refilling is no choice of the user
-    QVERIFY(u.setUnitat(u.itemData(0).toString()));
-    QVERIFY(!u.setUnitat(QStringLiteral("/no/such/drive")));
+    QVERIFY(u.posaUnitat(u.itemData(0).toString()));
+    QVERIFY(!u.posaUnitat(QStringLiteral("/no/such/drive")));
     if (u.count() > 1) {
         u.setCurrentIndex(1);
         QCOMPARE(canvi.count(), 1);

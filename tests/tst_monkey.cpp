@@ -225,7 +225,7 @@ QString TestMonkey::textAtzar()
 void TestMonkey::mantenCarpeta()
 {
     if (!QDir::cleanPath(m_f1->DirObrir->path()).startsWith(m_carpeta)) {
-        m_f1->DirObrir->setPath(m_carpeta);
+        m_f1->DirObrir->posaCami(m_carpeta);
         m_f1->DirObrir_Change();
     }
 }
@@ -604,7 +604,7 @@ void TestMonkey::monkey()
         m_f4->Timer1_Timer(); // the splash hands over at once instead of after its 100 ms
         m_f1 = &m_app->finestraPrincipal();
         m_f2 = &m_app->form2();
-        m_f1->DirObrir->setPath(m_carpeta);
+        m_f1->DirObrir->posaCami(m_carpeta);
         m_f1->DirObrir_Change();
     };
     int programes = 0;

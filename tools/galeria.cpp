@@ -36,7 +36,7 @@ protected:
 Etiqueta* titol(QWidget* pare, const QString& text, int x, int y, int ample = 200)
 {
     auto* e = new Etiqueta(text, pare);
-    e->setColors(QColor(255, 255, 255), QColor(128, 128, 128));
+    e->posaColors(QColor(255, 255, 255), QColor(128, 128, 128));
     e->setGeometry(x, y, ample, 16);
     return e;
 }
@@ -47,8 +47,8 @@ void mostra(QWidget* pare, const QString& nom, Dibuix d, int x, int y, int escal
     titol(pare, nom, x, y, std::max(120, imatge(d).width() * escala));
     auto* im = new Imatge(pare);
     const QPixmap px = imatge(d);
-    im->setPicture(escala == 1 ? px : px.scaled(px.size() * escala));
-    im->setColorFons(QColor(192, 192, 192));
+    im->posaPicture(escala == 1 ? px : px.scaled(px.size() * escala));
+    im->posaColorFons(QColor(192, 192, 192));
     im->setGeometry(x, y + 18, px.width() * escala, px.height() * escala);
 }
 
@@ -86,12 +86,12 @@ int main(int argc, char** argv)
         const int x = 10 + (i % 7) * 175, y = 10 + (i / 7) * 130;
         titol(&lamina, QString::fromLatin1(ic.nom), x, y, 170);
         auto* b = new Boto3D(&lamina);
-        b->setPicture(imatge(ic.d));
+        b->posaPicture(imatge(ic.d));
         b->setGeometry(x, y + 20, 40, 40);
         auto* gran = new Imatge(&lamina);
         const QPixmap p = imatge(ic.d);
-        gran->setPicture(p.scaled(p.size() * 3));
-        gran->setColorFons(QColor(192, 192, 192));
+        gran->posaPicture(p.scaled(p.size() * 3));
+        gran->posaColorFons(QColor(192, 192, 192));
         gran->setGeometry(x + 48, y + 20, 96, 96);
         ++i;
     }
@@ -106,10 +106,10 @@ int main(int argc, char** argv)
     {
         titol(&lamina, QStringLiteral("Marbre16 / Marbre256 (parts)"), 10, 520, 300);
         auto* m16 = new Imatge(&lamina);
-        m16->setPicture(imatge(Dibuix::Marbre16).copy(0, 0, 150, 130));
+        m16->posaPicture(imatge(Dibuix::Marbre16).copy(0, 0, 150, 130));
         m16->setGeometry(10, 538, 150, 130);
         auto* m256 = new Imatge(&lamina);
-        m256->setPicture(imatge(Dibuix::Marbre256).copy(0, 0, 150, 130));
+        m256->posaPicture(imatge(Dibuix::Marbre256).copy(0, 0, 150, 130));
         m256->setGeometry(160, 538, 150, 130);
     }
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     c->setAttribute(Qt::WA_TranslucentBackground);
 
     auto* panell = new Panell3D(c);
-    panell->setCaption(QStringLiteral("Panell amb títol"));
+    panell->posaCaption(QStringLiteral("Panell amb títol"));
     panell->setGeometry(px(240, 240, 3735, 495));
 
     auto* marc = new Marc3D(QStringLiteral("Cursor-Mouse"), c);
@@ -133,14 +133,14 @@ int main(int argc, char** argv)
     dos2->setChecked(true);
 
     auto* visor = new Boto3D(QStringLiteral("Visor"), c);
-    visor->setPicture(imatge(Dibuix::Icona));
+    visor->posaPicture(imatge(Dibuix::Icona));
     visor->setGeometry(px(4200, 240, 1095, 975));
     auto* eixir = new Boto3D(QStringLiteral(" Eixir"), c);
-    eixir->setPicture(imatge(Dibuix::Eixir));
-    eixir->setCaptionColor(QColor(255, 0, 0));
+    eixir->posaPicture(imatge(Dibuix::Eixir));
+    eixir->posaColorCaption(QColor(255, 0, 0));
     eixir->setGeometry(px(4200, 1320, 1095, 975));
     auto* rellotge = new Boto3D(QStringLiteral(" "), c);
-    rellotge->setPicture(imatge(Dibuix::Rellotge));
+    rellotge->posaPicture(imatge(Dibuix::Rellotge));
     rellotge->setGeometry(px(4440, 2400, 615, 615));
 
     auto* push = new BotoPush(QStringLiteral("Memòria"), c);
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     etiqueta->setGeometry(px(6840, 240, 735, 255));
     auto* rellotgeText = new Etiqueta(QStringLiteral("12:34:56"), c);
     rellotgeText->setAlignment(Qt::AlignCenter);
-    rellotgeText->setBorder(true);
+    rellotgeText->posaVora(true);
     rellotgeText->setGeometry(px(6840, 600, 1095, 255));
 
     auto* text = new QuadreText(c);
@@ -186,42 +186,42 @@ int main(int argc, char** argv)
     auto* barraPanell = new Panell3D(c);
     barraPanell->setGeometry(px(240, 3000, 5055, 855));
     auto* barra = new Galga(barraPanell);
-    barra->setEstil(Galga::Estil::Barra);
-    barra->setFons(imatge(Dibuix::GalgaTermometre));
-    barra->setMarges(61, 16, 5, 16);
-    barra->setColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
+    barra->posaEstil(Galga::Estil::Barra);
+    barra->posaFons(imatge(Dibuix::GalgaTermometre));
+    barra->posaMarges(61, 16, 5, 16);
+    barra->posaColorBarra(QColor(255, 0, 0), QColor(192, 192, 192));
     barra->setGeometry(px(120, 120, 4815, 615));
     barra->posaValor(60);
 
     auto* agulla = new Galga(c);
-    agulla->setEstil(Galga::Estil::Agulla);
-    agulla->setFons(imatge(Dibuix::GalgaDial));
-    agulla->setMarges(5, 5, 5, 28);
+    agulla->posaEstil(Galga::Estil::Agulla);
+    agulla->posaFons(imatge(Dibuix::GalgaDial));
+    agulla->posaMarges(5, 5, 5, 28);
     agulla->setGeometry(px(5520, 3000, 735, 735));
     agulla->posaValor(40);
 
     auto* agullaGran = new Galga(c);
-    agullaGran->setEstil(Galga::Estil::Agulla);
-    agullaGran->setFons(imatge(Dibuix::GalgaDial));
-    agullaGran->setMarges(5, 5, 5, 28);
+    agullaGran->posaEstil(Galga::Estil::Agulla);
+    agullaGran->posaFons(imatge(Dibuix::GalgaDial));
+    agullaGran->posaMarges(5, 5, 5, 28);
     agullaGran->setGeometry(px(6480, 2880, 64 * 15 * 2, 48 * 15 * 2));
     agullaGran->posaValor(40);
 
     auto* radiacio = new Imatge(c);
-    radiacio->setPicture(imatge(Dibuix::Radiacio));
-    radiacio->setColorFons(QColor(128, 128, 128));
+    radiacio->posaPicture(imatge(Dibuix::Radiacio));
+    radiacio->posaColorFons(QColor(128, 128, 128));
     radiacio->setGeometry(px(8640, 3000, 480, 480));
 
     auto* goma = new Imatge(c);
-    goma->setPicture(imatge(Dibuix::Goma));
-    goma->setColorFons(QColor(0, 0, 0));
+    goma->posaPicture(imatge(Dibuix::Goma));
+    goma->posaColorFons(QColor(0, 0, 0));
     goma->setGeometry(px(9360, 3000, 495, 495));
 
     auto* nota = new Boto3D(c);
-    nota->setPicture(imatge(Dibuix::BotoX));
+    nota->posaPicture(imatge(Dibuix::BotoX));
     nota->setGeometry(px(10080, 3000, 375, 375));
     auto* check = new Boto3D(c);
-    check->setPicture(imatge(Dibuix::Check));
+    check->posaPicture(imatge(Dibuix::Check));
     check->setGeometry(px(10560, 3000, 375, 375));
 
     lamina.show();

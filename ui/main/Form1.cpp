@@ -56,7 +56,7 @@ Etiqueta* etiqueta(QWidget* pare, const QString& nom, const RectTwips& r, const 
                    const QColor& fons = kGris)
 {
     auto* e = posa<Etiqueta>(pare, nom, r, text);
-    e->setColors(kNegre, fons);
+    e->posaColors(kNegre, fons);
     return e;
 }
 
@@ -64,7 +64,7 @@ Panell3D* panell3D(QWidget* pare, const QString& nom, const RectTwips& r, const 
 {
     auto* p = posa<Panell3D>(pare, nom, r);
     if (!caption.isNull())
-        p->setCaption(caption);
+        p->posaCaption(caption);
     return p;
 }
 
@@ -121,24 +121,24 @@ void Form1::creaControls()
     setWindowTitle(QStringLiteral(" Zentavo 1.1"));
     setWindowIcon(QIcon(imatge(Dibuix::Icona)));
     setFont(fonts::gotica(8.25));
-    setImatgeFons(imatge(Dibuix::Marbre16));
+    posaImatgeFons(imatge(Dibuix::Marbre16));
     QWidget* c = client();
     // Controls draw in the sans stand-in; the window font itself is the black-letter one.
     c->setFont(fonts::sansSerif(8.25));
 
     Gauge2 = posa<Galga>(c, QStringLiteral("Gauge2"), RectTwips{5520, 6840, 735, 735});
-    Gauge2->setEstil(Galga::Estil::Agulla);
-    Gauge2->setFons(imatge(Dibuix::GalgaDial));
-    Gauge2->setMarges(5, 5, 5, 28);
+    Gauge2->posaEstil(Galga::Estil::Agulla);
+    Gauge2->posaFons(imatge(Dibuix::GalgaDial));
+    Gauge2->posaMarges(5, 5, 5, 28);
     Gauge2->posaValor(0);
     Gauge2->setAccessibleName(QStringLiteral("Lectura del fitxer, indicador"));
 
     Panel3D10 = panell3D(c, QStringLiteral("Panel3D10"), RectTwips{240, 6840, 5055, 855});
     Gauge1 = posa<Galga>(Panel3D10, QStringLiteral("Gauge1"), RectTwips{120, 120, 4815, 615});
-    Gauge1->setEstil(Galga::Estil::Barra);
-    Gauge1->setColorBarra(QColor(255, 0, 0), kGris);
-    Gauge1->setFons(imatge(Dibuix::GalgaTermometre));
-    Gauge1->setMarges(61, 16, 5, 16);
+    Gauge1->posaEstil(Galga::Estil::Barra);
+    Gauge1->posaColorBarra(QColor(255, 0, 0), kGris);
+    Gauge1->posaFons(imatge(Dibuix::GalgaTermometre));
+    Gauge1->posaMarges(61, 16, 5, 16);
     Gauge1->posaValor(0);
     Gauge1->setAccessibleName(QStringLiteral("Lectura del fitxer"));
 
@@ -152,7 +152,7 @@ void Form1::creaControls()
         const double l = i == 0 ? 200 : 195;
         auto* m = posa<Etiqueta>(Panel3D9, nomElement(QStringLiteral("fitxertitcol"), i),
                                  RectTwips{l, 240.0 + 240 * i, 75, 195}, QStringLiteral(" "));
-        m->setColors(kBlanc, kColorsMostra[i]);
+        m->posaColors(kBlanc, kColorsMostra[i]);
         m->hide();
         fitxertitcol[i] = m;
     }
@@ -160,8 +160,8 @@ void Form1::creaControls()
     Panel3D4 = panell3D(c, QStringLiteral("Panel3D4"), RectTwips{6480, 4320, 5295, 3375}, QStringLiteral("Panel3D4"));
     Panel3D4->setAccessibleName(QString()); // its caption is never seen, so it is not read either
     PictureTitular = posa<AreaDibuix>(Panel3D4, QStringLiteral("PictureTitular"), RectTwips{120, 120, 5055, 3135});
-    PictureTitular->setColorFons(kBlanc);
-    PictureTitular->posaPunter(Punter::creu);
+    PictureTitular->posaColorFons(kBlanc);
+    PictureTitular->posaPunter(Punter::Creu);
     PictureTitular->setAccessibleName(QStringLiteral("Vista prèvia"));
     escalatitular = etiqueta(PictureTitular, QStringLiteral("escalatitular"), RectTwips{4680, 0, 375, 255},
                              QStringLiteral(" 1 K"), kBlanc);
@@ -184,7 +184,7 @@ void Form1::creaControls()
     fetxa->setAlignment(Qt::AlignCenter);
 
     Memory = panell3D(c, QStringLiteral("Memory"), RectTwips{120, 7800, 3735, 495}, QStringLiteral(" "));
-    Memory->setCaptionColor(QColor(64, 64, 64));
+    Memory->posaColorCaption(QColor(64, 64, 64));
 
     Frame3D1 = posa<Marc3D>(c, QStringLiteral("Frame3D1"), RectTwips{240, 120, 11535, 3975});
 
@@ -226,7 +226,7 @@ void Form1::creaControls()
     PanelCalibrat->hide();
 
     Picture1 = posa<Imatge>(Frame3D1, QStringLiteral("Picture1"), RectTwips{6720, 360, 4455, 3375});
-    Picture1->setPicture(imatge(Dibuix::Planeta));
+    Picture1->posaPicture(imatge(Dibuix::Planeta));
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Command3 = posa<BotoPush>(Picture1, QStringLiteral("Command3"), RectTwips{3240, 2760, 1095, 495},
                               QStringLiteral("Calibrat"));
@@ -235,7 +235,7 @@ void Form1::creaControls()
                               QStringLiteral("Memòria"));
     Command3D2 = posa<Boto3D>(Frame3D1, QStringLiteral("Command3D2"), RectTwips{5400, 2400, 615, 615},
                               QStringLiteral(" "));
-    Command3D2->setPicture(imatge(Dibuix::Rellotge));
+    Command3D2->posaPicture(imatge(Dibuix::Rellotge));
     Command3D2->setAccessibleName(QStringLiteral("Rellotge"));
     Command3D2->setToolTip(QStringLiteral("Rellotge"));
 
@@ -274,19 +274,19 @@ void Form1::creaControls()
 
     Command3DEixir = posa<Boto3D>(Frame3D1, QStringLiteral("Command3DEixir"), RectTwips{5160, 1320, 1095, 975},
                                   QStringLiteral(" Eixir"));
-    Command3DEixir->setCaptionColor(QColor(255, 0, 0));
-    Command3DEixir->setPicture(imatge(Dibuix::Eixir));
+    Command3DEixir->posaColorCaption(QColor(255, 0, 0));
+    Command3DEixir->posaPicture(imatge(Dibuix::Eixir));
     Command3DZoom = posa<Boto3D>(Frame3D1, QStringLiteral("Command3DZoom"), RectTwips{5160, 240, 1095, 975},
                                  QStringLiteral("Visor"));
-    Command3DZoom->setPicture(imatge(Dibuix::Icona));
+    Command3DZoom->posaPicture(imatge(Dibuix::Icona));
     relontxe = etiqueta(Frame3D1, QStringLiteral("relontxe"), RectTwips{5160, 3120, 1095, 255}, QStringLiteral(" "));
     relontxe->setAlignment(Qt::AlignCenter);
-    relontxe->setBorder(true);
+    relontxe->posaVora(true);
 
     // The folder list starts where the program was started, on that folder's drive.
-    DirObrir->setPath(QDir::currentPath());
-    FileObrir->setPath(DirObrir->path());
-    DriveObrir->setUnitat(QStorageInfo(DirObrir->path()).rootPath());
+    DirObrir->posaCami(QDir::currentPath());
+    FileObrir->posaCami(DirObrir->path());
+    DriveObrir->posaUnitat(QStorageInfo(DirObrir->path()).rootPath());
     // Controls without a label of their own, as a screen reader names them.
     FitxObrir->setAccessibleName(QStringLiteral("Fitxer"));
     DirObrir->setAccessibleName(QStringLiteral("Carpetes"));
@@ -395,7 +395,7 @@ void Form1::Form_Load()
     // Adding the first entry selects it; the list keeps no selection and its own text.
     ComboExtensions->setCurrentIndex(-1);
     ComboExtensions->setEditText(QStringLiteral(" *.*"));
-    fetxa->setCaption(textData(serveis::ara().date()));
+    fetxa->posaCaption(textData(serveis::ara().date()));
     m_magatzem.canalsVisibles = 2050;
     m_magatzem.canalInicial = 0;
     m_magatzem.canalFinal = 2047;
@@ -404,9 +404,9 @@ void Form1::Form_Load()
     m_magatzem.estilLinia = 0;
 }
 
-void Form1::Command2_Click() { Memory->setCaption(textMemoria(fontMemoria ? fontMemoria() : 0)); }
+void Form1::Command2_Click() { Memory->posaCaption(textMemoria(fontMemoria ? fontMemoria() : 0)); }
 
-void Form1::Command3D2_Click() { relontxe->setCaption(textHora(serveis::ara().time())); }
+void Form1::Command3D2_Click() { relontxe->posaCaption(textHora(serveis::ara().time())); }
 
 void Form1::menu1eixir_Click() { m_finestres.motor().confirmaSortida(); }
 
@@ -425,7 +425,7 @@ void Form1::Command3DZoom_Click()
     Form2& f2 = m_finestres.form2();
     m_magatzem.ampladaGrafic = arrodoneix16(f2.PictureGeneral->ampladaEscala());
     m_magatzem.alcadaGrafic = arrodoneix16(f2.PictureGeneral->alcadaEscala());
-    f2.escalageneral->setCaption(QStringLiteral("1 K"));
+    f2.escalageneral->posaCaption(QStringLiteral("1 K"));
     mostraDavant(f2);
     hide();
     // Drawn over what the plot already holds.
@@ -440,7 +440,7 @@ void Form1::PictureTitular_DblClick()
     mostraDavant(f2);
     m_magatzem.ampladaGrafic = arrodoneix16(f2.PictureGeneral->ampladaEscala());
     m_magatzem.alcadaGrafic = arrodoneix16(f2.PictureGeneral->alcadaEscala());
-    f2.escalageneral->setCaption(QStringLiteral("1 K"));
+    f2.escalageneral->posaCaption(QStringLiteral("1 K"));
     Motor& motor = m_finestres.motor();
     motor.dibuixaEixos(*f2.PictureGeneral);
     motor.dibuixaEspectres(*f2.PictureGeneral);
@@ -456,17 +456,17 @@ void Form1::Picture1_DblClick() { menuzoom_Click(); }
 void Form1::DriveObrir_Change()
 {
     // A drive that is not there leaves both lists where they were; the drive list keeps the choice.
-    if (!DirObrir->setPath(DriveObrir->unitat()))
+    if (!DirObrir->posaCami(DriveObrir->unitat()))
         m_missatges.missatge(textos::posaDisquet);
 }
 
-void Form1::DirObrir_Change() { FileObrir->setPath(DirObrir->path()); }
+void Form1::DirObrir_Change() { FileObrir->posaCami(DirObrir->path()); }
 
 void Form1::ComboExtensions_Click(int index)
 {
     if (index < 0 || index >= ComboExtensions->count())
         return;
-    FileObrir->setPattern(ComboExtensions->itemText(index));
+    FileObrir->posaPatro(ComboExtensions->itemText(index));
 }
 
 void Form1::FileObrir_Click() { FitxObrir->setText(camiComplet(DirObrir->path(), FileObrir->fitxerSeleccionat())); }
@@ -490,7 +490,7 @@ void Form1::Command1Abrir_Click(int)
         const QString cami = FitxObrir->text();
         fitxertitcol[s]->show();
         fitxergen[s]->show();
-        fitxergen[s]->setCaption(cami);
+        fitxergen[s]->posaCaption(cami);
         Form2& f2 = m_finestres.form2();
         f2.fitxer[s]->setText(cami);
         f2.fitxer[s]->setChecked(true);
@@ -525,8 +525,8 @@ void Form1::Command1_Click()
 void Form1::PictureTitular_MouseMove(double x, double y)
 {
     m_magatzem.escalaVertical = 1000;
-    coordx->setCaption(textCoordX(x, m_magatzem.canalsVisibles, m_magatzem.ampladaGrafic));
-    coordy->setCaption(textCoordY(y, m_magatzem.alcadaGrafic));
+    coordx->posaCaption(textCoordX(x, m_magatzem.canalsVisibles, m_magatzem.ampladaGrafic));
+    coordy->posaCaption(textCoordY(y, m_magatzem.alcadaGrafic));
 }
 
 // ---------------------------------------------------------------------------------------------------

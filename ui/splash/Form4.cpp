@@ -27,20 +27,20 @@ void Form4::creaControls()
 
     // Siblings are listed topmost first, so each new control goes under the ones made before it.
     Panelcomi = crea<Panell3D>(this, QStringLiteral("Panelcomi"), RectTwips{1800, 5280, 3975, 735});
-    Panelcomi->setCaption(QStringLiteral(" "));
+    Panelcomi->posaCaption(QStringLiteral(" "));
     Panelcomi->lower();
     Comi = crea<BotoPush>(Panelcomi, QStringLiteral("Comi"), RectTwips{120, 120, 3735, 495}, QStringLiteral(" Acceptar"));
     Comi->setFont(fonts::courier(12));
     Panelcomi->hide();
 
     Picture1 = crea<Imatge>(this, QStringLiteral("Picture1"), RectTwips{5160, 4440, 480, 480});
-    Picture1->setColorFons(QColor(128, 128, 128));
-    Picture1->setPicture(imatge(Dibuix::Radiacio));
+    Picture1->posaColorFons(QColor(128, 128, 128));
+    Picture1->posaPicture(imatge(Dibuix::Radiacio));
     Picture1->lower();
 
     Panel3D1 = crea<Panell3D>(this, QStringLiteral("Panel3D1"), RectTwips{1800, 1680, 4040, 735});
-    Panel3D1->setCaption(QStringLiteral("(c) 1996  Laboratori de Radioactivitat"));
-    Panel3D1->setCaptionColor(QColor(128, 128, 128));
+    Panel3D1->posaCaption(QStringLiteral("(c) 1996  Laboratori de Radioactivitat"));
+    Panel3D1->posaColorCaption(QColor(128, 128, 128));
     Panel3D1->lower();
 
     Timer1 = new QTimer(this);

@@ -621,10 +621,10 @@ void AreaDibuix::descobreix(const QRectF& twips)
 void AreaDibuix::posaPunter(Punter punter)
 {
     m_punter = punter;
-    setCursor(punter == Punter::fletxaAmunt ? Qt::UpArrowCursor : Qt::CrossCursor);
+    setCursor(punter == Punter::FletxaAmunt ? Qt::UpArrowCursor : Qt::CrossCursor);
 }
 
-void AreaDibuix::setColorFons(const QColor& color)
+void AreaDibuix::posaColorFons(const QColor& color)
 {
     m_fons = color;
     neteja();

@@ -54,7 +54,7 @@ public:
     void posaPunter(Punter punter);
     Punter punter() const { return m_punter; }
     // Background colour; setting it clears the picture, as a new background erases what was drawn.
-    void setColorFons(const QColor& color);
+    void posaColorFons(const QColor& color);
     QColor colorFons() const { return m_fons; }
     QFont fontText() const { return m_font; }
 
@@ -116,7 +116,7 @@ private:
     int m_grossor = 1;
     int m_estil = 0;
     QPointF m_posicio;
-    Punter m_punter = Punter::creu;
+    Punter m_punter = Punter::Creu;
     QColor m_fons{255, 255, 255};
     bool m_segonaPremuda = false;
     bool m_premudaPendent = false;

@@ -176,14 +176,14 @@ Panell3D::Panell3D(QWidget* parent) : QFrame(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Panell3D::setCaption(const QString& caption)
+void Panell3D::posaCaption(const QString& caption)
 {
     m_caption = caption;
     setAccessibleName(caption);
     update();
 }
 
-void Panell3D::setCaptionColor(const QColor& color)
+void Panell3D::posaColorCaption(const QColor& color)
 {
     m_captionColor = color;
     update();
@@ -267,13 +267,13 @@ Boto3D::Boto3D(const QString& caption, QWidget* parent) : Boto3D(parent)
     setText(caption);
 }
 
-void Boto3D::setPicture(const QPixmap& picture)
+void Boto3D::posaPicture(const QPixmap& picture)
 {
     m_picture = picture;
     update();
 }
 
-void Boto3D::setCaptionColor(const QColor& color)
+void Boto3D::posaColorCaption(const QColor& color)
 {
     m_captionColor = color;
     update();
@@ -331,7 +331,7 @@ Etiqueta::Etiqueta(const QString& caption, QWidget* parent) : Etiqueta(parent)
     setText(caption);
 }
 
-void Etiqueta::setColors(const QColor& text, const QColor& fons)
+void Etiqueta::posaColors(const QColor& text, const QColor& fons)
 {
     QPalette pal = palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
@@ -343,7 +343,7 @@ void Etiqueta::setColors(const QColor& text, const QColor& fons)
     setAutoFillBackground(true);
 }
 
-void Etiqueta::setBorder(bool border)
+void Etiqueta::posaVora(bool border)
 {
     setFrameStyle(border ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
     setLineWidth(1);
@@ -466,25 +466,25 @@ Galga::Galga(QWidget* parent) : QProgressBar(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Galga::setEstil(Estil estil)
+void Galga::posaEstil(Estil estil)
 {
     m_estil = estil;
     update();
 }
 
-void Galga::setFons(const QPixmap& fons)
+void Galga::posaFons(const QPixmap& fons)
 {
     m_fons = fons;
     update();
 }
 
-void Galga::setMarges(int esquerra, int dalt, int dreta, int baix)
+void Galga::posaMarges(int esquerra, int dalt, int dreta, int baix)
 {
     m_marges = QMargins(esquerra, dalt, dreta, baix);
     update();
 }
 
-void Galga::setColorBarra(const QColor& barra, const QColor& fons)
+void Galga::posaColorBarra(const QColor& barra, const QColor& fons)
 {
     m_barra = barra;
     m_fonsBarra = fons;
@@ -652,12 +652,12 @@ Imatge::Imatge(QWidget* parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void Imatge::setPicture(const QPixmap& picture)
+void Imatge::posaPicture(const QPixmap& picture)
 {
     setPixmap(picture);
 }
 
-void Imatge::setColorFons(const QColor& color)
+void Imatge::posaColorFons(const QColor& color)
 {
     QPalette pal = palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -690,7 +690,7 @@ LiniaControl::LiniaControl(QWidget* parent) : QWidget(parent)
         parent->installEventFilter(this);
 }
 
-void LiniaControl::setPunts(double x1, double y1, double x2, double y2)
+void LiniaControl::posaPunts(double x1, double y1, double x2, double y2)
 {
     m_x1 = x1;
     m_y1 = y1;
@@ -699,25 +699,25 @@ void LiniaControl::setPunts(double x1, double y1, double x2, double y2)
     update();
 }
 
-void LiniaControl::setX1(double v)
+void LiniaControl::posaX1(double v)
 {
     m_x1 = v;
     update();
 }
 
-void LiniaControl::setY1(double v)
+void LiniaControl::posaY1(double v)
 {
     m_y1 = v;
     update();
 }
 
-void LiniaControl::setX2(double v)
+void LiniaControl::posaX2(double v)
 {
     m_x2 = v;
     update();
 }
 
-void LiniaControl::setY2(double v)
+void LiniaControl::posaY2(double v)
 {
     m_y2 = v;
     update();
@@ -775,7 +775,7 @@ public:
         setPalette(aspecte::paletaGris());
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void setFons(const QPixmap& fons)
+    void posaFons(const QPixmap& fons)
     {
         m_fons = fons;
         update();
@@ -804,9 +804,9 @@ Finestra::Finestra(QWidget* parent) : QMainWindow(parent), m_client(new ClientFi
     QApplication::setFont(aspecte::fontControls(), "QMenu");
 }
 
-void Finestra::setImatgeFons(const QPixmap& fons)
+void Finestra::posaImatgeFons(const QPixmap& fons)
 {
-    static_cast<ClientFinestra*>(m_client)->setFons(fons);
+    static_cast<ClientFinestra*>(m_client)->posaFons(fons);
 }
 
 void Finestra::setVisible(bool visible)

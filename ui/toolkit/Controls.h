@@ -23,9 +23,9 @@ class Panell3D : public QFrame {
     Q_OBJECT
 public:
     explicit Panell3D(QWidget* parent = nullptr);
-    void setCaption(const QString& caption);
+    void posaCaption(const QString& caption);
     QString caption() const { return m_caption; }
-    void setCaptionColor(const QColor& color);
+    void posaColorCaption(const QColor& color);
     QSize sizeHint() const override;
 
 protected:
@@ -53,9 +53,9 @@ class Boto3D : public QPushButton {
 public:
     explicit Boto3D(QWidget* parent = nullptr);
     explicit Boto3D(const QString& caption, QWidget* parent = nullptr);
-    void setPicture(const QPixmap& picture);
+    void posaPicture(const QPixmap& picture);
     QPixmap picture() const { return m_picture; }
-    void setCaptionColor(const QColor& color);
+    void posaColorCaption(const QColor& color);
     QColor captionColor() const { return m_captionColor; }
     QSize sizeHint() const override;
 
@@ -85,10 +85,10 @@ class Etiqueta : public QLabel {
 public:
     explicit Etiqueta(QWidget* parent = nullptr);
     explicit Etiqueta(const QString& caption, QWidget* parent = nullptr);
-    void setCaption(const QString& caption) { setText(caption); }
+    void posaCaption(const QString& caption) { setText(caption); }
     QString caption() const { return text(); }
-    void setColors(const QColor& text, const QColor& fons);
-    void setBorder(bool border);
+    void posaColors(const QColor& text, const QColor& fons);
+    void posaVora(bool border);
 signals:
     void clicada();
 
@@ -141,10 +141,10 @@ class Galga : public QProgressBar {
 public:
     enum class Estil { Barra, Agulla };
     explicit Galga(QWidget* parent = nullptr);
-    void setEstil(Estil estil);
-    void setFons(const QPixmap& fons);
-    void setMarges(int esquerra, int dalt, int dreta, int baix);
-    void setColorBarra(const QColor& barra, const QColor& fons);
+    void posaEstil(Estil estil);
+    void posaFons(const QPixmap& fons);
+    void posaMarges(int esquerra, int dalt, int dreta, int baix);
+    void posaColorBarra(const QColor& barra, const QColor& fons);
     // Sets the value; repaints immediately when it differs from the shown one.
     void posaValor(int valor);
     // How many times the gauge has repainted itself for a value change (for tests and benchmarks).
@@ -202,8 +202,8 @@ class Imatge : public QLabel {
     Q_OBJECT
 public:
     explicit Imatge(QWidget* parent = nullptr);
-    void setPicture(const QPixmap& picture);
-    void setColorFons(const QColor& color);
+    void posaPicture(const QPixmap& picture);
+    void posaColorFons(const QColor& color);
 signals:
     void clicada();
 
@@ -218,15 +218,15 @@ class LiniaControl : public QWidget {
     Q_OBJECT
 public:
     explicit LiniaControl(QWidget* parent = nullptr);
-    void setPunts(double x1, double y1, double x2, double y2);
+    void posaPunts(double x1, double y1, double x2, double y2);
     double x1() const { return m_x1; }
     double y1() const { return m_y1; }
     double x2() const { return m_x2; }
     double y2() const { return m_y2; }
-    void setX1(double v);
-    void setY1(double v);
-    void setX2(double v);
-    void setY2(double v);
+    void posaX1(double v);
+    void posaY1(double v);
+    void posaX2(double v);
+    void posaY2(double v);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -246,7 +246,7 @@ class Finestra : public QMainWindow {
     Q_OBJECT
 public:
     explicit Finestra(QWidget* parent = nullptr);
-    void setImatgeFons(const QPixmap& fons);
+    void posaImatgeFons(const QPixmap& fons);
     // The client area the layout places controls on.
     QWidget* client() const { return m_client; }
     // Showing always opens the window maximized.

@@ -95,7 +95,7 @@ QString LlistaUnitats::unitat() const
     return arrel.isEmpty() ? QDir::rootPath() : arrel;
 }
 
-bool LlistaUnitats::setUnitat(const QString& arrel)
+bool LlistaUnitats::posaUnitat(const QString& arrel)
 {
     const int i = findData(arrel, kRolCami, Qt::MatchFixedString);
     if (i < 0)
@@ -146,10 +146,10 @@ LlistaCarpetes::LlistaCarpetes(QWidget* parent) : QListWidget(parent)
     setItemDelegate(new DelegatCarpetes(this));
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemDoubleClicked, this, &LlistaCarpetes::obre);
-    setPath(QDir::currentPath());
+    posaCami(QDir::currentPath());
 }
 
-bool LlistaCarpetes::setPath(const QString& path)
+bool LlistaCarpetes::posaCami(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -203,7 +203,7 @@ void LlistaCarpetes::omple()
 void LlistaCarpetes::obre(QListWidgetItem* item)
 {
     if (item)
-        setPath(item->data(kRolCami).toString());
+        posaCami(item->data(kRolCami).toString());
 }
 
 void LlistaCarpetes::keyPressEvent(QKeyEvent* event)
@@ -228,13 +228,13 @@ LlistaFitxers::LlistaFitxers(QWidget* parent) : QListWidget(parent)
     });
 }
 
-void LlistaFitxers::setPath(const QString& path)
+void LlistaFitxers::posaCami(const QString& path)
 {
     m_path = path;
     actualitza();
 }
 
-void LlistaFitxers::setPattern(const QString& pattern)
+void LlistaFitxers::posaPatro(const QString& pattern)
 {
     m_pattern = pattern;
     actualitza();

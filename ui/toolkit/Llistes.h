@@ -13,7 +13,7 @@ public:
     // Root path of the chosen drive ("/" or "C:/").
     QString unitat() const;
     // Chooses the drive whose root is `arrel`; false when it is not in the list.
-    bool setUnitat(const QString& arrel);
+    bool posaUnitat(const QString& arrel);
     void actualitza();
 signals:
     void canvi(); // the user chose another drive
@@ -29,7 +29,7 @@ public:
     explicit LlistaCarpetes(QWidget* parent = nullptr);
     QString path() const { return m_path; }
     // Moves to a folder (or a drive's root); false and nothing changed when it is not there or not ready.
-    bool setPath(const QString& path);
+    bool posaCami(const QString& path);
 signals:
     void canvi(); // the path changed
 
@@ -49,9 +49,9 @@ class LlistaFitxers : public QListWidget {
 public:
     explicit LlistaFitxers(QWidget* parent = nullptr);
     QString path() const { return m_path; }
-    void setPath(const QString& path);
+    void posaCami(const QString& path);
     QString pattern() const { return m_pattern; }
-    void setPattern(const QString& pattern);
+    void posaPatro(const QString& pattern);
     // Name of the selected file, empty when none.
     QString fitxerSeleccionat() const;
     void actualitza();

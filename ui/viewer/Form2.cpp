@@ -22,7 +22,7 @@ const QColor kNegre(0, 0, 0);
 Etiqueta* etiquetaEn(QWidget* pare, const QString& nom, const RectTwips& r, const QString& text, const QColor& fons)
 {
     auto* e = crea<Etiqueta>(pare, nom, r, text);
-    e->setColors(kNegre, fons);
+    e->posaColors(kNegre, fons);
     return e;
 }
 
@@ -84,7 +84,7 @@ void Form2::creaControls()
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral(" Visor  d'Espectres"));
     setFont(fonts::sansSerif(13.5));
-    setImatgeFons(imatge(Dibuix::Marbre256));
+    posaImatgeFons(imatge(Dibuix::Marbre256));
     // The controls carry the small bold type; only the window itself has the large one.
     QWidget* c = client();
     c->setFont(fonts::sansSerif(8.25));
@@ -115,7 +115,7 @@ void Form2::creaControls()
     Spin1 = crea<BotoGir>(Frame3D5, QStringLiteral("Spin1"), {120, 480, 375, 495});
     velcur = etiquetaEn(Frame3D5, QStringLiteral("velcur"), {120, 240, 375, 255}, QStringLiteral(" 0"), kGris);
     velcur->setAlignment(Qt::AlignCenter);
-    velcur->setBorder(true);
+    velcur->posaVora(true);
     Framecursor->setEnabled(false);
     Frame3D2 = crea<Marc3D>(Panel3D5, QStringLiteral("Frame3D2"), {240, 120, 1455, 855}, QStringLiteral("Cursor-Mouse"));
     PushMouse = crea<BotoDosEstats>(Frame3D2, QStringLiteral("PushMouse"), {840, 360, 375, 375});
@@ -143,7 +143,7 @@ void Form2::creaControls()
         const QString text = (i == 8 || i == 15) ? QStringLiteral(" ") : QString();
         fitxergencol[i] = crea<Etiqueta>(Panel3D5, nomElement(QStringLiteral("fitxergencol"), i),
                                          {120, 3480.0 + 240 * (i - 8), 75, 195}, text);
-        fitxergencol[i]->setColors(mostres[i - 8].text, mostres[i - 8].fons);
+        fitxergencol[i]->posaColors(mostres[i - 8].text, mostres[i - 8].fons);
     }
     Label6 = etiquetaEn(Panel3D5, QStringLiteral("Label6"), {1080, 3120, 735, 255}, QStringLiteral("Mostrar"), kGris);
     QFont subratllada = fonts::sansSerif(8.25);
@@ -159,14 +159,14 @@ void Form2::creaControls()
     // The plot and what lies over it.
     Panel3D4 = crea<Panell3D>(c, QStringLiteral("Panel3D4"), {240, 1200, 9375, 6255});
     PictureGeneral = crea<AreaDibuix>(Panel3D4, QStringLiteral("PictureGeneral"), {120, 120, 9135, 6015});
-    PictureGeneral->setColorFons(kBlanc);
-    PictureGeneral->posaPunter(Punter::creu);
+    PictureGeneral->posaColorFons(kBlanc);
+    PictureGeneral->posaPunter(Punter::Creu);
     PictureGeneral->setAccessibleName(QStringLiteral("Espectres"));
     PictureGeneral->neteja();
 
     goma = crea<Imatge>(PictureGeneral, QStringLiteral("goma"), {5520, 720, 495, 495});
-    goma->setColorFons(kNegre);
-    goma->setPicture(imatge(Dibuix::Goma));
+    goma->posaColorFons(kNegre);
+    goma->posaPicture(imatge(Dibuix::Goma));
     descriu(goma, QStringLiteral("Goma"));
     goma->hide();
 
@@ -174,16 +174,16 @@ void Form2::creaControls()
     TextNota = crea<QuadreText>(Panel3DNotas, QStringLiteral("TextNota"), {1080, 120, 1575, 315});
     TextNota->setAccessibleName(QStringLiteral("Nota"));
     Command3D3 = crea<Boto3D>(Panel3DNotas, QStringLiteral("Command3D3"), {600, 120, 375, 375});
-    Command3D3->setPicture(imatge(Dibuix::Check));
+    Command3D3->posaPicture(imatge(Dibuix::Check));
     descriu(Command3D3, QStringLiteral("Accepta la nota"));
     Command3D2 = crea<Boto3D>(Panel3DNotas, QStringLiteral("Command3D2"), {120, 120, 375, 375}, QStringLiteral(" "));
-    Command3D2->setPicture(imatge(Dibuix::BotoX));
+    Command3D2->posaPicture(imatge(Dibuix::BotoX));
     descriu(Command3D2, QStringLiteral("Esborra la nota"));
     Panel3DNotas->hide();
 
     Cursor = new LiniaControl(PictureGeneral);
     Cursor->setObjectName(QStringLiteral("Cursor"));
-    Cursor->setPunts(240, 360, 240, 720);
+    Cursor->posaPunts(240, 360, 240, 720);
 
     for (int i = 20; i >= 0; --i) {
         const double ample = i == 20 ? 1095 : 1455;
@@ -233,26 +233,26 @@ void Form2::creaControls()
     // Tool bar.
     Frame3D1 = crea<Marc3D>(c, QStringLiteral("Frame3D1"), {4920, 120, 6855, 855});
     Borrar2 = crea<Boto3D>(Frame3D1, QStringLiteral("Borrar2"), {4440, 240, 495, 495});
-    Borrar2->setPicture(imatge(Dibuix::Goma));
+    Borrar2->posaPicture(imatge(Dibuix::Goma));
     descriu(Borrar2, QStringLiteral("Goma"));
     Command3 = crea<Boto3D>(Frame3D1, QStringLiteral("Command3"), {5280, 180, 600, 600});
-    Command3->setPicture(imatge(Dibuix::Portapapers));
+    Command3->posaPicture(imatge(Dibuix::Portapapers));
     descriu(Command3, QStringLiteral("Copia al porta-retalls"));
     ROI = crea<Boto3D>(Frame3D1, QStringLiteral("ROI"), {3600, 240, 495, 495}, QStringLiteral("ROI"));
     raya2 = crea<Boto3D>(Frame3D1, QStringLiteral("raya2"), {1080, 240, 495, 495});
-    raya2->setPicture(imatge(Dibuix::Regle));
+    raya2->posaPicture(imatge(Dibuix::Regle));
     descriu(raya2, QStringLiteral("Línia lliure"));
     notas2 = crea<Boto3D>(Frame3D1, QStringLiteral("notas2"), {1920, 240, 495, 495});
-    notas2->setPicture(imatge(Dibuix::Notes));
+    notas2->posaPicture(imatge(Dibuix::Notes));
     descriu(notas2, QStringLiteral("Notes"));
     Eixir2 = crea<Boto3D>(Frame3D1, QStringLiteral("Eixir2"), {6120, 240, 495, 495});
-    Eixir2->setPicture(imatge(Dibuix::Porta));
+    Eixir2->posaPicture(imatge(Dibuix::Porta));
     descriu(Eixir2, QStringLiteral("Torna a la finestra principal"));
     calc = crea<Boto3D>(Frame3D1, QStringLiteral("calc"), {2760, 195, 495, 570}, QStringLiteral(" "));
-    calc->setPicture(imatge(Dibuix::Calculadora));
+    calc->posaPicture(imatge(Dibuix::Calculadora));
     descriu(calc, QStringLiteral("Calculadora"));
     Zoom2 = crea<Boto3D>(Frame3D1, QStringLiteral("Zoom2"), {240, 240, 495, 495}, QStringLiteral(" "));
-    Zoom2->setPicture(imatge(Dibuix::Zoom));
+    Zoom2->posaPicture(imatge(Dibuix::Zoom));
     descriu(Zoom2, QStringLiteral("Zoom"));
     // Tab crosses the tool bar as it is seen, left to right, not in the order the buttons were made.
     QWidget* eines[] = {Zoom2, raya2, notas2, calc, ROI, Borrar2, Command3, Eixir2};
@@ -432,16 +432,16 @@ void Form2::inicialitza()
     modeRatlla = 0;
     nombreNotes = 0;
     metodeFons = 1;
-    Unit->setCaption(QString::fromStdString(m_magatzem.unitatsEnergia));
+    Unit->posaCaption(QString::fromStdString(m_magatzem.unitatsEnergia));
     for (int s = 0; s < kSlotsVisibles; ++s)
         m_magatzem.colors[s] = kColorsEspectres[s];
     // The marker starts as a short tick at the right end of the bottom axis.
     const double w = m_magatzem.ampladaGrafic;
     const double h = m_magatzem.alcadaGrafic;
-    Cursor->setX1(w - 300);
-    Cursor->setX2(Cursor->x1());
-    Cursor->setY1(h - 300);
-    Cursor->setY2(Cursor->y1() - 75);
+    Cursor->posaX1(w - 300);
+    Cursor->posaX2(Cursor->x1());
+    Cursor->posaY1(h - 300);
+    Cursor->posaY2(Cursor->y1() - 75);
 }
 
 bool Form2::fitxerMarcat(int s) const

@@ -47,24 +47,24 @@ void Form2::situaCursor()
     // With no channel span the marker stays on the left axis instead of dividing by zero.
     const double x = m.canalsVisibles == 0 ? 300.0
                                            : (canalCursor - m.canalInicial) * ((w - 600) / m.canalsVisibles) + 300;
-    Cursor->setX1(x);
-    Cursor->setX2(x);
-    Cursor->setY1(yComptes(m, compteA(m, canalCursor)));
-    Cursor->setY2(Cursor->y1() - 250);
+    Cursor->posaX1(x);
+    Cursor->posaX2(x);
+    Cursor->posaY1(yComptes(m, compteA(m, canalCursor)));
+    Cursor->posaY2(Cursor->y1() - 250);
 }
 
 void Form2::mostraLectura()
 {
     const Magatzem& m = m_magatzem;
-    LabelXmouse->setCaption(text(textEnter(canalCursor)));
-    LabelYmouse->setCaption(text(textEnter(compteA(m, canalCursor))));
+    LabelXmouse->posaCaption(text(textEnter(canalCursor)));
+    LabelYmouse->posaCaption(text(textEnter(compteA(m, canalCursor))));
     const double divisor = double(m.ampladaGrafic) - 600;
     if (divisor == 0) {
-        Energia->setCaption(QString());
+        Energia->posaCaption(QString());
         return;
     }
     const double c = ((Cursor->x1() - 300) * m.canalsVisibles) / divisor + m.canalInicial;
-    Energia->setCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
+    Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
 }
 
 void Form2::mouCursorDreta()
@@ -91,17 +91,17 @@ void Form2::PictureGeneral_MouseMove(double x, double y)
         const double divisorY = double(m.alcadaGrafic) - 600;
         // A plot too small to have a usable width or height has no readout on that axis.
         if (divisorX == 0) {
-            LabelXmouse->setCaption(QString());
-            Energia->setCaption(QString());
+            LabelXmouse->posaCaption(QString());
+            Energia->posaCaption(QString());
         } else {
             const double c = ((x - 300) * m.canalsVisibles) / divisorX + m.canalInicial;
-            LabelXmouse->setCaption(text(textSimple(c)));
-            Energia->setCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
+            LabelXmouse->posaCaption(text(textSimple(c)));
+            Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
         }
         if (divisorY == 0)
-            LabelYmouse->setCaption(QString());
+            LabelYmouse->posaCaption(QString());
         else
-            LabelYmouse->setCaption(
+            LabelYmouse->posaCaption(
                 text(formatQuatreDecimals(((m.alcadaGrafic - 300) - y) * double(m.escalaVertical) / divisorY)));
     }
     mouNotaIGoma(x, y);
@@ -121,13 +121,13 @@ void Form2::PictureGeneral_KeyPress(int codi)
 void Form2::Spin1_Up()
 {
     pasCursor = std::min(pasCursor + 1, 75);
-    velcur->setCaption(text(textEnter(pasCursor)));
+    velcur->posaCaption(text(textEnter(pasCursor)));
 }
 
 void Form2::Spin1_Down()
 {
     pasCursor = std::max(pasCursor - 1, 0);
-    velcur->setCaption(text(textEnter(pasCursor)));
+    velcur->posaCaption(text(textEnter(pasCursor)));
 }
 
 void Form2::Spin2_Up()
@@ -152,8 +152,8 @@ void Form2::PushMouse_Click()
 {
     Framecursor->setEnabled(false);
     canalCursor = m_magatzem.canalInicial;
-    Cursor->setX1(300);
-    Cursor->setX2(Cursor->x1());
-    Cursor->setY1(yComptes(m_magatzem, compteA(m_magatzem, canalCursor)));
-    Cursor->setY2(Cursor->y1() - 200);
+    Cursor->posaX1(300);
+    Cursor->posaX2(Cursor->x1());
+    Cursor->posaY1(yComptes(m_magatzem, compteA(m_magatzem, canalCursor)));
+    Cursor->posaY2(Cursor->y1() - 200);
 }

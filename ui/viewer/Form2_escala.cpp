@@ -18,7 +18,7 @@ void Form2::redibuixaVisor()
 void Form2::posaEscala(int32_t valor, const QString& etiqueta)
 {
     m_magatzem.escalaVertical = valor;
-    escalageneral->setCaption(etiqueta);
+    escalageneral->posaCaption(etiqueta);
     redibuixaVisor();
 }
 
@@ -57,13 +57,13 @@ bool Form2::zoomSegonClic()
     modeZoom = 0;
     m_motor.activaOrdres();
     numClic = 0;
-    PictureGeneral->posaPunter(Punter::creu);
+    PictureGeneral->posaPunter(Punter::Creu);
     return true;
 }
 
 void Form2::reset()
 {
-    PictureGeneral->posaPunter(Punter::creu);
+    PictureGeneral->posaPunter(Punter::Creu);
     PictureGeneral->neteja();
     // The start-up window, not the one of "&Total".
     m_magatzem.canalsVisibles = 2050;

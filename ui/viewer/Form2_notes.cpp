@@ -41,7 +41,7 @@ void Form2::afegeixNota()
     if (nombreNotes >= kDarreraNota)
         return;
     Etiqueta* label = Label9[std::size_t(nombreNotes)];
-    label->setCaption(nota);
+    label->posaCaption(nota);
     // Counted in double: a long text would pass the 16-bit range.
     ampleTwips(label, kTwipsPerCaracter * double(nota.length()));
     label->show();
@@ -56,7 +56,7 @@ void Form2::esborraNotes()
     const int darrera = std::clamp(nombreNotes, 0, kDarreraNota);
     for (int i = 0; i <= darrera; ++i) {
         Etiqueta* label = Label9[std::size_t(i)];
-        label->setCaption(QString());
+        label->posaCaption(QString());
         label->hide();
         mouTwips(label, 0, 0);
     }
@@ -83,7 +83,7 @@ void Form2::raya2_Click()
 {
     m_motor.desactivaOrdres();
     // The line is aimed with the cross, not the picking arrow.
-    PictureGeneral->posaPunter(Punter::creu);
+    PictureGeneral->posaPunter(Punter::Creu);
     modeRatlla = 1;
 }
 

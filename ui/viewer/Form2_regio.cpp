@@ -118,10 +118,10 @@ bool Form2::regioSegonClic()
     m_motor.calculaCentroide();
     m_motor.calculaFwhm();
 
-    ANeta->setCaption(text(textEnter(m.areaNeta)));
-    Centroide->setCaption(text(formatQuatreDecimals(m.centroide)));
-    FWHM->setCaption(text(formatQuatreDecimals(m.fwhm)));
-    ABruta->setCaption(text(textEnter(m.areaBruta)));
+    ANeta->posaCaption(text(textEnter(m.areaNeta)));
+    Centroide->posaCaption(text(formatQuatreDecimals(m.centroide)));
+    FWHM->posaCaption(text(formatQuatreDecimals(m.fwhm)));
+    ABruta->posaCaption(text(textEnter(m.areaBruta)));
 
     // The results are cleared below; the Gaussian command recomputes them from what is kept here.
     const EstatRegio kept = EstatRegio::de(m);
