@@ -1,4 +1,5 @@
 #include "Aplicacio.h"
+#include "MesuraInici.h"
 #include "Serveis.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavo"));
+    mesuraInici::activa();
     MissatgesQt missatges;
     Aplicacio aplicacio(missatges);
     aplicacio.inicia();

@@ -1,0 +1,16 @@
+// The floor for start-up: the least a Qt Widgets program does to put one maximized window on the
+// screen, timed by the same start-up measurement as the program.
+#include "MesuraInici.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    mesuraInici::activa();
+    QWidget finestra;
+    finestra.setObjectName(QStringLiteral("finestra"));
+    finestra.showMaximized();
+    return QApplication::exec();
+}
