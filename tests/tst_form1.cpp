@@ -1,6 +1,7 @@
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
 #include "Controls.h"
+#include "Fonts.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "Form4.h"

@@ -1,5 +1,6 @@
 #include "Aplicacio.h"
 #include "Controls.h"
+#include "Fonts.h"
 #include "Form1.h"
 #include "Form4.h"
 #include "Imatges.h"

@@ -4,6 +4,7 @@
 #include "Aparenca.h"
 #include "AreaDibuix.h"
 #include "Finestres.h"
+#include "Fonts.h"
 #include "Form2.h"
 #include "Imatges.h"
 #include "Llistes.h"

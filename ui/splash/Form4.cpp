@@ -3,6 +3,7 @@
 #include "Accessibilitat.h"
 #include "Controls.h"
 #include "Finestres.h"
+#include "Fonts.h"
 #include "Imatges.h"
 #include "Twips.h"
 

@@ -1,6 +1,6 @@
 #include "Aparenca.h"
 
-#include "Imatges.h"
+#include "Fonts.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -8,11 +8,6 @@
 #include <QWidget>
 
 namespace aspecte {
-
-QFont fontControls()
-{
-    return fonts::sansSerif(8.25);
-}
 
 QPalette paletaGris()
 {
@@ -49,7 +44,7 @@ QStyle* estilClassic()
 
 void preparaControl(QWidget* w, bool estilClassicAmbit)
 {
-    w->setFont(fontControls());
+    w->setFont(fonts::controls());
     w->setPalette(paletaGris());
     if (estilClassicAmbit) {
         if (QStyle* s = estilClassic())

@@ -1,10 +1,9 @@
 #pragma once
 
-// The shared look of the toolkit's controls: the grey 3-D palette, the default control font and the
-// bevels every panel, frame and button is drawn with.
+// The shared look of the toolkit's controls: the grey 3-D palette and the bevels every panel, frame
+// and button is drawn with.
 
 #include <QColor>
-#include <QFont>
 #include <QPalette>
 #include <QRect>
 
@@ -16,8 +15,6 @@ namespace aspecte {
 
 inline const QColor gris{192, 192, 192};
 
-// MS Sans Serif 8.25 point bold, or its free stand-in.
-QFont fontControls();
 // Grey face, white light edge, dark grey shadow: the palette the bevels are drawn from.
 QPalette paletaGris();
 // The classic 3-D style (sunken text boxes, square check boxes); nullptr when Qt has none.

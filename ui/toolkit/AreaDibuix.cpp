@@ -1,6 +1,7 @@
 #include "AreaDibuix.h"
 
 #include "Aparenca.h"
+#include "Fonts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -185,7 +186,7 @@ constexpr std::array<Patro, 5> kPatrons = {{
 } // namespace
 
 AreaDibuix::AreaDibuix(QWidget* parent)
-    : QWidget(parent), m_escala(EscalaTwips::pantalla()), m_font(aspecte::fontControls()),
+    : QWidget(parent), m_escala(EscalaTwips::pantalla()), m_font(fonts::controls()),
       m_metriques(m_font, this)
 {
     registraAccessibilitat();

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Aparenca.h"
+#include "Fonts.h"
 #include "Twips.h"
 
 #include <QAccessible>
@@ -800,8 +801,8 @@ Finestra::Finestra(QWidget* parent) : QMainWindow(parent), m_client(new ClientFi
     setPalette(aspecte::paletaGris());
     setCentralWidget(m_client);
     // Drop-down menus are windows of their own and do not inherit the bar's font.
-    menuBar()->setFont(aspecte::fontControls());
-    QApplication::setFont(aspecte::fontControls(), "QMenu");
+    menuBar()->setFont(fonts::controls());
+    QApplication::setFont(fonts::controls(), "QMenu");
 }
 
 void Finestra::posaImatgeFons(const QPixmap& fons)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QPixmap>
 
 // Every icon and picture of the program, drawn anew (pixel art in XPM text, larger pictures by code).
@@ -27,11 +26,3 @@ enum class Dibuix {
 };
 
 QPixmap imatge(Dibuix dibuix);
-
-// Free stand-ins for the named fonts.
-namespace fonts {
-QFont sansSerif(double punts, bool negreta = true, bool cursiva = false); // MS Sans Serif
-QFont arial(double punts, bool negreta = true);                           // Arial
-QFont courier(double punts, bool negreta = true);                         // Courier
-QFont gotica(double punts, bool negreta = true);                          // OldEnglish / black-letter
-} // namespace fonts

@@ -3,6 +3,7 @@
 #include "Accessibilitat.h"
 #include "AreaDibuix.h"
 #include "Finestres.h"
+#include "Fonts.h"
 #include "Imatges.h"
 #include "Magatzem.h"
 #include "Motor.h"
