@@ -7,13 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-bench}
 runs=${ZENTAVO_BENCH_RUNS:-20}
 
-bash "$root/scripts/deps.sh" test
-if ! command -v hyperfine >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends hyperfine >/dev/null 2>&1 ||
-    { "${sudo[@]}" apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends hyperfine >/dev/null 2>&1; } ||
-    echo "hyperfine not available; timing with a loop of $runs runs" >&2
-fi
+bash "$root/scripts/deps.sh" bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCH=ON -DZENTAVO_SANITIZE=OFF \
       -DZENTAVO_FUZZ=OFF >/dev/null

@@ -9,7 +9,7 @@ build=${ZENTAVO_BUILD_DIR:-$root/build-fuzz}
 secs=${ZENTAVO_FUZZ_TIME:-60}
 targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor)
 
-bash "$root/scripts/deps.sh" test
+bash "$root/scripts/deps.sh" fuzz
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
       -DZENTAVO_FUZZ=ON -DZENTAVO_BENCH=OFF -DZENTAVO_SANITIZE=OFF >/dev/null

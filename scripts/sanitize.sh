@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-asan}
 jobs=$(nproc)
 
-bash "$root/scripts/deps.sh" test
+bash "$root/scripts/deps.sh" test sanitize
 
 # -O1 keeps the stacks readable and the suite quick enough under the sanitizers.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
