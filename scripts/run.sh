@@ -1,42 +1,150 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Zentavo. Without a display it starts the program on a
-# virtual X display served by VNC on localhost only, protected by a password file of its own.
+# Installs what is missing, builds and starts Zentavo.
+# Usage: run.sh [--password] [--check]
+#   --password  for a viewer that asks for a typed password: type one of your own at the terminal
+#               (TigerVNC's vncpasswd keeps only its scrambled form, in the private password file)
+#   --check     start the virtual display a run without a display would use, check that only this
+#               user can reach it, and stop it again; builds nothing and starts no program
+# With DISPLAY set the program opens there (X11 or XWayland); with only WAYLAND_DISPLAY, on Qt's
+# Wayland platform. With neither, it runs on a private virtual X display served over VNC on
+# 127.0.0.1 only; the display and its cookie go away when the program ends.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$root/scripts/deps.sh" run
-bash "$root/scripts/build.sh"
-exe="$root/build/app/zentavo"
+# shellcheck source=headless.sh
+. "$root/scripts/headless.sh"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$exe"
-fi
-
-# No display: a private Xvnc that listens on 127.0.0.1 only and never on an X11 TCP port.
-state="${XDG_RUNTIME_DIR:-$HOME/.cache}/zentavo"
-mkdir -p "$state" && chmod 700 "$state"
-passwd="$state/vncpasswd"
-if [ ! -s "$passwd" ]; then
-  head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 8 | vncpasswd -f > "$passwd"
-  chmod 600 "$passwd"
-fi
-disp=
-for n in $(seq 20 60); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then disp=$n; break; fi
+password=0
+check=0
+for a in "$@"; do
+  case "$a" in
+    --password) password=1 ;;
+    --check) check=1 ;;
+    -h | --help) sed -n '2,10s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    *) echo "run.sh: unknown option '$a' (--password, --check, --help)" >&2; exit 2 ;;
+  esac
 done
-[ -n "$disp" ] || { echo "No free X display number between :20 and :60." >&2; exit 1; }
-port=$((5900 + disp))
-Xvnc ":$disp" -localhost -nolisten tcp -rfbport "$port" -SecurityTypes VncAuth \
-     -PasswordFile "$passwd" -geometry 1600x1000 -depth 24 >"$state/xvnc.log" 2>&1 &
-xvnc=$!
-trap 'kill $xvnc 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 
+# The password file and the cookies live in a folder only this user can open.
+state="${XDG_RUNTIME_DIR:-$HOME/.cache}/zentavo"
+passwd="$state/vncpasswd"
+runtime=
+cleanup() {
+  headless_stop
+  [ -n "$runtime" ] && rm -rf "$runtime"
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+headless_display() { # picks a free display and starts Xvnc on it, or says why not and exits
+  local first=${ZENTAVO_FIRST_DISPLAY:-20}
+  local last=$((first + 40))
+  (umask 077 && mkdir -p "$state") && chmod 700 "$state"
+  if [ "$password" = 1 ]; then
+    [ -t 0 ] || { echo "run.sh: --password needs a terminal to type the password at." >&2; exit 1; }
+    echo "Type a VNC password of your own (vncpasswd stores only its scrambled form, in $passwd)."
+    rm -f "$passwd"
+    (umask 077 && vncpasswd "$passwd") || { echo "run.sh: no password set." >&2; exit 1; }
+  elif [ ! -s "$passwd" ]; then
+    # A random password nobody sees; the viewer reads it from the file.
+    (umask 077 && head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 8 | vncpasswd -f >"$passwd")
+  fi
+  chmod 600 "$passwd"
+  disp=$(headless_free_display "$first" "$last") || {
+    echo "run.sh: no display number from :$first to :$last has its lock file, X socket and VNC port" \
+         "(5900 + n) all free." >&2
+    exit 1
+  }
+  port=$((5900 + disp))
+  headless_start "$disp" "$state" "$passwd" || { echo "run.sh: the virtual display did not start." >&2; exit 1; }
+}
+
+if [ "$check" = 1 ]; then
+  DISPLAY= WAYLAND_DISPLAY= bash "$root/scripts/deps.sh" run test
+  headless_display
+  echo "Virtual display :$disp, Xvnc process $headless_pid, VNC port $port."
+  failed=0
+  expect() { # label, command...: one line of the report
+    local label=$1
+    shift
+    if "$@"; then echo "  ok      $label"; else echo "  FAILED  $label"; failed=1; fi
+  }
+  no() { ! "$@"; }
+  modes() {
+    [ "$(stat -c %a "$state")" = 700 ] && [ "$(stat -c %a "$headless_cookie")" = 600 ] &&
+      [ "$(stat -c %a "$passwd")" = 600 ]
+  }
+  client() { # cookie file: can an X client open the display with it?
+    DISPLAY=":$disp" XAUTHORITY=$1 xwininfo -root >/dev/null 2>&1
+  }
+  gone() { [ ! -e "/tmp/.X11-unix/X$disp" ] && [ ! -e "/tmp/.X$disp-lock" ] && [ ! -e "$headless_cookie" ]; }
+  mapfile -t addrs < <(headless_listening "$headless_pid")
+  expect "Xvnc listens on TCP on 127.0.0.1 / ::1 only (${#addrs[@]} sockets)" headless_loopback_only "${addrs[@]}"
+  expect "no X11 TCP port $((6000 + disp))" no headless_port_taken $((6000 + disp))
+  expect "state folder 0700, cookie and password file 0600" modes
+  expect "an X client with this run's cookie is let in" client "$headless_cookie"
+  expect "an X client without the cookie is refused" no client /dev/null
+  cleanup
+  expect "stopped: no X socket, lock file or cookie left" gone
+  exit $failed
+fi
+
+bash "$root/scripts/deps.sh" run
+build=${ZENTAVO_BUILD_DIR:-$root/build}
+mkdir -p "$build"
+log="$build/run-build.log"
+echo "Building Zentavo in $build (compiler output in $log)"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" &&
+       cmake --build "$build" -j"$(nproc)" --target zentavo; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "run.sh: the build failed (end of $log above)." >&2
+  exit 1
+fi
+exe="$build/app/zentavo"
+
+# A Wayland display name is a socket in the runtime folder (or a full path); when it is not there,
+# the headless display takes over instead of Qt aborting.
+if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  case "$WAYLAND_DISPLAY" in /*) socket=$WAYLAND_DISPLAY ;; *) socket=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/}$WAYLAND_DISPLAY ;; esac
+  if [ ! -S "$socket" ]; then
+    echo "run.sh: no Wayland display at $socket; starting on a private virtual display instead."
+    unset WAYLAND_DISPLAY
+    bash "$root/scripts/deps.sh" run
+  fi
+fi
+
+# Qt wants a runtime folder of this user alone; without one it warns and picks one in /tmp.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/zentavo-runtime.XXXXXX")
+  chmod 700 "$runtime"
+  export XDG_RUNTIME_DIR=$runtime
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  "$exe"
+  exit
+fi
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-wayland} "$exe"
+  exit
+fi
+
+headless_display
+if [ "$password" = 1 ]; then
+  how="vncviewer localhost:$port                 (type your password)"
+else
+  how="vncviewer -passwd $passwd localhost:$port"
+fi
 cat <<MSG
-Zentavo is running on a virtual display served over VNC on this machine only (127.0.0.1:$port).
-Connect a viewer with the password file $passwd:
-  on this machine:     vncviewer -passwd $passwd localhost:$port
-  from another one:    ssh -L $port:localhost:$port $(id -un)@$(hostname)
-                       then, there: vncviewer -passwd <a copy of that file> localhost:$port
+Zentavo is running on a private virtual display (:$disp), served over VNC on this machine only
+(127.0.0.1:$port); X clients need this run's cookie, which only you can read.
+Connect a viewer:
+  on this machine:   $how
+  from another one:  ssh -L $port:localhost:$port $(id -un)@$(hostname)
+                     then, there: vncviewer localhost:$port with your password (run.sh --password),
+                     or with -passwd and a copy of $passwd
 Close the program (or press Ctrl+C here) to stop the virtual display.
 MSG
-DISPLAY=":$disp" "$exe"
+DISPLAY=":$disp" XAUTHORITY="$headless_cookie" QT_QPA_PLATFORM=xcb "$exe"
