@@ -971,7 +971,8 @@ void TestForm1::calibrat()
     Form1& f = p.f1;
     p.m().calibratM = 99;
     p.m().calibratN = 99;
-    p.m().unitatsEnergia = "x";
+    // GCC 12 warns -Wrestrict on assigning a one-letter literal to a std::string (its bug 105329).
+    p.m().unitatsEnergia.assign(1, 'x');
     QTest::mouseClick(f.Command3, Qt::LeftButton);
     QVERIFY(f.PanelCalibrat->isVisible());
     QCOMPARE(f.eme->text(), QStringLiteral(" "));
