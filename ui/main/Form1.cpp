@@ -12,6 +12,7 @@
 #include "Missatges.h"
 #include "Motor.h"
 #include "Nombres.h"
+#include "Paleta.h"
 #include "Serveis.h"
 #include "Textos.h"
 #include "Twips.h"
@@ -34,16 +35,6 @@
 
 namespace {
 
-const QColor kGris(192, 192, 192);
-const QColor kNegre(0, 0, 0);
-const QColor kBlanc(255, 255, 255);
-
-// Swatch colours of slots 0 to 7, top to bottom. Slot 3 is a darker green than its plot colour.
-const std::array<QColor, 8> kColorsMostra = {
-    QColor(0, 0, 0),     QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 192, 0),
-    QColor(0, 192, 192), QColor(192, 0, 192), QColor(192, 192, 0), QColor(0, 64, 64),
-};
-
 // Siblings are listed topmost first, so each new control goes under the ones made before it.
 template <class T, class... Args>
 T* posa(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
@@ -54,10 +45,10 @@ T* posa(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
 }
 
 Etiqueta* etiqueta(QWidget* pare, const QString& nom, const RectTwips& r, const QString& text,
-                   const QColor& fons = kGris)
+                   const QColor& fons = paleta::gris)
 {
     auto* e = posa<Etiqueta>(pare, nom, r, text);
-    e->posaColors(kNegre, fons);
+    e->posaColors(paleta::negre, fons);
     return e;
 }
 
@@ -137,7 +128,7 @@ void Form1::creaControls()
     Panel3D10 = panell3D(c, QStringLiteral("Panel3D10"), RectTwips{240, 6840, 5055, 855});
     Gauge1 = posa<Galga>(Panel3D10, QStringLiteral("Gauge1"), RectTwips{120, 120, 4815, 615});
     Gauge1->posaEstil(Galga::Estil::Barra);
-    Gauge1->posaColorBarra(QColor(255, 0, 0), kGris);
+    Gauge1->posaColorBarra(QColor(255, 0, 0), paleta::gris);
     Gauge1->posaFons(imatge(Dibuix::GalgaTermometre));
     Gauge1->posaMarges(61, 16, 5, 16);
     Gauge1->posaValor(0);
@@ -153,7 +144,7 @@ void Form1::creaControls()
         const double l = i == 0 ? 200 : 195;
         auto* m = posa<Etiqueta>(Panel3D9, nomElement(QStringLiteral("fitxertitcol"), i),
                                  RectTwips{l, 240.0 + 240 * i, 75, 195}, QStringLiteral(" "));
-        m->posaColors(kBlanc, kColorsMostra[i]);
+        m->posaColors(paleta::blanc, paleta::mostraPrincipal(i));
         m->hide();
         fitxertitcol[i] = m;
     }
@@ -161,13 +152,13 @@ void Form1::creaControls()
     Panel3D4 = panell3D(c, QStringLiteral("Panel3D4"), RectTwips{6480, 4320, 5295, 3375}, QStringLiteral("Panel3D4"));
     Panel3D4->setAccessibleName(QString()); // its caption is never seen, so it is not read either
     PictureTitular = posa<AreaDibuix>(Panel3D4, QStringLiteral("PictureTitular"), RectTwips{120, 120, 5055, 3135});
-    PictureTitular->posaColorFons(kBlanc);
+    PictureTitular->posaColorFons(paleta::blanc);
     PictureTitular->posaPunter(Punter::Creu);
     PictureTitular->setAccessibleName(QStringLiteral("Vista prèvia"));
     escalatitular = etiqueta(PictureTitular, QStringLiteral("escalatitular"), RectTwips{4680, 0, 375, 255},
-                             QStringLiteral(" 1 K"), kBlanc);
+                             QStringLiteral(" 1 K"), paleta::blanc);
     Label1 = etiqueta(PictureTitular, QStringLiteral("Label1"), RectTwips{4080, 0, 735, 255},
-                      QStringLiteral("Escala:"), kBlanc);
+                      QStringLiteral("Escala:"), paleta::blanc);
 
     coordenades = panell3D(c, QStringLiteral("coordenades"), RectTwips{8160, 7800, 3735, 495}, QStringLiteral(" "));
     Label3[1] = etiqueta(coordenades, nomElement(QStringLiteral("Label3"), 1), RectTwips{1920, 120, 255, 375},
@@ -256,7 +247,7 @@ void Form1::creaControls()
                                       RectTwips{840, 120, 840, 735}, QStringLiteral("Obrir"));
     Frame1[0] = posa<QGroupBox>(Panel3D2, nomElement(QStringLiteral("Frame1"), 0), RectTwips{240, 240, 2535, 975},
                                 QStringLiteral("Seleccionar tipus d´arxiu"));
-    posaFons(Frame1[0], kGris, QPalette::Window);
+    posaFons(Frame1[0], paleta::gris, QPalette::Window);
     Frame1[0]->setFont(fonts::sansSerif(8.25, true, true));
     // The classic group box: an etched edge whose top line runs through the caption.
     if (QStyle* classic = aspecte::estilClassic())
@@ -267,7 +258,7 @@ void Form1::creaControls()
     ComboExtensions->setInsertPolicy(QComboBox::NoInsert);
     ComboExtensions->setEditText(QStringLiteral(" *.*"));
     ComboExtensions->setFont(fonts::sansSerif(8.25));
-    posaFons(ComboExtensions, kBlanc, QPalette::Base);
+    posaFons(ComboExtensions, paleta::blanc, QPalette::Base);
     DriveObrir = posa<LlistaUnitats>(Frame1[0], QStringLiteral("DriveObrir"), RectTwips{240, 600, 2055, 315});
     DriveObrir->setFont(fonts::sansSerif(8.25));
     posaFons(DriveObrir, QColor(224, 224, 224), QPalette::Base);

@@ -5,6 +5,7 @@
 #include "Finestres.h"
 #include "Fonts.h"
 #include "Imatges.h"
+#include "Paleta.h"
 #include "Twips.h"
 
 #include <QPainter>
@@ -35,13 +36,13 @@ void Form4::creaControls()
     Panelcomi->hide();
 
     Picture1 = crea<Imatge>(this, QStringLiteral("Picture1"), RectTwips{5160, 4440, 480, 480});
-    Picture1->posaColorFons(QColor(128, 128, 128));
+    Picture1->posaColorFons(paleta::grisFosc);
     Picture1->posaPicture(imatge(Dibuix::Radiacio));
     Picture1->lower();
 
     Panel3D1 = crea<Panell3D>(this, QStringLiteral("Panel3D1"), RectTwips{1800, 1680, 4040, 735});
     Panel3D1->posaCaption(QStringLiteral("(c) 1996  Laboratori de Radioactivitat"));
-    Panel3D1->posaColorCaption(QColor(128, 128, 128));
+    Panel3D1->posaColorCaption(paleta::grisFosc);
     Panel3D1->lower();
 
     Timer1 = new QTimer(this);
@@ -71,6 +72,6 @@ void Form4::Comi_Click() { hide(); }
 void Form4::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(192, 192, 192));
+    p.fillRect(rect(), paleta::gris);
     p.drawPixmap(0, 0, m_fons);
 }

@@ -1,6 +1,7 @@
 #include "Aparenca.h"
 
 #include "Fonts.h"
+#include "Paleta.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -12,9 +13,7 @@ namespace aspecte {
 QPalette paletaGris()
 {
     QPalette pal;
-    const QColor negre(0, 0, 0);
-    const QColor blanc(255, 255, 255);
-    const QColor grisFosc(128, 128, 128);
+    using paleta::blanc, paleta::gris, paleta::grisFosc, paleta::negre;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(g, QPalette::Window, gris);
         pal.setColor(g, QPalette::Button, gris);

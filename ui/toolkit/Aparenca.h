@@ -13,8 +13,6 @@ class QWidget;
 
 namespace aspecte {
 
-inline const QColor gris{192, 192, 192};
-
 // Grey face, white light edge, dark grey shadow: the palette the bevels are drawn from.
 QPalette paletaGris();
 // The classic 3-D style (sunken text boxes, square check boxes); nullptr when Qt has none.

@@ -2,6 +2,7 @@
 
 #include "Aparenca.h"
 #include "Fonts.h"
+#include "Paleta.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -38,8 +39,7 @@ uint32_t pixelDe(int32_t color)
 {
     if (color == Superficie::kColorPrimerPla)
         return 0xFF000000u;
-    const auto c = static_cast<uint32_t>(color);
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    return paleta::rgbDe(color);
 }
 
 // Liang-Barsky: keeps the part of a segment inside r and says which share of it that is. Far-away end

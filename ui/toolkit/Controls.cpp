@@ -2,6 +2,7 @@
 
 #include "Aparenca.h"
 #include "Fonts.h"
+#include "Paleta.h"
 #include "Twips.h"
 
 #include <QAccessible>
@@ -786,7 +787,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), aspecte::gris);
+        p.fillRect(rect(), paleta::gris);
         if (!m_fons.isNull())
             p.drawPixmap(0, 0, m_fons);
     }

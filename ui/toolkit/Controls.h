@@ -3,6 +3,8 @@
 // The 1990s controls the windows are made of, on Qt Widgets. Each is built on the Qt class that already
 // carries the accessible role a user expects, so screen readers read them as they are.
 
+#include "Paleta.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -163,7 +165,7 @@ private:
     QPixmap m_fons;
     QMargins m_marges;
     QColor m_barra{255, 0, 0};
-    QColor m_fonsBarra{192, 192, 192};
+    QColor m_fonsBarra = paleta::gris;
     int m_repintats = 0;
     int m_pintades = 0;
 };

@@ -7,6 +7,7 @@
 #include "Imatges.h"
 #include "Magatzem.h"
 #include "Motor.h"
+#include "Paleta.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -15,15 +16,11 @@
 
 namespace {
 
-const QColor kGris(192, 192, 192);
-const QColor kBlanc(255, 255, 255);
-const QColor kNegre(0, 0, 0);
-
 // A label's looks: black text on the grey of its panel or on the white of the plot.
 Etiqueta* etiquetaEn(QWidget* pare, const QString& nom, const RectTwips& r, const QString& text, const QColor& fons)
 {
     auto* e = crea<Etiqueta>(pare, nom, r, text);
-    e->posaColors(kNegre, fons);
+    e->posaColors(paleta::negre, fons);
     return e;
 }
 
@@ -92,12 +89,12 @@ void Form2::creaControls()
 
     // Pointer readout, first panel.
     wt[1] = crea<Panell3D>(c, nomElement(QStringLiteral("wt"), 1), {120, 120, 2535, 855});
-    Unit = etiquetaEn(wt[1], QStringLiteral("Unit"), {1680, 480, 615, 255}, QString(), kGris);
-    Label5 = etiquetaEn(wt[1], QStringLiteral("Label5"), {1680, 120, 615, 255}, QStringLiteral("Canals"), kGris);
-    Energia = etiquetaEn(wt[1], QStringLiteral("Energia"), {600, 480, 975, 255}, QStringLiteral(" "), kGris);
-    LabelXmouse = etiquetaEn(wt[1], QStringLiteral("LabelXmouse"), {600, 120, 975, 255}, QStringLiteral(" "), kGris);
+    Unit = etiquetaEn(wt[1], QStringLiteral("Unit"), {1680, 480, 615, 255}, QString(), paleta::gris);
+    Label5 = etiquetaEn(wt[1], QStringLiteral("Label5"), {1680, 120, 615, 255}, QStringLiteral("Canals"), paleta::gris);
+    Energia = etiquetaEn(wt[1], QStringLiteral("Energia"), {600, 480, 975, 255}, QStringLiteral(" "), paleta::gris);
+    LabelXmouse = etiquetaEn(wt[1], QStringLiteral("LabelXmouse"), {600, 120, 975, 255}, QStringLiteral(" "), paleta::gris);
     Label1[1] = etiquetaEn(wt[1], nomElement(QStringLiteral("Label1"), 1), {240, 240, 255, 255}, QStringLiteral("X:"),
-                           kGris);
+                           paleta::gris);
 
     // Right-hand column.
     Panel3D5 = crea<Panell3D>(c, QStringLiteral("Panel3D5"), {9840, 1200, 1935, 6255});
@@ -114,7 +111,7 @@ void Form2::creaControls()
     Spin2 = crea<BotoGir>(Frame3D6, QStringLiteral("Spin2"), {120, 360, 615, 495});
     Frame3D5 = crea<Marc3D>(Framecursor, QStringLiteral("Frame3D5"), {840, 240, 615, 1095}, QStringLiteral("Vel"));
     Spin1 = crea<BotoGir>(Frame3D5, QStringLiteral("Spin1"), {120, 480, 375, 495});
-    velcur = etiquetaEn(Frame3D5, QStringLiteral("velcur"), {120, 240, 375, 255}, QStringLiteral(" 0"), kGris);
+    velcur = etiquetaEn(Frame3D5, QStringLiteral("velcur"), {120, 240, 375, 255}, QStringLiteral(" 0"), paleta::gris);
     velcur->setAlignment(Qt::AlignCenter);
     velcur->posaVora(true);
     Framecursor->setEnabled(false);
@@ -127,26 +124,13 @@ void Form2::creaControls()
     descriu(PushCursor, QStringLiteral("Mode cursor"));
 
     // Colour swatches beside the check boxes: the spectrum colours, fixed.
-    struct Mostra {
-        QColor fons, text;
-    };
-    const std::array<Mostra, 8> mostres = {{
-        {{0, 0, 0}, {255, 255, 255}},
-        {{0, 0, 255}, {255, 255, 255}},
-        {{255, 0, 0}, {0, 0, 0}},
-        {{0, 255, 0}, {0, 0, 0}},
-        {{0, 192, 192}, {0, 0, 0}},
-        {{192, 0, 192}, {0, 0, 0}},
-        {{192, 192, 0}, {255, 255, 255}},
-        {{0, 64, 64}, {0, 0, 0}},
-    }};
     for (int i = 15; i >= 8; --i) {
         const QString text = (i == 8 || i == 15) ? QStringLiteral(" ") : QString();
         fitxergencol[i] = crea<Etiqueta>(Panel3D5, nomElement(QStringLiteral("fitxergencol"), i),
                                          {120, 3480.0 + 240 * (i - 8), 75, 195}, text);
-        fitxergencol[i]->posaColors(mostres[i - 8].text, mostres[i - 8].fons);
+        fitxergencol[i]->posaColors(paleta::textMostra(i - 8), paleta::espectre(i - 8));
     }
-    Label6 = etiquetaEn(Panel3D5, QStringLiteral("Label6"), {1080, 3120, 735, 255}, QStringLiteral("Mostrar"), kGris);
+    Label6 = etiquetaEn(Panel3D5, QStringLiteral("Label6"), {1080, 3120, 735, 255}, QStringLiteral("Mostrar"), paleta::gris);
     QFont subratllada = fonts::sansSerif(8.25);
     subratllada.setUnderline(true);
     Label6->setFont(subratllada);
@@ -154,19 +138,19 @@ void Form2::creaControls()
     // Pointer readout, second panel.
     Panel3D1[2] = crea<Panell3D>(c, nomElement(QStringLiteral("Panel3D1"), 2), {2880, 120, 1815, 495});
     Label1[0] = etiquetaEn(Panel3D1[2], nomElement(QStringLiteral("Label1"), 0), {240, 120, 255, 255},
-                           QStringLiteral("Y:"), kGris);
-    LabelYmouse = etiquetaEn(Panel3D1[2], QStringLiteral("LabelYmouse"), {480, 120, 1215, 255}, QString(), kGris);
+                           QStringLiteral("Y:"), paleta::gris);
+    LabelYmouse = etiquetaEn(Panel3D1[2], QStringLiteral("LabelYmouse"), {480, 120, 1215, 255}, QString(), paleta::gris);
 
     // The plot and what lies over it.
     Panel3D4 = crea<Panell3D>(c, QStringLiteral("Panel3D4"), {240, 1200, 9375, 6255});
     PictureGeneral = crea<AreaDibuix>(Panel3D4, QStringLiteral("PictureGeneral"), {120, 120, 9135, 6015});
-    PictureGeneral->posaColorFons(kBlanc);
+    PictureGeneral->posaColorFons(paleta::blanc);
     PictureGeneral->posaPunter(Punter::Creu);
     PictureGeneral->setAccessibleName(QStringLiteral("Espectres"));
     PictureGeneral->neteja();
 
     goma = crea<Imatge>(PictureGeneral, QStringLiteral("goma"), {5520, 720, 495, 495});
-    goma->posaColorFons(kNegre);
+    goma->posaColorFons(paleta::negre);
     goma->posaPicture(imatge(Dibuix::Goma));
     descriu(goma, QStringLiteral("Goma"));
     goma->hide();
@@ -189,16 +173,16 @@ void Form2::creaControls()
     for (int i = 20; i >= 0; --i) {
         const double ample = i == 20 ? 1095 : 1455;
         Label9[i] = etiquetaEn(PictureGeneral, nomElement(QStringLiteral("Label9"), i), {0, 0, ample, 255},
-                               QStringLiteral(" "), kBlanc);
+                               QStringLiteral(" "), paleta::blanc);
         Label9[i]->hide();
     }
     etiqueta[21] = etiquetaEn(PictureGeneral, nomElement(QStringLiteral("etiqueta"), 21), {0, 0, 1215, 255},
-                              QStringLiteral(" "), kBlanc);
+                              QStringLiteral(" "), paleta::blanc);
     etiqueta[21]->hide();
     escalageneral = etiquetaEn(PictureGeneral, QStringLiteral("escalageneral"), {7920, 480, 495, 255},
-                               QStringLiteral(" "), kBlanc);
+                               QStringLiteral(" "), paleta::blanc);
     Label2 = etiquetaEn(PictureGeneral, QStringLiteral("Label2"), {7320, 480, 735, 255}, QStringLiteral("Escala:"),
-                        kBlanc);
+                        paleta::blanc);
     // The scale value overlaps the end of its caption; the value is the one that must read whole.
     escalageneral->raise();
     // Windowed controls lie over the labels and the line drawn on the same container.
@@ -215,21 +199,21 @@ void Form2::creaControls()
     // Result bar.
     Panel3D2 = crea<Panell3D>(c, QStringLiteral("Panel3D2"), {240, 7650, 11535, 735});
     Panel3D3[3] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 3), {8760, 120, 2655, 495});
-    FWHM = etiquetaEn(Panel3D3[3], QStringLiteral("FWHM"), {960, 120, 1575, 255}, QString(), kGris);
+    FWHM = etiquetaEn(Panel3D3[3], QStringLiteral("FWHM"), {960, 120, 1575, 255}, QString(), paleta::gris);
     Label1[5] = etiquetaEn(Panel3D3[3], nomElement(QStringLiteral("Label1"), 5), {120, 120, 735, 255},
-                           QStringLiteral("FWHM:"), kGris);
+                           QStringLiteral("FWHM:"), paleta::gris);
     Panel3D3[2] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 2), {5880, 120, 2775, 495});
-    Centroide = etiquetaEn(Panel3D3[2], QStringLiteral("Centroide"), {840, 120, 1815, 255}, QStringLiteral("  "), kGris);
+    Centroide = etiquetaEn(Panel3D3[2], QStringLiteral("Centroide"), {840, 120, 1815, 255}, QStringLiteral("  "), paleta::gris);
     Label1[4] = etiquetaEn(Panel3D3[2], nomElement(QStringLiteral("Label1"), 4), {120, 120, 615, 255},
-                           QStringLiteral("Centr:"), kGris);
+                           QStringLiteral("Centr:"), paleta::gris);
     Panel3D3[1] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 1), {3000, 120, 2775, 495});
-    ABruta = etiquetaEn(Panel3D3[1], QStringLiteral("ABruta"), {1080, 120, 1575, 255}, QString(), kGris);
+    ABruta = etiquetaEn(Panel3D3[1], QStringLiteral("ABruta"), {1080, 120, 1575, 255}, QString(), paleta::gris);
     Label1[3] = etiquetaEn(Panel3D3[1], nomElement(QStringLiteral("Label1"), 3), {120, 120, 855, 255},
-                           QStringLiteral("A. Bruta:"), kGris);
+                           QStringLiteral("A. Bruta:"), paleta::gris);
     Panel3D3[0] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 0), {120, 120, 2775, 495});
-    ANeta = etiquetaEn(Panel3D3[0], QStringLiteral("ANeta"), {960, 120, 1695, 255}, QStringLiteral(" "), kGris);
+    ANeta = etiquetaEn(Panel3D3[0], QStringLiteral("ANeta"), {960, 120, 1695, 255}, QStringLiteral(" "), paleta::gris);
     Label1[2] = etiquetaEn(Panel3D3[0], nomElement(QStringLiteral("Label1"), 2), {120, 120, 735, 255},
-                           QStringLiteral("A. Neta:"), kGris);
+                           QStringLiteral("A. Neta:"), paleta::gris);
 
     // Tool bar.
     Frame3D1 = crea<Marc3D>(c, QStringLiteral("Frame3D1"), {4920, 120, 6855, 855});
@@ -262,7 +246,7 @@ void Form2::creaControls()
 
     // A label is painted on its container, under every windowed control: this one stays hidden under the
     // plot's frame.
-    Label4 = etiquetaEn(c, QStringLiteral("Label4"), {5400, 3960, 1215, 495}, QStringLiteral("Label4"), kBlanc);
+    Label4 = etiquetaEn(c, QStringLiteral("Label4"), {5400, 3960, 1215, 495}, QStringLiteral("Label4"), paleta::blanc);
     Label4->lower();
     Label4->setAccessibleName(QStringLiteral(" ")); // never seen, so read as the blank it shows
 }
