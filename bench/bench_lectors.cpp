@@ -3,7 +3,6 @@
 
 #include "Lectors.h"
 #include "Magatzem.h"
-#include "MissatgesFals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,18 +15,6 @@ namespace {
 
 const std::string kBinari = ZENTAVO_SAMPLES_DIR "/mostra2.bin";
 const std::string kText = ZENTAVO_SAMPLES_DIR "/mostra2.cal";
-
-// What a window does with the gauges when it is cheap: keep the value.
-class ConnexioBanc : public ConnexioLectura {
-public:
-    explicit ConnexioBanc(std::string cami) : m_cami(std::move(cami)) {}
-    std::string textFitxObrir() override { return m_cami; }
-    void posaGalgues(int valor) override { galga = valor; }
-    int galga = 0;
-
-private:
-    std::string m_cami;
-};
 
 void lecturaPlana(benchmark::State& state, const std::string& cami)
 {
@@ -43,21 +30,17 @@ void lecturaPlana(benchmark::State& state, const std::string& cami)
 void carrega(benchmark::State& state, const std::string& cami, bool text)
 {
     Magatzem m;
-    ConnexioBanc connexio(cami);
-    MissatgesFals missatges;
-    Lectors lectors(m, connexio, missatges);
+    // What a window does with the gauges when it is cheap: keep the value.
+    int galga = 0;
+    const Progres progres = [&galga](int valor) { galga = valor; };
     for (auto _ : state) {
-        m.nombreEspectres = 1;
-        int16_t errorLectura = 0;
-        if (text)
-            lectors.llegeixFitxerText(errorLectura);
-        else
-            lectors.llegeixFitxerBinari(errorLectura);
-        if (errorLectura != 0 || m.canalsVisibles != kPunts) {
+        const Lectura l = text ? llegeixFitxerText(cami, 0, m, progres) : llegeixFitxerBinari(cami, 0, m, progres);
+        if (!l.correcta() || l.punts != kPunts) {
             state.SkipWithError("load failed");
             break;
         }
         benchmark::DoNotOptimize(m.comptes(kPunts - 1, 0));
+        benchmark::DoNotOptimize(galga);
         benchmark::ClobberMemory();
     }
 }

@@ -28,13 +28,6 @@ public:
     void acabaPrograma() override {}
 };
 
-class ConnexioCami : public ConnexioLectura {
-public:
-    std::string cami;
-    std::string textFitxObrir() override { return cami; }
-    void posaGalgues(int) override {}
-};
-
 // The viewer as the engine sees it: every loaded spectrum ticked, no closed frame.
 class VisorPropi : public EstatVisor {
 public:
@@ -68,21 +61,18 @@ int main(int argc, char** argv)
 
     Magatzem m;
     MissatgesConsola missatges;
-    ConnexioCami connexio;
-    Lectors lectors(m, connexio, missatges);
+    const Progres senseGalgues = [](int) {};
     for (int k = 2; k < argc && m.nombreEspectres < kSlotsVisibles; ++k) {
-        connexio.cami = argv[k];
-        const bool binari = connexio.cami.size() >= 4 && connexio.cami.compare(connexio.cami.size() - 4, 4, ".bin") == 0;
-        ++m.nombreEspectres;
-        int16_t errorLectura = 0;
-        if (binari)
-            lectors.llegeixFitxerBinari(errorLectura);
-        else
-            lectors.llegeixFitxerText(errorLectura);
-        if (errorLectura != 0) {
+        const std::string cami = argv[k];
+        const bool binari = cami.size() >= 4 && cami.compare(cami.size() - 4, 4, ".bin") == 0;
+        const int s = m.nombreEspectres;
+        const Lectura l = binari ? llegeixFitxerBinari(cami, s, m, senseGalgues) : llegeixFitxerText(cami, s, m, senseGalgues);
+        if (!l.correcta()) {
+            missatges.missatge(l.missatge);
             std::fprintf(stderr, "render_png: cannot read %s\n", argv[k]);
             return 1;
         }
+        ++m.nombreEspectres;
     }
 
     // The viewer's whole range, line mode, thin solid lines, its colours.

@@ -1,7 +1,6 @@
 #include "Lectors.h"
 
 #include "Magatzem.h"
-#include "Missatges.h"
 #include "Nombres.h"
 #include "Textos.h"
 
@@ -88,93 +87,71 @@ bool cap32(double v, int32_t& entrada)
 
 } // namespace
 
-Lectors::Lectors(Magatzem& magatzem, ConnexioLectura& connexio, Missatges& missatges)
-    : m_magatzem(magatzem), m_connexio(connexio), m_missatges(missatges)
-{
-}
-
 namespace {
 
-void fallaFormat(Magatzem& m, Missatges& missatges, int16_t& errorLectura)
+// What both readers do before their first field: refuse a slot past `maxim` with its own message (the
+// path is not even looked at), then take the file's length and its first `limit` bytes into `dades`.
+// A message when the read is over before it began.
+const char* comencaLectura(std::string_view cami, int slot, int maxim, std::size_t limit, std::string& dades,
+                           std::size_t& llargada)
 {
-    missatges.missatge(textos::formatIncorrecte);
-    errorLectura = 1;
-    if (m.nombreEspectres > 0)
-        --m.nombreEspectres;
+    if (slot > maxim - 1)
+        return textos::massaEspectres;
+    if (slot < 0 || !llegeixFitxer(std::string(cami), limit, dades, llargada))
+        return textos::formatIncorrecte;
+    return nullptr;
 }
 
-// What both readers do before their first field: refuse a spectrum past `maxim` with its own message
-// (the path is not even looked at), then take the file's length and its first `limit` bytes into
-// `dades`. False when the read is over, with errorLectura and the count already set.
-bool comencaLectura(Magatzem& m, ConnexioLectura& connexio, Missatges& missatges, int16_t& errorLectura,
-                    int maxim, std::size_t limit, std::string& dades, std::size_t& llargada)
-{
-    if (m.nombreEspectres > maxim) {
-        missatges.missatge(textos::massaEspectres);
-        --m.nombreEspectres;
-        errorLectura = 1;
-        return false;
-    }
-    if (m.nombreEspectres < 1 || !llegeixFitxer(connexio.textFitxObrir(), limit, dades, llargada)) {
-        fallaFormat(m, missatges, errorLectura);
-        return false;
-    }
-    return true;
-}
+Lectura fallaFormat() { return Lectura{0, textos::formatIncorrecte}; }
 
 } // namespace
 
-void Lectors::llegeixFitxerBinari(int16_t& errorLectura)
+Lectura llegeixFitxerBinari(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
 {
-    Magatzem& m = m_magatzem;
     std::string dades;
     std::size_t llargada = 0;
     // Past the eighth spectrum the windows have no slot to show it in.
-    if (!comencaLectura(m, m_connexio, m_missatges, errorLectura, kMaxBinari, kBytesBinari, dades, llargada))
-        return;
-    const int s = m.nombreEspectres - 1;
+    if (const char* missatge = comencaLectura(cami, slot, kMaxBinari, kBytesBinari, dades, llargada))
+        return Lectura{0, missatge};
+    const int s = slot;
     const double L = double(llargada);
 
     std::size_t llegits = 0;
     const int n = int16_t(uint16_t(llegeixLe(dades, kPosicioN, 2, llegits)));
     int i = 0;
     for (;;) {
-        if (i >= kPunts) {
-            fallaFormat(m, m_missatges, errorLectura);
-            return;
-        }
+        if (i >= kPunts)
+            return fallaFormat();
         m.canals(i, s) = i;
         m.comptes(i, s) = int32_t(llegeixLe(dades, kInicComptes + 4 * std::size_t(i), 4, llegits));
         ++i;
         const double P = 516.0 + 4.0 * (i - 1);
         // The point that runs into the end puts P past the file; the gauge stops at 100.
-        m_connexio.posaGalgues(percentatge(P * 100.0 / L));
+        progres(percentatge(P * 100.0 / L));
         if (i > n)
             break;
         if (llegits < 4)
             break;
     }
     m.canalsVisibles = int16_t(i);
+    return Lectura{i, nullptr};
 }
 
-void Lectors::llegeixFitxerText(int16_t& errorLectura)
+Lectura llegeixFitxerText(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
 {
-    Magatzem& m = m_magatzem;
     std::string dades;
     std::size_t llargada = 0;
-    if (!comencaLectura(m, m_connexio, m_missatges, errorLectura, kMaxText, std::numeric_limits<std::size_t>::max(),
-                        dades, llargada))
-        return;
-    const int s = m.nombreEspectres - 1;
+    if (const char* missatge =
+            comencaLectura(cami, slot, kMaxText, std::numeric_limits<std::size_t>::max(), dades, llargada))
+        return Lectura{0, missatge};
+    const int s = slot;
     const double L = double(llargada);
 
     LectorCamps lector(dades);
     std::string text;
     for (int k = 0; k < 5; ++k)
-        if (lector.llegeixText(text) != LectorCamps::Resultat::Ok) {
-            fallaFormat(m, m_missatges, errorLectura);
-            return;
-        }
+        if (lector.llegeixText(text) != LectorCamps::Resultat::Ok)
+            return fallaFormat();
 
     int i = 0;
     do {
@@ -182,13 +159,12 @@ void Lectors::llegeixFitxerText(int16_t& errorLectura)
         // Each value goes into the slot as soon as it is read, like the fields of a sequential input.
         if (i >= kPunts || lector.llegeixNombre(valor) != LectorCamps::Resultat::Ok || !cap32(valor, m.canals(i, s))
             || lector.llegeixNombre(valor) != LectorCamps::Resultat::Ok || !cap32(valor, m.comptes(i, s))
-            || lector.llegeixText(text) != LectorCamps::Resultat::Ok) {
-            fallaFormat(m, m_missatges, errorLectura);
-            return;
-        }
+            || lector.llegeixText(text) != LectorCamps::Resultat::Ok)
+            return fallaFormat();
         ++i;
         const double B = double(lector.posicio() / 128);
-        m_connexio.posaGalgues(percentatge(B * 12800.0 / L));
+        progres(percentatge(B * 12800.0 / L));
     } while (!lector.finalFitxer());
     m.canalsVisibles = int16_t(i);
+    return Lectura{i, nullptr};
 }

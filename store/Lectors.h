@@ -1,32 +1,25 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <functional>
+#include <string_view>
 
 struct Magatzem;
-class Missatges;
 
-// What the readers need from the main window: the path typed in FitxObrir and both gauges.
-class ConnexioLectura {
-public:
-    virtual ~ConnexioLectura() = default;
-    virtual std::string textFitxObrir() = 0;
-    // Sets both gauges (0 to 100); the window repaints only when the whole-percent value changes.
-    virtual void posaGalgues(int valor) = 0;
+// How a load ended: the points read into the slot, or the one message to show (success has none).
+struct Lectura {
+    int punts = 0;
+    const char* missatge = nullptr;
+
+    bool correcta() const { return missatge == nullptr; }
 };
 
-// The two spectrum file readers. Each fills slot nombreEspectres - 1 (the caller has already counted
-// the new spectrum) and sets errorLectura to 1 on failure or refusal, putting the count back.
-// They only read: opening a path never creates or changes a file.
-class Lectors {
-public:
-    Lectors(Magatzem& magatzem, ConnexioLectura& connexio, Missatges& missatges);
+// Both gauges, 0 to 100, set as the read goes.
+using Progres = std::function<void(int)>;
 
-    void llegeixFitxerBinari(int16_t& errorLectura);
-    void llegeixFitxerText(int16_t& errorLectura);
-
-private:
-    Magatzem& m_magatzem;
-    ConnexioLectura& m_connexio;
-    Missatges& m_missatges;
-};
+// The two spectrum file readers. Each reads the file at `cami` into `slot` of the store (the slot the
+// new spectrum takes: the number of spectra loaded before it) and, on success, sets canalsVisibles to
+// the points read. On failure the points already read stay in the slot and nothing else changes;
+// counting the spectrum and showing the message are the caller's. They only read: opening a path
+// never creates or changes a file.
+Lectura llegeixFitxerBinari(std::string_view cami, int slot, Magatzem& magatzem, const Progres& progres);
+Lectura llegeixFitxerText(std::string_view cami, int slot, Magatzem& magatzem, const Progres& progres);

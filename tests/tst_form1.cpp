@@ -403,7 +403,6 @@ void TestForm1::estatInicial()
     QCOMPARE(m.estilLinia, int16_t(0));
     QCOMPARE(m.escalaVertical, 0);
     QCOMPARE(m.nombreEspectres, int16_t(0));
-    QCOMPARE(f.errorLectura, int16_t(0));
     QVERIFY(p.missatges.mostrats.empty());
     // The viewer is made only when something refers to it.
     QVERIFY(!p.app.form2Creat());
@@ -561,7 +560,6 @@ void TestForm1::carregaMostra()
     }
     QCOMPARE(f.Gauge1->value(), 0);
     QCOMPARE(f.Gauge2->value(), 0);
-    QCOMPARE(f.errorLectura, int16_t(0));
     QVERIFY(!f.fitxertitcol[0]->isHidden());
     QVERIFY(f.fitxertitcol[1]->isHidden());
     QVERIFY(!f.fitxergen[0]->isHidden());
@@ -609,7 +607,6 @@ void TestForm1::carregaCamiDeBlancs()
         p.carrega(QStringLiteral("   "), opcio);
         QCOMPARE(p.missatges.mostrats, missatgesDe({textos::formatIncorrecte}));
         QCOMPARE(p.m().nombreEspectres, int16_t(0));
-        QCOMPARE(p.f1.errorLectura, int16_t(0));
         QVERIFY(p.f1.fitxertitcol[0]->isHidden());
         QCOMPARE(p.f1.fitxergen[0]->caption(), QStringLiteral(" "));
     }
@@ -627,7 +624,6 @@ void TestForm1::binariLlegitComText()
     QCOMPARE(p.m().canalsVisibles, int16_t(2050));
     QCOMPARE(p.f1.Gauge1->value(), 0);
     QCOMPARE(p.f1.Gauge2->value(), 0);
-    QCOMPARE(p.f1.errorLectura, int16_t(0));
     QVERIFY(p.f1.fitxertitcol[0]->isHidden());
     QCOMPARE(p.f1.fitxergen[0]->caption(), QStringLiteral(" "));
     QCOMPARE(comptaNoBlancs(p.f1.PictureTitular->imatgeRetinguda()), 0);
@@ -718,7 +714,6 @@ void TestForm1::finsAVuitEspectres()
     p.carrega(binaris.first(), 1);
     QCOMPARE(p.missatges.mostrats, missatgesDe({textos::massaEspectres}));
     QCOMPARE(p.m().nombreEspectres, int16_t(8));
-    QCOMPARE(p.f1.errorLectura, int16_t(0));
     QCOMPARE(p.f1.PictureTitular->imatgeRetinguda(), abans);
     for (int s = 0; s < 8; ++s)
         QVERIFY(!p.f1.fitxertitcol[s]->isHidden());

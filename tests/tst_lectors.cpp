@@ -14,19 +14,10 @@ namespace {
 enum Lector { Binari = 0, Text = 1 };
 enum Cami { Fitxer = 0, Inexistent = 1, Carpeta = 2 };
 
-// What the main window gives a reader: the path of FitxObrir and the gauges, recorded.
-class ConnexioGravadora : public ConnexioLectura {
-public:
-    std::string textFitxObrir() override
-    {
-        ++lectures;
-        return cami;
-    }
-    void posaGalgues(int valor) override { galgues.push_back(valor); }
-
-    std::string cami;
-    int lectures = 0;
+// The gauges as a reader moves them, recorded.
+struct GalguesGravades {
     std::vector<int> galgues;
+    Progres progres() { return [this](int valor) { galgues.push_back(valor); }; }
 };
 
 // Values the slots hold before a load, so every write and every untouched point shows.
@@ -58,8 +49,7 @@ int32_t compteText(int i)
 struct Banc {
     Magatzem m;
     MissatgesFals missatges;
-    ConnexioGravadora connexio;
-    Lectors lectors{m, connexio, missatges};
+    GalguesGravades connexio;
 
     Banc()
     {
@@ -74,17 +64,22 @@ struct Banc {
         m.escalaVertical = 3333;
     }
 
-    // A load as the load command makes it: the spectrum counted first, then the reader.
+    // A load as the load command makes it: the reader into the next slot, its message shown, the
+    // spectrum counted on success. 1 when the load failed or was refused.
     int16_t carrega(Lector lector, const QString& cami, int carregats = 0)
     {
+        m.nombreEspectres = int16_t(carregats);
+        const std::string c = cami.toStdString();
+        const Lectura l = lector == Binari ? llegeixFitxerBinari(c, carregats, m, connexio.progres())
+                                           : llegeixFitxerText(c, carregats, m, connexio.progres());
+        if (!l.correcta()) {
+            missatges.missatge(l.missatge);
+            return 1;
+        }
+        if (l.punts != m.canalsVisibles)
+            qFatal("the reader returned %d points but set canalsVisibles to %d", l.punts, int(m.canalsVisibles));
         m.nombreEspectres = int16_t(carregats + 1);
-        connexio.cami = cami.toStdString();
-        int16_t errorLectura = 0;
-        if (lector == Binari)
-            lectors.llegeixFitxerBinari(errorLectura);
-        else
-            lectors.llegeixFitxerText(errorLectura);
-        return errorLectura;
+        return 0;
     }
 
     // Last point of slot s written by a load, plus one.
@@ -510,10 +505,12 @@ void TstLectors::refusaMassaEspectres()
         QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::massaEspectres});
         QCOMPARE(int(b->m.nombreEspectres), carregats);
         QCOMPARE(int(b->m.canalsVisibles), 1777);
-        // Refused before the path is even looked at.
-        QCOMPARE(b->connexio.lectures, 0);
+        // Refused before the file is opened: a path that does not exist is refused the same way.
         QVERIFY(b->connexio.galgues.empty());
         QVERIFY(b->altresSlotsIntactes(-1));
+        b->missatges.buida();
+        QCOMPARE(b->carrega(Lector(lector), m_dir->filePath("no/existeix"), carregats), int16_t(1));
+        QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::massaEspectres});
     } else {
         QCOMPARE(error, int16_t(0));
         QVERIFY(b->missatges.mostrats.empty());

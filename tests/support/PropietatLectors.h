@@ -2,7 +2,7 @@
 
 // What any load through either reader must end in, whatever the file holds: either success with 1 to
 // 2050 points, canalsVisibles equal to the points written into the newest slot and nothing else of the
-// store touched, or the format message once, errorLectura = 1 and the count put back. Where the file
+// store touched, or the format message once, the count left as it was. Where the file
 // is simple enough to predict (any binary file with a whole header, a text file written the plain
 // way) the points must also be the file's. Shared by the
 // fuzz targets and the replay test; standard library only, so the fuzzers link no Qt.
@@ -24,12 +24,9 @@ namespace propietat {
 
 enum class Lector { Binari, Text };
 
-// The main window as the readers see it: a fixed path and the gauges' extremes.
-class ConnexioFixa : public ConnexioLectura {
-public:
-    explicit ConnexioFixa(std::string cami) : m_cami(std::move(cami)) {}
-    std::string textFitxObrir() override { return m_cami; }
-    void posaGalgues(int valor) override
+// The gauges' extremes over one load.
+struct GalguesExtremes {
+    void posa(int valor)
     {
         ++crides;
         if (valor < minim)
@@ -40,13 +37,10 @@ public:
     int crides = 0;
     int minim = 100;
     int maxim = 0;
-
-private:
-    std::string m_cami;
 };
 
 struct Resultat {
-    int16_t errorLectura = 0;
+    bool fallada = false;
     int16_t canalsVisibles = 0;
     int escrits = 0; // last point index of the newest slot that differs from the fill, plus one
     std::string falla; // empty when the property holds
@@ -173,29 +167,32 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
             m.canals(i, ss) = ompliment(passada, i, ss, true);
             m.comptes(i, ss) = ompliment(passada, i, ss, false);
         }
-    m.nombreEspectres = int16_t(previs + 1); // the load command counts the spectrum first
+    m.nombreEspectres = int16_t(previs);
     m.canalsVisibles = 1777;
     m.canalInicial = 11;
     m.canalFinal = 1999;
     m.escalaVertical = 3333;
 
-    ConnexioFixa connexio(cami);
+    // The load command: the reader into the next slot, its message shown, the spectrum counted on success.
+    GalguesExtremes connexio;
+    const Progres progres = [&connexio](int valor) { connexio.posa(valor); };
     MissatgesFals missatges;
-    Lectors lectors(m, connexio, missatges);
-    int16_t errorLectura = 0;
-    if (lector == Lector::Binari)
-        lectors.llegeixFitxerBinari(errorLectura);
+    const Lectura l = lector == Lector::Binari ? llegeixFitxerBinari(cami, s, m, progres)
+                                               : llegeixFitxerText(cami, s, m, progres);
+    if (l.correcta())
+        m.nombreEspectres = int16_t(previs + 1);
     else
-        lectors.llegeixFitxerText(errorLectura);
-    r.errorLectura = errorLectura;
+        missatges.missatge(l.missatge);
+    if (l.correcta() && l.punts != m.canalsVisibles)
+        falla("the reader returned " + std::to_string(l.punts) + " points but set canalsVisibles to " +
+              std::to_string(m.canalsVisibles));
+    if (!l.correcta() && l.punts != 0)
+        falla("a failed load returned " + std::to_string(l.punts) + " points");
+    r.fallada = !l.correcta();
     r.canalsVisibles = m.canalsVisibles;
 
     if (connexio.crides > 0 && (connexio.minim < 0 || connexio.maxim > 100))
         falla("gauge set outside 0..100: " + std::to_string(connexio.minim) + ".." + std::to_string(connexio.maxim));
-    if (!missatges.preguntes.empty())
-        falla("a reader asked a question");
-    if (missatges.acabat != 0)
-        falla("a reader ended the program");
     if (m.canalInicial != 11 || m.canalFinal != 1999 || m.escalaVertical != 3333)
         falla("a reader changed the display range or the scale");
 
@@ -215,7 +212,7 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
             break;
         }
 
-    if (errorLectura == 0) {
+    if (l.correcta()) {
         if (!missatges.mostrats.empty())
             falla("success with a message: " + missatges.mostrats.front());
         if (m.nombreEspectres != previs + 1)
@@ -245,7 +242,7 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
                     break;
                 }
         }
-    } else if (errorLectura == 1) {
+    } else {
         const bool refusal = lector == Lector::Text && previs + 1 > 7;
         const char* esperat = refusal ? textos::massaEspectres : textos::formatIncorrecte;
         if (missatges.mostrats.size() != 1 || missatges.mostrats.front() != esperat)
@@ -257,8 +254,6 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
             falla("failure changed canalsVisibles to " + std::to_string(m.canalsVisibles));
         if (refusal && r.escrits != 0)
             falla("refusal wrote into the slot");
-    } else {
-        falla("errorLectura = " + std::to_string(errorLectura));
     }
     return r;
 }
@@ -277,12 +272,12 @@ inline std::string comprova(Lector lector, const std::string& cami, int previs =
         const Resultat r = carrega(lector, cami, b, previs, passada, simples);
         if (!r.falla.empty())
             return r.falla;
-        if (passada > 0 && (r.errorLectura != a.errorLectura || r.canalsVisibles != a.canalsVisibles))
+        if (passada > 0 && (r.fallada != a.fallada || r.canalsVisibles != a.canalsVisibles))
             return "two loads of the same file ended differently";
         a = r;
         escrits = std::max(escrits, r.escrits);
     }
-    if (a.errorLectura == 0 && escrits != a.canalsVisibles)
+    if (!a.fallada && escrits != a.canalsVisibles)
         return "canalsVisibles = " + std::to_string(a.canalsVisibles) + " but " + std::to_string(escrits) +
                " points written";
 
@@ -292,16 +287,16 @@ inline std::string comprova(Lector lector, const std::string& cami, int previs =
         const int n = int16_t(uint16_t(b[266] | b[267] << 8));
         const long long primerAlFinal = b.size() < 516 ? 0 : (static_cast<long long>(b.size()) - 516) / 4 + 1;
         const long long esperats = std::min<long long>(n < 0 ? 0 : n, primerAlFinal) + 1;
-        if (a.errorLectura == 0 && esperats > kPunts)
+        if (!a.fallada && esperats > kPunts)
             return "binary load succeeded though it reaches point " + std::to_string(esperats - 1);
-        if (a.errorLectura == 0 && a.canalsVisibles != esperats)
+        if (!a.fallada && a.canalsVisibles != esperats)
             return "binary load read " + std::to_string(a.canalsVisibles) + " points, the file holds " +
                    std::to_string(esperats);
-        if (a.errorLectura != 0 && esperats <= kPunts)
+        if (a.fallada && esperats <= kPunts)
             return "binary load of " + std::to_string(esperats) + " points failed";
     }
     if (simples) {
-        if (a.errorLectura != 0)
+        if (a.fallada)
             return "a plain text file of " + std::to_string(simples->size()) + " records failed";
         if (a.canalsVisibles != int(simples->size()))
             return "a plain text file of " + std::to_string(simples->size()) + " records read " +

@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "Form2.h"
 #include "Imatges.h"
+#include "Lectors.h"
 #include "Llistes.h"
 #include "Magatzem.h"
 #include "Missatges.h"
@@ -90,8 +91,7 @@ void mostraDavant(QWidget& finestra)
 Form1::Form1(Finestres& finestres)
     : m_finestres(finestres),
       m_magatzem(finestres.magatzem()),
-      m_missatges(finestres.missatges()),
-      m_lectors(finestres.magatzem(), *this, finestres.missatges())
+      m_missatges(finestres.missatges())
 {
     fontMemoria = [] { return serveis::memoriaLliure(); };
     accessibilitat::registra();
@@ -366,9 +366,7 @@ void Form1::closeEvent(QCloseEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Readers' side
-
-std::string Form1::textFitxObrir() { return FitxObrir->text().toStdString(); }
+// Gauges
 
 void Form1::posaGalgues(int valor)
 {
@@ -469,32 +467,32 @@ void Form1::Command1Abrir_Click(int)
         m_missatges.missatge(textos::seleccionaArxiu);
         return;
     }
-    m_magatzem.nombreEspectres = int16_t(m_magatzem.nombreEspectres + 1);
-    if (OptionEx[0]->isChecked())
-        m_lectors.llegeixFitxerText(errorLectura);
-    else
-        m_lectors.llegeixFitxerBinari(errorLectura);
+    const QString cami = FitxObrir->text();
+    const std::string camiFitxer = cami.toStdString();
+    const int s = m_magatzem.nombreEspectres;
+    const Progres progres = [this](int valor) { posaGalgues(valor); };
+    const Lectura lectura = OptionEx[0]->isChecked() ? llegeixFitxerText(camiFitxer, s, m_magatzem, progres)
+                                                     : llegeixFitxerBinari(camiFitxer, s, m_magatzem, progres);
+    if (!lectura.correcta())
+        m_missatges.missatge(lectura.missatge);
     posaGalgues(0);
-
-    const int s = m_magatzem.nombreEspectres - 1;
     // The readers refuse a ninth spectrum; a slot without a label, swatch or check box is never shown.
-    if (errorLectura == 0 && s >= 0 && s < kSlotsVisibles) {
-        const QString cami = FitxObrir->text();
-        fitxertitcol[s]->show();
-        fitxergen[s]->show();
-        fitxergen[s]->posaCaption(cami);
-        Form2& f2 = m_finestres.form2();
-        f2.fitxer[s]->setText(cami);
-        f2.fitxer[s]->setChecked(true);
-        m_magatzem.escalaVertical = 1000;
-        m_magatzem.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
-        m_magatzem.alcadaGrafic = arrodoneix16(PictureTitular->alcadaEscala());
-        // Each load adds the newest spectrum over what the preview already shows.
-        Motor& motor = m_finestres.motor();
-        motor.dibuixaEixos(*PictureTitular);
-        motor.dibuixaDarrerEspectre(*PictureTitular);
-    }
-    errorLectura = 0;
+    if (!lectura.correcta() || s < 0 || s >= kSlotsVisibles)
+        return;
+    m_magatzem.nombreEspectres = int16_t(s + 1);
+    fitxertitcol[s]->show();
+    fitxergen[s]->show();
+    fitxergen[s]->posaCaption(cami);
+    Form2& f2 = m_finestres.form2();
+    f2.fitxer[s]->setText(cami);
+    f2.fitxer[s]->setChecked(true);
+    m_magatzem.escalaVertical = 1000;
+    m_magatzem.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
+    m_magatzem.alcadaGrafic = arrodoneix16(PictureTitular->alcadaEscala());
+    // Each load adds the newest spectrum over what the preview already shows.
+    Motor& motor = m_finestres.motor();
+    motor.dibuixaEixos(*PictureTitular);
+    motor.dibuixaDarrerEspectre(*PictureTitular);
 }
 
 // ---------------------------------------------------------------------------------------------------

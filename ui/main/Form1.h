@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Controls.h"
-#include "Lectors.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -29,15 +28,11 @@ struct Magatzem;
 // The main window: file picker and loading, the list of loaded spectra, the preview, the gauges, the
 // calibration panel and the status bar. Controls keep their layout names (array elements at their own
 // index; indices that do not exist stay nullptr); handlers are public so tests drive them by name.
-class Form1 : public Finestra, public ConnexioLectura {
+class Form1 : public Finestra {
     Q_OBJECT
 public:
     explicit Form1(Finestres& finestres);
     ~Form1() override;
-
-    // ConnexioLectura
-    std::string textFitxObrir() override;
-    void posaGalgues(int valor) override;
 
     // --- controls (layout) ---
     Galga* Gauge2 = nullptr;
@@ -98,7 +93,6 @@ public:
     QAction* menuabout = nullptr;
 
     // --- window variables ---
-    int16_t errorLectura = 0;
     // Free bytes for the "Memòria" button; tests put in a count of their own.
     std::function<uint64_t()> fontMemoria;
 
@@ -151,9 +145,10 @@ private:
     void creaMenus();
     void connecta();
     void obreVisor(bool amagaAquesta);
+    // Both gauges; the window repaints only when the whole-percent value changes.
+    void posaGalgues(int valor);
 
     Finestres& m_finestres;
     Magatzem& m_magatzem;
     Missatges& m_missatges;
-    Lectors m_lectors;
 };
