@@ -8,6 +8,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <fstream>
+#include <limits>
+#include <string>
+
 namespace {
 
 QRgb pixel(const QImage& im, int x, int y)
@@ -103,6 +107,9 @@ private slots:
     void liniaControl();
     void finestra();
     void serveis();
+    void memoriaDisponible_data();
+    void memoriaDisponible();
+    void memoriaLliureEsMemAvailable();
 };
 
 void TestControls::fontPerDefecte_data()
@@ -695,6 +702,53 @@ void TestControls::serveis()
     const QDateTime ara = serveis::ara();
     QVERIFY(ara.isValid());
     QVERIFY(std::abs(ara.secsTo(QDateTime::currentDateTime())) <= 60);
+}
+
+void TestControls::memoriaDisponible_data()
+{
+    QTest::addColumn<QByteArray>("meminfo");
+    QTest::addColumn<quint64>("bytes");
+    const QByteArray cap = "MemTotal:       24000000 kB\nMemFree:         1000000 kB\n";
+    QTest::newRow("linia del mig") << cap + "MemAvailable:   22000000 kB\nBuffers:          50000 kB\n"
+                                   << quint64(22000000) * 1024;
+    QTest::newRow("darrera linia sense salt") << cap + "MemAvailable: 7 kB" << quint64(7) * 1024;
+    QTest::newRow("sense MemAvailable") << cap << quint64(0);
+    QTest::newRow("text buit") << QByteArray() << quint64(0);
+    QTest::newRow("valor no numeric") << cap + "MemAvailable: molt kB\n" << quint64(0);
+    QTest::newRow("nom semblant no compta") << cap + "XMemAvailable: 5 kB\nMemAvailable: 9 kB\n" << quint64(9) * 1024;
+    QTest::newRow("desbordaria 64 bits") << QByteArray("MemAvailable: 18446744073709551615 kB\n")
+                                         << quint64(std::numeric_limits<uint64_t>::max());
+}
+
+void TestControls::memoriaDisponible()
+{
+    QFETCH(QByteArray, meminfo);
+    QFETCH(quint64, bytes);
+    QCOMPARE(quint64(serveis::memoriaDisponible(meminfo)), bytes);
+}
+
+void TestControls::memoriaLliureEsMemAvailable()
+{
+#ifdef Q_OS_LINUX
+    // The figure counts the cache the kernel can give back (MemAvailable), not only MemFree.
+    std::ifstream f("/proc/meminfo");
+    std::string linia;
+    qint64 disponible = -1, lliure = -1;
+    while (std::getline(f, linia)) {
+        if (linia.rfind("MemAvailable:", 0) == 0)
+            disponible = std::stoll(linia.substr(13)) * 1024;
+        if (linia.rfind("MemFree:", 0) == 0)
+            lliure = std::stoll(linia.substr(8)) * 1024;
+    }
+    if (disponible < 0)
+        QSKIP("this kernel gives no MemAvailable");
+    const qint64 llegit = qint64(serveis::memoriaLliure());
+    const qint64 marge = 64 * 1024 * 1024;
+    QVERIFY2(std::abs(llegit - disponible) <= marge,
+             qPrintable(QStringLiteral("memoriaLliure %1, MemAvailable %2, MemFree %3").arg(llegit).arg(disponible).arg(lliure)));
+#else
+    QSKIP("MemAvailable is a Linux figure");
+#endif
 }
 
 QTEST_MAIN(TestControls)

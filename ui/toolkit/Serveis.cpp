@@ -111,20 +111,15 @@ uint64_t memoriaLliure()
     return 0;
 #else
 #if defined(Q_OS_LINUX)
+    // A /proc file reports a size of 0, so atEnd() holds before the first read: read until a read
+    // gives nothing.
     QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!meminfo.atEnd()) {
-            const QByteArray linia = meminfo.readLine();
-            if (!linia.startsWith("MemAvailable:"))
-                continue;
-            const QList<QByteArray> camps = linia.simplified().split(' ');
-            bool ok = false;
-            const qulonglong kb = camps.size() >= 2 ? camps.at(1).toULongLong(&ok) : 0;
-            if (ok) {
-                constexpr uint64_t maxim = std::numeric_limits<uint64_t>::max();
-                return kb > maxim / 1024 ? maxim : uint64_t(kb) * 1024;
-            }
-        }
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        QByteArray text;
+        for (QByteArray tros; !(tros = meminfo.read(4096)).isEmpty();)
+            text += tros;
+        if (const uint64_t disponible = memoriaDisponible(text))
+            return disponible;
     }
 #endif
     const long pagines = sysconf(_SC_AVPHYS_PAGES);
@@ -133,6 +128,22 @@ uint64_t memoriaLliure()
         return 0;
     return uint64_t(pagines) * uint64_t(mida);
 #endif
+}
+
+uint64_t memoriaDisponible(const QByteArray& meminfo)
+{
+    for (const QByteArray& linia : meminfo.split('\n')) {
+        if (!linia.startsWith("MemAvailable:"))
+            continue;
+        const QList<QByteArray> camps = linia.simplified().split(' ');
+        bool ok = false;
+        const qulonglong kb = camps.size() >= 2 ? camps.at(1).toULongLong(&ok) : 0;
+        if (!ok)
+            return 0;
+        constexpr uint64_t maxim = std::numeric_limits<uint64_t>::max();
+        return kb > maxim / 1024 ? maxim : uint64_t(kb) * 1024;
+    }
+    return 0;
 }
 
 QDateTime ara()

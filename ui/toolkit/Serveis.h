@@ -2,6 +2,7 @@
 
 #include "Missatges.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -32,5 +33,7 @@ bool iniciaPrograma(const QString& programa, const QStringList& arguments = {});
 bool iniciaCalculadora();
 // Free memory available to programs, in bytes (64-bit).
 uint64_t memoriaLliure();
+// The MemAvailable line of a /proc/meminfo text, in bytes; 0 when the text has none.
+uint64_t memoriaDisponible(const QByteArray& meminfo);
 QDateTime ara();
 } // namespace serveis
