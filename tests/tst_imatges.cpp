@@ -1,4 +1,5 @@
 #include "Imatges.h"
+#include "Pintures.h"
 
 #include <QImage>
 #include <QSet>
@@ -28,6 +29,8 @@ private slots:
     void mida_data();
     void mida();
     void esPintaUnCop();
+    void esLaPinturaDelCodi_data();
+    void esLaPinturaDelCodi();
     void marbresGrisosClars_data();
     void marbresGrisosClars();
     void marbre256TeMesNivellsQueMarbre16();
@@ -93,6 +96,36 @@ void TestImatges::esPintaUnCop()
     const QPixmap b = imatge(Dibuix::Splash);
     QCOMPARE(a.cacheKey(), b.cacheKey());
     QVERIFY(imatge(Dibuix::Marbre16).cacheKey() != imatge(Dibuix::Marbre256).cacheKey());
+}
+
+void TestImatges::esLaPinturaDelCodi_data()
+{
+    QTest::addColumn<Dibuix>("dibuix");
+    QTest::addColumn<QImage>("pintada");
+    const QImage icona(QStringLiteral(":/icones/icona.xpm"));
+    QVERIFY(!icona.isNull());
+    QTest::newRow("Marbre16") << Dibuix::Marbre16 << pintures::marbre(16);
+    QTest::newRow("Marbre256") << Dibuix::Marbre256 << pintures::marbre(256);
+    QTest::newRow("Planeta") << Dibuix::Planeta << pintures::planeta();
+    QTest::newRow("GalgaTermometre") << Dibuix::GalgaTermometre << pintures::galgaTermometre();
+    QTest::newRow("GalgaDial") << Dibuix::GalgaDial << pintures::galgaDial();
+    QTest::newRow("Splash") << Dibuix::Splash << pintures::splash(icona);
+}
+
+// The build paints the larger pictures and embeds them; what the program shows is, pixel for pixel,
+// what the painting code draws.
+void TestImatges::esLaPinturaDelCodi()
+{
+    QFETCH(Dibuix, dibuix);
+    QFETCH(QImage, pintada);
+    const QImage mostrada = imatge(dibuix).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage esperada = pintada.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(mostrada.size(), esperada.size());
+    int diferents = 0;
+    for (int y = 0; y < esperada.height(); ++y)
+        for (int x = 0; x < esperada.width(); ++x)
+            diferents += mostrada.pixel(x, y) != esperada.pixel(x, y);
+    QCOMPARE(diferents, 0);
 }
 
 void TestImatges::marbresGrisosClars_data()
