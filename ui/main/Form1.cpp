@@ -228,8 +228,7 @@ void Form1::creaControls()
     Command3D2 = posa<Boto3D>(Frame3D1, QStringLiteral("Command3D2"), RectTwips{5400, 2400, 615, 615},
                               QStringLiteral(" "));
     Command3D2->posaPicture(imatge(Dibuix::Rellotge));
-    Command3D2->setAccessibleName(QStringLiteral("Rellotge"));
-    Command3D2->setToolTip(QStringLiteral("Rellotge"));
+    accessibilitat::descriu(Command3D2, QStringLiteral("Rellotge"));
 
     Panel3D2 = panell3D(Frame3D1, QStringLiteral("Panel3D2"), RectTwips{120, 240, 4935, 3615});
     Panel3D7[1] = panell3D(Panel3D2, nomElement(QStringLiteral("Panel3D7"), 1), RectTwips{1080, 3000, 2895, 495});

@@ -30,15 +30,53 @@ public:
     }
 };
 
+// The spin button is a plain QWidget, so it needs its own interface to be read as a spin box with
+// increase and decrease actions.
+class AccessibleBotoGir : public QAccessibleWidget {
+public:
+    explicit AccessibleBotoGir(QWidget* w) : QAccessibleWidget(w, QAccessible::SpinBox) {}
+
+    QStringList actionNames() const override
+    {
+        return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
+    }
+
+    void doAction(const QString& action) override
+    {
+        auto* boto = static_cast<BotoGir*>(widget());
+        if (!boto->isEnabled())
+            return;
+        if (action == QAccessibleActionInterface::increaseAction())
+            emit boto->amunt();
+        else if (action == QAccessibleActionInterface::decreaseAction())
+            emit boto->avall();
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == QAccessibleActionInterface::increaseAction())
+            return {QStringLiteral("Up")};
+        if (action == QAccessibleActionInterface::decreaseAction())
+            return {QStringLiteral("Down")};
+        return {};
+    }
+};
+
 QAccessibleInterface* fabrica(const QString& classe, QObject* objecte)
 {
     if (!objecte || !objecte->isWidgetType())
         return nullptr;
+    auto* w = static_cast<QWidget*>(objecte);
     if (classe == QLatin1String("Marc3D"))
-        return new AccessibleMarc3D(static_cast<QWidget*>(objecte));
+        return new AccessibleMarc3D(w);
     // A 3-D panel is a plain container; as a QFrame it would be read as a frame, the role of a window.
     if (classe == QLatin1String("Panell3D"))
-        return new QAccessibleWidget(static_cast<QWidget*>(objecte), QAccessible::Pane);
+        return new QAccessibleWidget(w, QAccessible::Pane);
+    if (classe == QLatin1String("BotoGir"))
+        return new AccessibleBotoGir(w);
+    // The picture area is a plain QWidget too; it shows the plot.
+    if (classe == QLatin1String("AreaDibuix"))
+        return new QAccessibleWidget(w, QAccessible::Graphic);
     return nullptr;
 }
 

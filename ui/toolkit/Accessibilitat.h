@@ -8,13 +8,15 @@ class QLabel;
 class QWidget;
 
 // What a screen reader and a keyboard user meet in the toolkit's controls beyond what Qt gives by
-// itself: the purpose of a picture-only button, the name of a control whose label stands in another
-// container, the 3-D frame's own caption (Qt would hand a frame nested in another the outer frame's
-// caption), and the Tab stop of a group of options.
+// itself: the role of the spin button and the picture area, the purpose of a picture-only button, the
+// name of a control whose label stands in another container, the 3-D frame's own caption (Qt would
+// hand a frame nested in another the outer frame's caption), and the Tab stop of a group of options.
 namespace accessibilitat {
 
-// Installs the toolkit's own accessible interfaces. Idempotent; a window calls it before it creates its
-// controls, so no interface is made (and kept) before the factory is in place.
+// Installs the toolkit's one factory of accessible interfaces (3-D frame, 3-D panel, spin button,
+// picture area). Idempotent; a window calls it before it creates its controls, so no interface is made
+// (and kept) before the factory is in place, and the spin button and the picture area call it when
+// made, so they are read right outside a window too.
 void registra();
 // Takes them away again, so a test can show that a window installs them itself.
 void retira();

@@ -1,11 +1,10 @@
 #include "AreaDibuix.h"
 
+#include "Accessibilitat.h"
 #include "Aparenca.h"
 #include "Fonts.h"
 #include "Paleta.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -17,22 +16,6 @@
 #include <cmath>
 
 namespace {
-
-QAccessibleInterface* fabricaArea(const QString& classe, QObject* objecte)
-{
-    if (classe == QLatin1String("AreaDibuix") && objecte && objecte->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(objecte), QAccessible::Graphic);
-    return nullptr;
-}
-
-void registraAccessibilitat()
-{
-    static const bool registrat = [] {
-        QAccessible::installFactory(fabricaArea);
-        return true;
-    }();
-    (void)registrat;
-}
 
 // 0xBBGGRR as an opaque pixel; the foreground colour is black.
 uint32_t pixelDe(int32_t color)
@@ -189,7 +172,7 @@ AreaDibuix::AreaDibuix(QWidget* parent)
     : QWidget(parent), m_escala(EscalaTwips::pantalla()), m_font(fonts::controls()),
       m_metriques(m_font, this)
 {
-    registraAccessibilitat();
+    accessibilitat::registra();
     m_pixelsPerTwip = m_escala.toPixelF(1.0);
     setFont(m_font);
     setAttribute(Qt::WA_OpaquePaintEvent);

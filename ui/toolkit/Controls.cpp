@@ -1,14 +1,13 @@
 #include "Controls.h"
 
+#include "Accessibilitat.h"
 #include "Aparenca.h"
 #include "Fonts.h"
 #include "Paleta.h"
 #include "Twips.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
-#include <QAccessibleWidget>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,56 +23,6 @@
 #include <numbers>
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------------
-// Accessibility: the spin button is a plain QWidget, so it needs its own interface to be read as a
-// spin box with increase and decrease actions.
-
-class AccessibleBotoGir : public QAccessibleWidget {
-public:
-    explicit AccessibleBotoGir(QWidget* w) : QAccessibleWidget(w, QAccessible::SpinBox) {}
-
-    QStringList actionNames() const override
-    {
-        return {QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction()};
-    }
-
-    void doAction(const QString& action) override
-    {
-        auto* boto = static_cast<BotoGir*>(widget());
-        if (!boto->isEnabled())
-            return;
-        if (action == QAccessibleActionInterface::increaseAction())
-            emit boto->amunt();
-        else if (action == QAccessibleActionInterface::decreaseAction())
-            emit boto->avall();
-    }
-
-    QStringList keyBindingsForAction(const QString& action) const override
-    {
-        if (action == QAccessibleActionInterface::increaseAction())
-            return {QStringLiteral("Up")};
-        if (action == QAccessibleActionInterface::decreaseAction())
-            return {QStringLiteral("Down")};
-        return {};
-    }
-};
-
-QAccessibleInterface* fabricaControls(const QString& classe, QObject* objecte)
-{
-    if (classe == QLatin1String("BotoGir") && objecte && objecte->isWidgetType())
-        return new AccessibleBotoGir(static_cast<QWidget*>(objecte));
-    return nullptr;
-}
-
-void registraAccessibilitat()
-{
-    static const bool registrat = [] {
-        QAccessible::installFactory(fabricaControls);
-        return true;
-    }();
-    (void)registrat;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Buttons: a black outline without its corner pixels, a raised bevel (or a flat shadow when pressed),
@@ -558,7 +507,7 @@ void Galga::paintEvent(QPaintEvent*)
 
 BotoGir::BotoGir(QWidget* parent) : QWidget(parent)
 {
-    registraAccessibilitat();
+    accessibilitat::registra();
     aspecte::preparaControl(this);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

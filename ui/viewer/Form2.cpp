@@ -24,13 +24,6 @@ Etiqueta* etiquetaEn(QWidget* pare, const QString& nom, const RectTwips& r, cons
     return e;
 }
 
-// A picture-only button says what it does to screen readers and in its tooltip.
-void descriu(QWidget* w, const QString& text)
-{
-    w->setAccessibleName(text);
-    w->setToolTip(text);
-}
-
 QAction* accio(QMenu* menu, const char* nom, const QString& text)
 {
     QAction* a = menu->addAction(text);
@@ -120,8 +113,8 @@ void Form2::creaControls()
     PushCursor = crea<BotoDosEstats>(Frame3D2, QStringLiteral("PushCursor"), {240, 360, 375, 375});
     PushMouse->setChecked(true);
     PushCursor->setChecked(false);
-    descriu(PushMouse, QStringLiteral("Mode ratolí"));
-    descriu(PushCursor, QStringLiteral("Mode cursor"));
+    accessibilitat::descriu(PushMouse, QStringLiteral("Mode ratolí"));
+    accessibilitat::descriu(PushCursor, QStringLiteral("Mode cursor"));
 
     // Colour swatches beside the check boxes: the spectrum colours, fixed.
     for (int i = 15; i >= 8; --i) {
@@ -152,7 +145,7 @@ void Form2::creaControls()
     goma = crea<Imatge>(PictureGeneral, QStringLiteral("goma"), {5520, 720, 495, 495});
     goma->posaColorFons(paleta::negre);
     goma->posaPicture(imatge(Dibuix::Goma));
-    descriu(goma, QStringLiteral("Goma"));
+    accessibilitat::descriu(goma, QStringLiteral("Goma"));
     goma->hide();
 
     Panel3DNotas = crea<Panell3D>(PictureGeneral, QStringLiteral("Panel3DNotas"), {4320, 0, 2895, 615});
@@ -160,10 +153,10 @@ void Form2::creaControls()
     TextNota->setAccessibleName(QStringLiteral("Nota"));
     Command3D3 = crea<Boto3D>(Panel3DNotas, QStringLiteral("Command3D3"), {600, 120, 375, 375});
     Command3D3->posaPicture(imatge(Dibuix::Check));
-    descriu(Command3D3, QStringLiteral("Accepta la nota"));
+    accessibilitat::descriu(Command3D3, QStringLiteral("Accepta la nota"));
     Command3D2 = crea<Boto3D>(Panel3DNotas, QStringLiteral("Command3D2"), {120, 120, 375, 375}, QStringLiteral(" "));
     Command3D2->posaPicture(imatge(Dibuix::BotoX));
-    descriu(Command3D2, QStringLiteral("Esborra la nota"));
+    accessibilitat::descriu(Command3D2, QStringLiteral("Esborra la nota"));
     Panel3DNotas->hide();
 
     Cursor = new LiniaControl(PictureGeneral);
@@ -219,26 +212,26 @@ void Form2::creaControls()
     Frame3D1 = crea<Marc3D>(c, QStringLiteral("Frame3D1"), {4920, 120, 6855, 855});
     Borrar2 = crea<Boto3D>(Frame3D1, QStringLiteral("Borrar2"), {4440, 240, 495, 495});
     Borrar2->posaPicture(imatge(Dibuix::Goma));
-    descriu(Borrar2, QStringLiteral("Goma"));
+    accessibilitat::descriu(Borrar2, QStringLiteral("Goma"));
     Command3 = crea<Boto3D>(Frame3D1, QStringLiteral("Command3"), {5280, 180, 600, 600});
     Command3->posaPicture(imatge(Dibuix::Portapapers));
-    descriu(Command3, QStringLiteral("Copia al porta-retalls"));
+    accessibilitat::descriu(Command3, QStringLiteral("Copia al porta-retalls"));
     ROI = crea<Boto3D>(Frame3D1, QStringLiteral("ROI"), {3600, 240, 495, 495}, QStringLiteral("ROI"));
     raya2 = crea<Boto3D>(Frame3D1, QStringLiteral("raya2"), {1080, 240, 495, 495});
     raya2->posaPicture(imatge(Dibuix::Regle));
-    descriu(raya2, QStringLiteral("Línia lliure"));
+    accessibilitat::descriu(raya2, QStringLiteral("Línia lliure"));
     notas2 = crea<Boto3D>(Frame3D1, QStringLiteral("notas2"), {1920, 240, 495, 495});
     notas2->posaPicture(imatge(Dibuix::Notes));
-    descriu(notas2, QStringLiteral("Notes"));
+    accessibilitat::descriu(notas2, QStringLiteral("Notes"));
     Eixir2 = crea<Boto3D>(Frame3D1, QStringLiteral("Eixir2"), {6120, 240, 495, 495});
     Eixir2->posaPicture(imatge(Dibuix::Porta));
-    descriu(Eixir2, QStringLiteral("Torna a la finestra principal"));
+    accessibilitat::descriu(Eixir2, QStringLiteral("Torna a la finestra principal"));
     calc = crea<Boto3D>(Frame3D1, QStringLiteral("calc"), {2760, 195, 495, 570}, QStringLiteral(" "));
     calc->posaPicture(imatge(Dibuix::Calculadora));
-    descriu(calc, QStringLiteral("Calculadora"));
+    accessibilitat::descriu(calc, QStringLiteral("Calculadora"));
     Zoom2 = crea<Boto3D>(Frame3D1, QStringLiteral("Zoom2"), {240, 240, 495, 495}, QStringLiteral(" "));
     Zoom2->posaPicture(imatge(Dibuix::Zoom));
-    descriu(Zoom2, QStringLiteral("Zoom"));
+    accessibilitat::descriu(Zoom2, QStringLiteral("Zoom"));
     // Tab crosses the tool bar as it is seen, left to right, not in the order the buttons were made.
     QWidget* eines[] = {Zoom2, raya2, notas2, calc, ROI, Borrar2, Command3, Eixir2};
     for (std::size_t i = 0; i + 1 < std::size(eines); ++i)
