@@ -23,11 +23,10 @@ namespace {
 class VisorBanc : public EstatVisor {
 public:
     explicit VisorBanc(AreaDibuix& area) : m_area(area) {}
-    bool fitxerMarcat(int) override { return true; }
-    bool boxedMarcat() override { return true; }
-    Superficie& pictureGeneral() override { return m_area; }
-    void habilitaOrdre(Ordre, bool) override {}
-    void posaPunterGeneral(Punter) override {}
+    bool espectreVisible(int) const override { return true; }
+    bool marcAmbCaixa() const override { return true; }
+    Superficie& superficie() override { return m_area; }
+    void posaOrdresActives(bool) override {}
 
 private:
     AreaDibuix& m_area;

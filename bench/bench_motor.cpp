@@ -16,11 +16,10 @@
 namespace {
 class VisorBanc : public EstatVisor {
 public:
-    bool fitxerMarcat(int) override { return true; }
-    bool boxedMarcat() override { return true; }
-    Superficie& pictureGeneral() override { return general; }
-    void habilitaOrdre(Ordre, bool) override {}
-    void posaPunterGeneral(Punter) override {}
+    bool espectreVisible(int) const override { return true; }
+    bool marcAmbCaixa() const override { return true; }
+    Superficie& superficie() override { return general; }
+    void posaOrdresActives(bool) override {}
     SuperficieGravadora general{9600, 6000, true};
 };
 

@@ -32,11 +32,10 @@ public:
 class VisorPropi : public EstatVisor {
 public:
     VisorPropi(AreaDibuix& area, const Magatzem& m) : m_area(area), m_magatzem(m) {}
-    bool fitxerMarcat(int s) override { return s >= 0 && s < m_magatzem.nombreEspectres; }
-    bool boxedMarcat() override { return false; }
-    Superficie& pictureGeneral() override { return m_area; }
-    void habilitaOrdre(Ordre, bool) override {}
-    void posaPunterGeneral(Punter) override {}
+    bool espectreVisible(int s) const override { return s >= 0 && s < m_magatzem.nombreEspectres; }
+    bool marcAmbCaixa() const override { return false; }
+    Superficie& superficie() override { return m_area; }
+    void posaOrdresActives(bool) override {}
 
 private:
     AreaDibuix& m_area;

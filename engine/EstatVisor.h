@@ -2,23 +2,18 @@
 
 class Superficie;
 
-// The viewer's seven command buttons that picking sequences switch off and on, in their order.
-enum class Ordre { ROI, Zoom2, calc, raya2, Borrar2, notas2, Command1 };
-
-// Pointer shapes of the plot: 2 cross, 10 up arrow.
-enum class Punter { Creu = 2, FletxaAmunt = 10 };
-
-// What the engine reads and sets on the viewer window. Calls are not const: referring to the viewer
-// creates it (hidden) the first time.
+// What the engine asks of the viewer and tells it, in the viewer's own terms: the viewer alone knows
+// which of its controls answer.
 class EstatVisor {
 public:
     virtual ~EstatVisor() = default;
-    // Check box fitxer(s), s = 0 to 7.
-    virtual bool fitxerMarcat(int s) = 0;
-    // Check mark of the menu item menu2boxed.
-    virtual bool boxedMarcat() = 0;
-    // The plot surface PictureGeneral.
-    virtual Superficie& pictureGeneral() = 0;
-    virtual void habilitaOrdre(Ordre ordre, bool habilitat) = 0;
-    virtual void posaPunterGeneral(Punter punter) = 0;
+    // Whether the spectrum in slot s is to be drawn; only slots 0 to 7 ever are.
+    virtual bool espectreVisible(int slot) const = 0;
+    // Whether the plot's frame is closed all round (top and right edges too).
+    virtual bool marcAmbCaixa() const = 0;
+    // The plot; its retained-image mode says whether what is drawn stays or is temporary.
+    virtual Superficie& superficie() = 0;
+    // The commands on, or off while a pick is under way; while they are off the plot shows the picking
+    // pointer.
+    virtual void posaOrdresActives(bool actives) = 0;
 };

@@ -12,9 +12,6 @@
 namespace {
 constexpr int kFinestra = 75;
 
-constexpr std::array<Ordre, 7> kOrdres = {Ordre::ROI,     Ordre::Zoom2,  Ordre::calc,    Ordre::raya2,
-                                          Ordre::Borrar2, Ordre::notas2, Ordre::Command1};
-
 bool finits(double a, double b, double c, double d)
 {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
@@ -50,7 +47,7 @@ void Motor::comprovaUnEspectre()
 {
     int marcats = 0;
     for (int s = 0; s < kSlotsVisibles; ++s) {
-        if (m_visor.fitxerMarcat(s))
+        if (m_visor.espectreVisible(s))
             ++marcats;
     }
     if (marcats > 1)
@@ -60,7 +57,7 @@ void Motor::comprovaUnEspectre()
 void Motor::triaEspectre()
 {
     for (int s = 0; s < kSlotsVisibles; ++s) {
-        if (m_visor.fitxerMarcat(s)) {
+        if (m_visor.espectreVisible(s)) {
             m_magatzem.espectreSeleccionat = int16_t(s);
             return;
         }
@@ -180,14 +177,10 @@ void Motor::fonsCubica()
 
 void Motor::desactivaOrdres()
 {
-    m_visor.posaPunterGeneral(Punter::FletxaAmunt);
-    for (Ordre o : kOrdres)
-        m_visor.habilitaOrdre(o, false);
+    m_visor.posaOrdresActives(false);
 }
 
 void Motor::activaOrdres()
 {
-    m_visor.posaPunterGeneral(Punter::Creu);
-    for (Ordre o : kOrdres)
-        m_visor.habilitaOrdre(o, true);
+    m_visor.posaOrdresActives(true);
 }

@@ -15,7 +15,7 @@ void Motor::dibuixaGaussiana()
     const int s = m.espectreSeleccionat;
     const double c = m.centroide;
     // The width is set first, whatever follows: later curves on the plot are drawn with it.
-    Superficie& picture = m_visor.pictureGeneral();
+    Superficie& picture = m_visor.superficie();
     picture.posaGrossor(2);
     // Without an evaluated region (a positive variance) there is no bell to draw.
     if (!(m.variancia > 0) || !std::isfinite(m.variancia) || !std::isfinite(c) || s < 0 || s >= kSlots)

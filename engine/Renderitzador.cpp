@@ -84,7 +84,7 @@ void Motor::dibuixaEixos(Superficie& picture)
     const Magatzem& m = m_magatzem;
     const double W = m.ampladaGrafic;
     const double H = m.alcadaGrafic;
-    const bool tancat = m_visor.boxedMarcat();
+    const bool tancat = m_visor.marcAmbCaixa();
 
     picture.posaGrossor(2);
     picture.posaEstil(0);
@@ -164,7 +164,7 @@ void Motor::dibuixaEspectres(Superficie& picture)
     // espectreDibuixat is the 1-based number of the spectrum being drawn.
     for (m.espectreDibuixat = 1; m.espectreDibuixat <= nombre; ++m.espectreDibuixat) {
         const int s = m.espectreDibuixat - 1;
-        const bool marcat = m_visor.fitxerMarcat(s);
+        const bool marcat = m_visor.espectreVisible(s);
         const int32_t color = m.colors[std::size_t(s)];
         const int32_t* K = m.canals.fila(s);
         const int32_t* C = m.comptes.fila(s);
@@ -245,7 +245,7 @@ void Motor::dibuixaCorbaFons(int canalDesDe, int canalFinsA)
     if (finsA < desDe)
         return;
 
-    Superficie& picture = m_visor.pictureGeneral();
+    Superficie& picture = m_visor.superficie();
     for (double j = desDe; j <= finsA; j += 1) {
         const double v = fons(j);
         const double x = t.x(j);

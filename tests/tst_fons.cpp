@@ -7,15 +7,6 @@
 #include <memory>
 
 namespace {
-const std::vector<std::pair<Ordre, bool>> ordresAmb(bool habilitat)
-{
-    std::vector<std::pair<Ordre, bool>> r;
-    for (Ordre o : {Ordre::ROI, Ordre::Zoom2, Ordre::calc, Ordre::raya2, Ordre::Borrar2, Ordre::notas2,
-                    Ordre::Command1})
-        r.emplace_back(o, habilitat);
-    return r;
-}
-
 double polinomi(double a, double b, double c, double d, double x)
 {
     return a * x * x * x + b * x * x + c * x + d;
@@ -181,7 +172,7 @@ void TstFons::minimsQuadratsPla()
         QCOMPARE(punts[i].y1, y);
     }
     // The fit itself switches no buttons: the viewer does that after the statistics.
-    QVERIFY(b->visor.ordres.empty());
+    QVERIFY(b->visor.ordresActives.empty());
 }
 
 void TstFons::minimsQuadratsRecta_data()
@@ -356,8 +347,7 @@ void TstFons::ajustsPerPunts()
         QCOMPARE(curva.front().x1, primer * (9000.0 / 2050) + 300);
         QCOMPARE(curva.back().x1, (primer + punts - 1) * (9000.0 / 2050) + 300);
     }
-    QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::Creu});
+    QCOMPARE(b->visor.ordresActives, std::vector<bool>{true});
 }
 
 void TstFons::ajustsRefusats_data()
@@ -391,21 +381,15 @@ void TstFons::ajustsRefusats()
     QCOMPARE(b->m.fonsC, 3.0);
     QCOMPARE(b->m.fonsD, 4.0);
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
-    QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::Creu});
+    QCOMPARE(b->visor.ordresActives, std::vector<bool>{true});
 }
 
 void TstFons::desactivaIActivaOrdres()
 {
-    QCOMPARE(int(Punter::FletxaAmunt), 10);
-    QCOMPARE(int(Punter::Creu), 2);
     b->motor.desactivaOrdres();
-    QCOMPARE(b->visor.ordres, ordresAmb(false));
-    QCOMPARE(b->visor.punters, std::vector<Punter>{Punter::FletxaAmunt});
-    b->visor.ordres.clear();
+    QCOMPARE(b->visor.ordresActives, std::vector<bool>{false});
     b->motor.activaOrdres();
-    QCOMPARE(b->visor.ordres, ordresAmb(true));
-    QCOMPARE(b->visor.punters, (std::vector<Punter>{Punter::FletxaAmunt, Punter::Creu}));
+    QCOMPARE(b->visor.ordresActives, (std::vector<bool>{false, true}));
 }
 
 QTEST_GUILESS_MAIN(TstFons)

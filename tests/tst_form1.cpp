@@ -179,6 +179,7 @@ private slots:
     void carregaMostra_data();
     void carregaMostra();
     void carregaCamiBuit();
+    void previaSenseCarregarElVisor();
     void carregaCamiDeBlancs();
     void binariLlegitComText();
     void errorSeguitDeCarregaAlMateixSlot();
@@ -363,7 +364,10 @@ void TestForm1::menus()
 
 void TestForm1::estatInicial()
 {
+    // The day before the window is made and the day after: a midnight between them leaves either.
+    const QString abans = Form1::textData(QDate::currentDate());
     Programa p;
+    const QString despres = Form1::textData(QDate::currentDate());
     Form1& f = p.f1;
     QCOMPARE(f.windowTitle(), QStringLiteral(" Zentavo 1.1"));
     QVERIFY(f.windowState() & Qt::WindowMaximized);
@@ -390,9 +394,8 @@ void TestForm1::estatInicial()
     QCOMPARE(f.DirObrir->path(), QDir::currentPath());
     QCOMPARE(f.FileObrir->path(), f.DirObrir->path());
 
-    // The date of the day the window was made (checked around the moment, in case midnight passes).
-    const QString abans = Form1::textData(QDate::currentDate());
-    QVERIFY(f.fetxa->caption() == abans || f.fetxa->caption() == Form1::textData(QDate::currentDate()));
+    // The date of the day the window was made.
+    QVERIFY2(f.fetxa->caption() == abans || f.fetxa->caption() == despres, qPrintable(f.fetxa->caption()));
 
     const Magatzem& m = p.m();
     QCOMPARE(m.canalsVisibles, int16_t(2050));
@@ -404,8 +407,8 @@ void TestForm1::estatInicial()
     QCOMPARE(m.escalaVertical, 0);
     QCOMPARE(m.nombreEspectres, int16_t(0));
     QVERIFY(p.missatges.mostrats.empty());
-    // The viewer is made only when something refers to it.
-    QVERIFY(!p.app.form2Creat());
+    // The viewer is there from the start, but runs its creation steps only when something refers to it.
+    QVERIFY(!p.app.visorCarregat());
 }
 
 void TestForm1::colorsDeLesMostres()
@@ -565,7 +568,7 @@ void TestForm1::carregaMostra()
     QVERIFY(!f.fitxergen[0]->isHidden());
     QCOMPARE(f.fitxergen[0]->caption(), cami);
     QCOMPARE(f.fitxergen[1]->caption(), QStringLiteral(" "));
-    QVERIFY(p.app.form2Creat());
+    QVERIFY(p.app.visorCarregat());
     Form2& f2 = p.app.form2();
     QCOMPARE(f2.fitxer[0]->text(), cami);
     QVERIFY(f2.fitxer[0]->isChecked());
@@ -586,6 +589,22 @@ void TestForm1::carregaMostra()
     QVERIFY(f2.fitxer[1]->isChecked());
 }
 
+void TestForm1::previaSenseCarregarElVisor()
+{
+    // Drawing the preview asks the viewer about its frame; that runs none of the viewer's creation steps.
+    Programa p;
+    p.m().ampladaGrafic = 5055;
+    p.m().alcadaGrafic = 3135;
+    p.m().unitatsEnergia = "keV";
+    p.app.motor().dibuixaEixos(*p.f1.PictureTitular);
+    QVERIFY(comptaNoBlancs(p.f1.PictureTitular->imatgeRetinguda()) > 0);
+    QVERIFY(!p.app.visorCarregat());
+    // The first reference takes the store as it stands then: the unit typed before it reaches the label.
+    auto* unitat = p.app.form2().findChild<Etiqueta*>(QStringLiteral("Unit"));
+    QVERIFY(unitat);
+    QCOMPARE(unitat->caption(), QStringLiteral("keV"));
+}
+
 void TestForm1::carregaCamiBuit()
 {
     Programa p;
@@ -594,7 +613,7 @@ void TestForm1::carregaCamiBuit()
     QCOMPARE(p.m().nombreEspectres, int16_t(0));
     QCOMPARE(p.m().escalaVertical, 0);
     QCOMPARE(p.m().canalsVisibles, int16_t(2050));
-    QVERIFY(!p.app.form2Creat());
+    QVERIFY(!p.app.visorCarregat());
     QVERIFY(p.f1.fitxertitcol[0]->isHidden());
 }
 
@@ -627,10 +646,9 @@ void TestForm1::binariLlegitComText()
     QVERIFY(p.f1.fitxertitcol[0]->isHidden());
     QCOMPARE(p.f1.fitxergen[0]->caption(), QStringLiteral(" "));
     QCOMPARE(comptaNoBlancs(p.f1.PictureTitular->imatgeRetinguda()), 0);
-    if (p.app.form2Creat()) {
-        QVERIFY(!p.app.form2().fitxer[0]->isChecked());
-        QCOMPARE(p.app.form2().fitxer[0]->text(), QString());
-    }
+    QVERIFY(!p.app.visorCarregat());
+    QVERIFY(!p.app.form2().fitxer[0]->isChecked());
+    QCOMPARE(p.app.form2().fitxer[0]->text(), QString());
 }
 
 void TestForm1::errorSeguitDeCarregaAlMateixSlot()
@@ -833,7 +851,7 @@ void TestForm1::eixir()
     QVERIFY(p.missatges.mostrats.empty());
     if (!resposta) {
         QVERIFY(p.f1.isVisible());
-        QVERIFY(!p.app.form2Creat() || !p.app.form2().isVisible());
+        QVERIFY(!p.app.form2().isVisible());
     }
 }
 

@@ -473,7 +473,7 @@ void TstForm2Finestra::estatInicial()
             continue;
         QCOMPARE(a->isEnabled(), a != f2.menu2netejar);
     }
-    QVERIFY(!f2.boxedMarcat());
+    QVERIFY(!f2.marcAmbCaixa());
     QVERIFY(!f2.menu2netejar->isEnabled());
 
     QCOMPARE(f2.velcur->caption(), QStringLiteral(" 0"));
@@ -515,31 +515,29 @@ void TstForm2Finestra::creacioSenseMidaEncara()
 
 void TstForm2Finestra::ordresDelMotor_data()
 {
-    QTest::addColumn<int>("ordre");
     QTest::addColumn<QString>("boto");
-    QTest::newRow("ROI") << int(Ordre::ROI) << "ROI";
-    QTest::newRow("Zoom2") << int(Ordre::Zoom2) << "Zoom2";
-    QTest::newRow("calc") << int(Ordre::calc) << "calc";
-    QTest::newRow("raya2") << int(Ordre::raya2) << "raya2";
-    QTest::newRow("Borrar2") << int(Ordre::Borrar2) << "Borrar2";
-    QTest::newRow("notas2") << int(Ordre::notas2) << "notas2";
-    QTest::newRow("Command1") << int(Ordre::Command1) << "Command1";
+    for (const char* nom : {"ROI", "Zoom2", "calc", "raya2", "Borrar2", "notas2", "Command1"})
+        QTest::newRow(nom) << QString::fromLatin1(nom);
 }
 
 void TstForm2Finestra::ordresDelMotor()
 {
-    QFETCH(int, ordre);
     QFETCH(QString, boto);
     BancVisor banc;
     Form2& f2 = *banc.f2;
-    const QStringList tots = {"ROI", "Zoom2", "calc", "raya2", "Borrar2", "notas2", "Command1"};
-    // Through the interface the engine uses: exactly the one button changes.
-    banc.app->habilitaOrdre(Ordre(ordre), false);
-    for (const QString& nom : tots)
-        QCOMPARE(f2.findChild<QWidget*>(nom)->isEnabled(), nom != boto);
-    banc.app->habilitaOrdre(Ordre(ordre), true);
-    for (const QString& nom : tots)
-        QVERIFY(f2.findChild<QWidget*>(nom)->isEnabled());
+    auto* b = f2.findChild<QWidget*>(boto);
+    QVERIFY(b);
+    // Through the interface the engine uses: the command goes off with the picking pointer and comes
+    // back with the cross; the buttons that stay on during a pick are left alone.
+    const QList<QWidget*> sempre = {f2.Command3, f2.Eixir2, f2.Command3D1, f2.Command3D3, f2.Command3D2};
+    banc.app->posaOrdresActives(false);
+    QVERIFY(!b->isEnabled());
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
+    for (QWidget* w : sempre)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    banc.app->posaOrdresActives(true);
+    QVERIFY(b->isEnabled());
+    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
 }
 
 void TstForm2Finestra::estatPerAlMotor()
@@ -547,19 +545,17 @@ void TstForm2Finestra::estatPerAlMotor()
     BancVisor banc;
     Form2& f2 = *banc.f2;
     for (int s = 0; s < 8; ++s)
-        QVERIFY(!banc.app->fitxerMarcat(s));
+        QVERIFY(!banc.app->espectreVisible(s));
     f2.fitxer[5]->setChecked(true);
     for (int s = 0; s < 8; ++s)
-        QCOMPARE(banc.app->fitxerMarcat(s), s == 5);
+        QCOMPARE(banc.app->espectreVisible(s), s == 5);
     // Slots no check box shows are never taken as ticked.
-    QVERIFY(!f2.fitxerMarcat(8));
-    QVERIFY(!f2.fitxerMarcat(-1));
-    QVERIFY(!banc.app->boxedMarcat());
+    QVERIFY(!f2.espectreVisible(8));
+    QVERIFY(!f2.espectreVisible(-1));
+    QVERIFY(!banc.app->marcAmbCaixa());
     f2.menu2boxed->setChecked(true);
-    QVERIFY(banc.app->boxedMarcat());
-    banc.app->posaPunterGeneral(Punter::FletxaAmunt);
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
-    QCOMPARE(&banc.app->pictureGeneral(), static_cast<Superficie*>(f2.PictureGeneral));
+    QVERIFY(banc.app->marcAmbCaixa());
+    QCOMPARE(&banc.app->superficie(), static_cast<Superficie*>(f2.PictureGeneral));
 }
 
 QTEST_MAIN(TstForm2Finestra)

@@ -150,7 +150,7 @@ void TstForm2Ordres::desmarcaIOk()
 
     QTest::mouseClick(f2.fitxer[1], Qt::LeftButton, {}, QPoint(6, f2.fitxer[1]->height() / 2));
     QVERIFY(!f2.fitxer[1]->isChecked());
-    QVERIFY(!banc.app->fitxerMarcat(1));
+    QVERIFY(!banc.app->espectreVisible(1));
     // The check box itself redraws nothing.
     QVERIFY(comptaColor(banc.retinguda(), kBlau) > 0);
 
@@ -190,7 +190,7 @@ void TstForm2Ordres::boxed()
 
     f2.menu2boxed->trigger();
     QVERIFY(f2.menu2boxed->isChecked());
-    QVERIFY(banc.app->boxedMarcat());
+    QVERIFY(banc.app->marcAmbCaixa());
     QVERIFY(negreA(true, dalt) > 0.95);
     QVERIFY(negreA(false, dreta) > 0.95);
     QVERIFY(teMarcaVella(banc)); // drawn over, not cleared

@@ -51,7 +51,7 @@ void TstSortida::pregunta()
     QCOMPARE(b->m.areaNeta, 321);
     QCOMPARE(b->m.fonsC, 1.5);
     QCOMPARE(b->visor.general.crides().size(), std::size_t(0));
-    QVERIFY(b->visor.ordres.empty());
+    QVERIFY(b->visor.ordresActives.empty());
 }
 
 QTEST_GUILESS_MAIN(TstSortida)

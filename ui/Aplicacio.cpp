@@ -1,12 +1,11 @@
 #include "Aplicacio.h"
 
-#include "AreaDibuix.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "Form4.h"
 
 Aplicacio::Aplicacio(Missatges& missatges)
-    : m_missatges(missatges), m_motor(m_magatzem, *this, missatges)
+    : m_missatges(missatges), m_motor(m_magatzem, *this, missatges), m_form2(std::make_unique<Form2>(*this))
 {
 }
 
@@ -31,15 +30,15 @@ QWidget& Aplicacio::form4() { return finestraInici(); }
 
 Form2& Aplicacio::form2()
 {
-    if (!m_form2)
-        m_form2 = std::make_unique<Form2>(*this);
+    m_form2->carrega();
     return *m_form2;
 }
 
-bool Aplicacio::fitxerMarcat(int s) { return form2().fitxerMarcat(s); }
-bool Aplicacio::boxedMarcat() { return form2().boxedMarcat(); }
-Superficie& Aplicacio::pictureGeneral() { return *form2().PictureGeneral; }
-void Aplicacio::habilitaOrdre(Ordre ordre, bool habilitat) { form2().habilitaOrdre(ordre, habilitat); }
-void Aplicacio::posaPunterGeneral(Punter punter) { form2().posaPunterGeneral(punter); }
+bool Aplicacio::visorCarregat() const { return m_form2->carregat(); }
+
+bool Aplicacio::espectreVisible(int slot) const { return m_form2->espectreVisible(slot); }
+bool Aplicacio::marcAmbCaixa() const { return m_form2->marcAmbCaixa(); }
+Superficie& Aplicacio::superficie() { return m_form2->superficie(); }
+void Aplicacio::posaOrdresActives(bool actives) { m_form2->posaOrdresActives(actives); }
 
 void Aplicacio::inicia() { finestraInici().inicia(); }

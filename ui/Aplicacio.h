@@ -10,8 +10,9 @@
 class Form1;
 class Form4;
 
-// Owns the store, the engine and the three windows; creates each window on first reference.
-// The engine reaches the viewer through this object, so asking it anything creates the viewer.
+// Owns the store, the engine and the three windows. The viewer is made, hidden, with the application
+// object, so that what the engine asks of it never makes a window; the first time another window
+// refers to it, it runs its creation steps. The splash and main windows are made on first reference.
 class Aplicacio : public Finestres, public EstatVisor {
 public:
     explicit Aplicacio(Missatges& missatges);
@@ -26,14 +27,14 @@ public:
 
     Form1& finestraPrincipal();
     Form4& finestraInici();
-    bool form2Creat() const { return m_form2 != nullptr; }
+    // Whether any window has referred to the viewer yet (its creation steps have run).
+    bool visorCarregat() const;
 
-    // EstatVisor, forwarded to the viewer
-    bool fitxerMarcat(int s) override;
-    bool boxedMarcat() override;
-    Superficie& pictureGeneral() override;
-    void habilitaOrdre(Ordre ordre, bool habilitat) override;
-    void posaPunterGeneral(Punter punter) override;
+    // EstatVisor, answered by the viewer
+    bool espectreVisible(int slot) const override;
+    bool marcAmbCaixa() const override;
+    Superficie& superficie() override;
+    void posaOrdresActives(bool actives) override;
 
     // Program start: shows the splash window, whose timer hands over to the main window.
     void inicia();
@@ -42,7 +43,7 @@ private:
     Magatzem m_magatzem;
     Missatges& m_missatges;
     Motor m_motor;
+    std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Form4> m_form4;
     std::unique_ptr<Form1> m_form1;
-    std::unique_ptr<Form2> m_form2;
 };

@@ -6,8 +6,8 @@ class Motor;
 class Missatges;
 struct Magatzem;
 
-// How the windows reach each other and the shared services. Each window is created on first
-// reference and afterwards only shown and hidden.
+// How the windows reach each other and the shared services. Each window is created once and
+// afterwards only shown and hidden.
 class Finestres {
 public:
     virtual ~Finestres() = default;

@@ -5,14 +5,13 @@
 
 #include <array>
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
-// Stands in for the viewer: ticks and the boxed mark are set by the test, PictureGeneral is a
-// recording surface, and button and pointer changes are kept in the order they came.
+// Stands in for the viewer: the shown spectra and the closed frame are set by the test, the plot is
+// a recording surface, and the commands switched on and off are kept in the order they came.
 class VisorFals : public EstatVisor {
 public:
-    bool fitxerMarcat(int s) override
+    bool espectreVisible(int s) const override
     {
         if (s < 0 || s >= int(marcats.size())) {
             ++consultesFora;
@@ -20,10 +19,9 @@ public:
         }
         return marcats[std::size_t(s)];
     }
-    bool boxedMarcat() override { return boxed; }
-    Superficie& pictureGeneral() override { return general; }
-    void habilitaOrdre(Ordre ordre, bool habilitat) override { ordres.emplace_back(ordre, habilitat); }
-    void posaPunterGeneral(Punter punter) override { punters.push_back(punter); }
+    bool marcAmbCaixa() const override { return boxed; }
+    Superficie& superficie() override { return general; }
+    void posaOrdresActives(bool actives) override { ordresActives.push_back(actives); }
 
     void marcaNomes(std::initializer_list<int> slots)
     {
@@ -35,7 +33,6 @@ public:
     std::array<bool, 8> marcats{};
     bool boxed = false;
     SuperficieGravadora general;
-    std::vector<std::pair<Ordre, bool>> ordres;
-    std::vector<Punter> punters;
-    int consultesFora = 0; // questions about a box that does not exist
+    std::vector<bool> ordresActives;
+    mutable int consultesFora = 0; // questions about a slot no check box shows
 };

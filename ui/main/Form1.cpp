@@ -78,14 +78,6 @@ void posaFons(QWidget* w, const QColor& color, QPalette::ColorRole rol)
 
 QString deUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-// Shown in front and active even when it was already up behind the main window.
-void mostraDavant(QWidget& finestra)
-{
-    finestra.showMaximized();
-    finestra.raise();
-    finestra.activateWindow();
-}
-
 } // namespace
 
 Form1::Form1(Finestres& finestres)
@@ -409,33 +401,11 @@ void Form1::menuabout_Click()
     f4.activateWindow();
 }
 
-void Form1::Command3DZoom_Click()
-{
-    Form2& f2 = m_finestres.form2();
-    m_magatzem.ampladaGrafic = arrodoneix16(f2.PictureGeneral->ampladaEscala());
-    m_magatzem.alcadaGrafic = arrodoneix16(f2.PictureGeneral->alcadaEscala());
-    f2.escalageneral->posaCaption(QStringLiteral("1 K"));
-    mostraDavant(f2);
-    hide();
-    // Drawn over what the plot already holds.
-    Motor& motor = m_finestres.motor();
-    motor.dibuixaEixos(*f2.PictureGeneral);
-    motor.dibuixaEspectres(*f2.PictureGeneral);
-}
+void Form1::Command3DZoom_Click() { m_finestres.form2().mostraIDibuixa(true); }
 
-void Form1::PictureTitular_DblClick()
-{
-    Form2& f2 = m_finestres.form2();
-    mostraDavant(f2);
-    m_magatzem.ampladaGrafic = arrodoneix16(f2.PictureGeneral->ampladaEscala());
-    m_magatzem.alcadaGrafic = arrodoneix16(f2.PictureGeneral->alcadaEscala());
-    f2.escalageneral->posaCaption(QStringLiteral("1 K"));
-    Motor& motor = m_finestres.motor();
-    motor.dibuixaEixos(*f2.PictureGeneral);
-    motor.dibuixaEspectres(*f2.PictureGeneral);
-}
+void Form1::PictureTitular_DblClick() { m_finestres.form2().mostraIDibuixa(false); }
 
-void Form1::menuzoom_Click() { mostraDavant(m_finestres.form2()); }
+void Form1::menuzoom_Click() { m_finestres.form2().mostraDavant(); }
 
 void Form1::Picture1_DblClick() { menuzoom_Click(); }
 
@@ -482,9 +452,7 @@ void Form1::Command1Abrir_Click(int)
     fitxertitcol[s]->show();
     fitxergen[s]->show();
     fitxergen[s]->posaCaption(cami);
-    Form2& f2 = m_finestres.form2();
-    f2.fitxer[s]->setText(cami);
-    f2.fitxer[s]->setChecked(true);
+    m_finestres.form2().afegeixEspectre(s, cami);
     m_magatzem.escalaVertical = 1000;
     m_magatzem.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
     m_magatzem.alcadaGrafic = arrodoneix16(PictureTitular->alcadaEscala());

@@ -144,7 +144,6 @@ private:
     void creaControls(); // the layout table
     void creaMenus();
     void connecta();
-    void obreVisor(bool amagaAquesta);
     // Both gauges; the window repaints only when the whole-percent value changes.
     void posaGalgues(int valor);
 

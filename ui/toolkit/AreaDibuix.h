@@ -1,6 +1,5 @@
 #pragma once
 
-#include "EstatVisor.h"
 #include "Superficie.h"
 #include "Twips.h"
 
@@ -13,6 +12,9 @@
 #include <QWidget>
 
 #include <array>
+
+// Pointer shapes of a picture area: 2 cross, 10 up arrow.
+enum class Punter { Creu = 2, FletxaAmunt = 10 };
 
 // Raw pixels of one of the picture area's images, for its own rasterizer.
 struct PixelsImatge {

@@ -8,6 +8,7 @@
 #include "Magatzem.h"
 #include "Motor.h"
 #include "Paleta.h"
+#include "Nombres.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -65,7 +66,6 @@ Form2::Form2(Finestres& finestres)
     move(restaurat.topLeft());
     resize(restaurat.width(), restaurat.height() + menuBar()->sizeHint().height());
     connecta();
-    inicialitza();
 }
 
 Form2::~Form2() = default;
@@ -403,8 +403,11 @@ void Form2::connecta()
     // Command1 ("  Identificar") has no action.
 }
 
-void Form2::inicialitza()
+void Form2::carrega()
 {
+    if (m_carregat)
+        return;
+    m_carregat = true;
     menu2netejar->setEnabled(false);
     modeMoureNota = 0;
     modeRatlla = 0;
@@ -422,27 +425,48 @@ void Form2::inicialitza()
     Cursor->posaY2(Cursor->y1() - 75);
 }
 
-bool Form2::fitxerMarcat(int s) const
+void Form2::afegeixEspectre(int slot, const QString& cami)
 {
-    return s >= 0 && s < int(fitxer.size()) && fitxer[s]->isChecked();
+    if (slot < 0 || slot >= int(fitxer.size()))
+        return;
+    fitxer[slot]->setText(cami);
+    fitxer[slot]->setChecked(true);
 }
 
-bool Form2::boxedMarcat() const { return menu2boxed->isChecked(); }
-
-void Form2::habilitaOrdre(Ordre ordre, bool habilitat)
+void Form2::mostraDavant()
 {
-    QWidget* boto = nullptr;
-    switch (ordre) {
-    case Ordre::ROI: boto = ROI; break;
-    case Ordre::Zoom2: boto = Zoom2; break;
-    case Ordre::calc: boto = calc; break;
-    case Ordre::raya2: boto = raya2; break;
-    case Ordre::Borrar2: boto = Borrar2; break;
-    case Ordre::notas2: boto = notas2; break;
-    case Ordre::Command1: boto = Command1; break;
-    }
-    if (boto)
-        boto->setEnabled(habilitat);
+    // In front and active even when it was already up behind the main window.
+    showMaximized();
+    raise();
+    activateWindow();
 }
 
-void Form2::posaPunterGeneral(Punter punter) { PictureGeneral->posaPunter(punter); }
+void Form2::mostraIDibuixa(bool amagaPrincipal)
+{
+    m_magatzem.ampladaGrafic = arrodoneix16(PictureGeneral->ampladaEscala());
+    m_magatzem.alcadaGrafic = arrodoneix16(PictureGeneral->alcadaEscala());
+    escalageneral->posaCaption(QStringLiteral("1 K"));
+    mostraDavant();
+    if (amagaPrincipal)
+        m_finestres.form1().hide();
+    // Drawn over what the plot already holds.
+    m_motor.dibuixaEixos(*PictureGeneral);
+    m_motor.dibuixaEspectres(*PictureGeneral);
+}
+
+bool Form2::espectreVisible(int slot) const
+{
+    return slot >= 0 && slot < int(fitxer.size()) && fitxer[slot]->isChecked();
+}
+
+bool Form2::marcAmbCaixa() const { return menu2boxed->isChecked(); }
+
+Superficie& Form2::superficie() { return *PictureGeneral; }
+
+void Form2::posaOrdresActives(bool actives)
+{
+    // A pick under way shows the up arrow and keeps the seven commands off until it ends.
+    PictureGeneral->posaPunter(actives ? Punter::Creu : Punter::FletxaAmunt);
+    for (QWidget* boto : std::initializer_list<QWidget*>{ROI, Zoom2, calc, raya2, Borrar2, notas2, Command1})
+        boto->setEnabled(actives);
+}

@@ -18,17 +18,31 @@ class Missatges;
 // The viewer window: the large plot and every analysis tool. Controls keep their layout names (array
 // elements in std::array at their own index; indices that do not exist stay nullptr). Handlers and
 // window variables are public so the main window and the tests reach them by name.
-class Form2 : public Finestra {
+class Form2 : public Finestra, public EstatVisor {
     Q_OBJECT
 public:
     explicit Form2(Finestres& finestres);
     ~Form2() override;
 
-    // --- what the engine reads and sets (forwarded by Aplicacio as EstatVisor) ---
-    bool fitxerMarcat(int s) const;
-    bool boxedMarcat() const;
-    void habilitaOrdre(Ordre ordre, bool habilitat);
-    void posaPunterGeneral(Punter punter);
+    // The window's creation steps (modes, the unit label, the marker's first place), from the store as
+    // it stands: run once, the first time another window refers to the viewer.
+    void carrega();
+    bool carregat() const { return m_carregat; }
+
+    // --- what the other windows ask of it ---
+    // Slot s holds the spectrum read from cami: its check box shows the path, ticked.
+    void afegeixEspectre(int slot, const QString& cami);
+    // Shown in front, the plot measured and drawn over what it holds at full scale "1 K"; the main
+    // window hidden when asked.
+    void mostraIDibuixa(bool amagaPrincipal);
+    // Shown in front as it stands.
+    void mostraDavant();
+
+    // --- EstatVisor: what the engine reads and sets ---
+    bool espectreVisible(int slot) const override;
+    bool marcAmbCaixa() const override;
+    Superficie& superficie() override;
+    void posaOrdresActives(bool actives) override;
 
     // --- controls (layout) ---
     std::array<Panell3D*, 2> wt{};          // wt(1)
@@ -205,10 +219,10 @@ private:
     void creaControls();  // the layout table
     void creaMenus();
     void connecta();
-    void inicialitza();   // window creation steps
 
     Finestres& m_finestres;
     Magatzem& m_magatzem;
     Motor& m_motor;
     Missatges& m_missatges;
+    bool m_carregat = false;
 };
