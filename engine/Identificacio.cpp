@@ -1,0 +1,330 @@
+#include "Identificacio.h"
+
+#include "Magatzem.h"
+#include "Nombres.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+constexpr int kFinestra = 75; // the least-squares windows: 75 channels beyond each edge, edge included
+constexpr std::size_t kMaximCandidats = 10;
+
+// The report's own texts, in one place.
+namespace etiquetes {
+constexpr const char* espectre = "Espectre";
+constexpr const char* primerCanal = "Primer canal";
+constexpr const char* darrerCanal = "Darrer canal";
+constexpr const char* fons = "Fons";
+constexpr const char* fonsMinimsQuadrats = "mínims quadrats (grau 1)";
+constexpr const char* fonsPunts = "per punts";
+constexpr const char* bruta = "Àrea bruta G";
+constexpr const char* neta = "Àrea neta N";
+constexpr const char* senyal = "N/σN";
+constexpr const char* centroide = "Centroide (canals)";
+constexpr const char* fwhm = "FWHM (canals)";
+constexpr const char* centroideEnergia = "Centroide (energia)";
+constexpr const char* fwhmEnergia = "FWHM (energia)";
+constexpr const char* nota = "Nota";
+constexpr const char* candidats = "Candidats";
+constexpr const char* calibrat = "Calibrat";
+constexpr const char* aprox = " aprox.";
+constexpr const char* noDisponible = "—";
+} // namespace etiquetes
+
+} // namespace
+
+// Fixed number of decimals, locale-free like every other number text of the program.
+static std::string decimals(double v, int n)
+{
+    if (!std::isfinite(v))
+        return etiquetes::noDisponible;
+    char buf[64];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, n);
+    if (ec != std::errc())
+        return etiquetes::noDisponible;
+    std::string s(buf, p);
+    if (s.find_first_not_of("-0.") == std::string::npos && !s.empty() && s.front() == '-')
+        s.erase(0, 1); // no "-0.00"
+    return s;
+}
+
+static std::string retallat(std::string_view s)
+{
+    const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blanc(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blanc(s.back()))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+static std::string minuscules(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return s;
+}
+
+double factorKeV(std::string_view unitats, bool& desconeguda)
+{
+    const std::string u = minuscules(retallat(unitats));
+    desconeguda = false;
+    if (u.empty() || u == "kev")
+        return 1;
+    if (u == "mev")
+        return 1000;
+    if (u == "ev")
+        return 0.001;
+    desconeguda = true;
+    return 1;
+}
+
+namespace {
+
+double polinomi(const RegioIdentificada& r, double x)
+{
+    return r.fonsA * (x * x * x) + r.fonsB * (x * x) + r.fonsC * x + r.fonsD;
+}
+
+bool slotValid(int s) { return s >= 0 && s < kSlots; }
+
+// The channel indices of the two least-squares windows, kept inside the table as the fit keeps them.
+template <typename F>
+void perPuntFinestra(const RegioIdentificada& r, F f)
+{
+    auto finestra = [&](int desDe, int finsA) {
+        for (int j = std::max(desDe, 0); j <= std::min(finsA, kPunts - 1); ++j)
+            f(j);
+    };
+    finestra(r.inici - kFinestra, r.inici);
+    finestra(r.final, r.final + kFinestra);
+}
+
+} // namespace
+
+bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, double& variancia)
+{
+    variancia = 0;
+    const int s = r.espectre;
+    if (!slotValid(s))
+        return false;
+
+    double M = 0, sumaX = 0;
+    perPuntFinestra(r, [&](int j) {
+        M += 1;
+        sumaX += m.canals(j, s);
+    });
+    if (M < 2)
+        return false;
+    const double xMitja = sumaX / M;
+    double sxx = 0;
+    perPuntFinestra(r, [&](int j) {
+        const double d = m.canals(j, s) - xMitja;
+        sxx += d * d;
+    });
+    if (!(sxx > 0))
+        return false;
+
+    // sum_i w_k(x_i) = n/M + (sum_i x_i - n xbar)(x_k - xbar)/Sxx over the region's n channels.
+    double n = 0, sumaRegio = 0;
+    for (int i = std::max(r.inici, 0); i <= std::min(r.final, kPunts - 1); ++i) {
+        n += 1;
+        sumaRegio += m.canals(i, s);
+    }
+    const double desviacioRegio = sumaRegio - n * xMitja;
+    double v = 0;
+    perPuntFinestra(r, [&](int j) {
+        const double W = n / M + desviacioRegio * (m.canals(j, s) - xMitja) / sxx;
+        v += W * W * std::max(double(m.comptes(j, s)), 0.0);
+    });
+    if (!std::isfinite(v))
+        return false;
+    variancia = v;
+    return true;
+}
+
+InformeRegio calculaInforme(const Magatzem& m, const RegioIdentificada& r, const BibliotecaGamma& biblioteca)
+{
+    InformeRegio inf;
+    inf.primerCanal = r.inici;
+    inf.darrerCanal = r.final;
+    inf.espectre = r.espectre;
+    const int s = r.espectre;
+    if (!slotValid(s))
+        return inf;
+
+    const int primer = std::max(r.inici, 0);
+    const int darrer = std::min(r.final, kPunts - 1);
+
+    // G, B and N; N rounded after every channel, halves to even, as the result panel keeps it, so the
+    // report and the panel show the same net area.
+    double neta = 0, s0 = 0, s1 = 0;
+    for (int i = primer; i <= darrer; ++i) {
+        const double y = m.comptes(i, s);
+        const double b = polinomi(r, m.canals(i, s));
+        inf.bruta += m.comptes(i, s);
+        inf.fons += b;
+        neta = arrodoneix(neta + (y - b));
+        s0 += y - b;
+        s1 += i * (y - b);
+    }
+    inf.neta = std::isfinite(neta) ? int64_t(neta) : 0;
+
+    const double G = std::max(double(inf.bruta), 0.0);
+    double varB = 0;
+    if (r.metodeFons == 1 && varianciaFonsMinimsQuadrats(m, r, varB)) {
+        inf.sigmaNeta = std::sqrt(G + varB);
+    } else {
+        inf.sigmaAprox = true;
+        inf.sigmaNeta = std::sqrt(G + std::max(inf.fons, 0.0));
+    }
+    if (inf.sigmaNeta > 0 && std::isfinite(inf.sigmaNeta)) {
+        inf.teSenyal = true;
+        inf.senyal = double(inf.neta) / inf.sigmaNeta;
+    }
+
+    // Centroid and variance as the result panel forms them: moments of the net counts by channel index.
+    if (s0 != 0 && std::isfinite(s1 / s0)) {
+        inf.teCentroide = true;
+        inf.centroide = s1 / s0;
+        double s2 = 0;
+        for (int i = primer; i <= darrer; ++i) {
+            const double d = i - inf.centroide;
+            s2 += d * d * (m.comptes(i, s) - polinomi(r, m.canals(i, s)));
+        }
+        const double variancia = s2 / s0;
+        if (variancia > 0 && std::isfinite(variancia)) {
+            inf.teFwhm = true;
+            inf.fwhm = 2.35 * std::sqrt(variancia);
+            if (inf.neta > 0) {
+                inf.teSigmaCentroide = true;
+                inf.sigmaCentroide = std::sqrt(variancia) / std::sqrt(double(inf.neta));
+            }
+        }
+    }
+
+    inf.calibrat = m.calibratM != 0 && std::isfinite(m.calibratM) && std::isfinite(m.calibratN);
+    inf.unitats = retallat(m.unitatsEnergia);
+    inf.aKeV = factorKeV(m.unitatsEnergia, inf.unitatsDesconegudes);
+    if (!inf.calibrat || !inf.teCentroide)
+        return inf;
+
+    inf.centroideEnergia = m.calibratM * inf.centroide + m.calibratN;
+    inf.fwhmEnergia = inf.teFwhm ? std::abs(m.calibratM) * inf.fwhm : 0;
+    const double eKeV = inf.centroideEnergia * inf.aKeV;
+    inf.tolerancia = std::max(inf.fwhmEnergia * inf.aKeV, 2 * std::abs(m.calibratM) * inf.aKeV);
+
+    for (const LiniaGamma& l : biblioteca.linies()) {
+        const double d = l.energia - eKeV;
+        if (std::abs(d) <= inf.tolerancia)
+            inf.candidats.push_back({l, d});
+    }
+    std::stable_sort(inf.candidats.begin(), inf.candidats.end(), [](const Candidat& a, const Candidat& b) {
+        const double da = std::abs(a.diferencia), db = std::abs(b.diferencia);
+        if (da != db)
+            return da < db;
+        return a.linia.intensitat > b.linia.intensitat;
+    });
+    if (inf.candidats.size() > kMaximCandidats)
+        inf.candidats.resize(kMaximCandidats);
+    return inf;
+}
+
+std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string_view fitxer)
+{
+    namespace e = etiquetes;
+    std::vector<ElementInforme> r;
+    const auto afegeix = [&r](std::string etiqueta, std::string valor) {
+        r.push_back({std::move(etiqueta), std::move(valor)});
+    };
+    afegeix(e::espectre, std::string(fitxer));
+    afegeix(e::primerCanal, textEnter(inf.primerCanal));
+    afegeix(e::darrerCanal, textEnter(inf.darrerCanal));
+    afegeix(e::fons, inf.sigmaAprox ? e::fonsPunts : e::fonsMinimsQuadrats);
+    afegeix(e::bruta, textEnter(inf.bruta));
+    afegeix(e::neta, textEnter(inf.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
+    afegeix(e::senyal, inf.teSenyal ? decimals(inf.senyal, 1) : e::noDisponible);
+    afegeix(e::centroide, inf.teCentroide ? formatQuatreDecimals(inf.centroide) +
+                                                (inf.teSigmaCentroide ? " ± " + formatQuatreDecimals(inf.sigmaCentroide) : "")
+                                          : e::noDisponible);
+    afegeix(e::fwhm, inf.teFwhm ? formatQuatreDecimals(inf.fwhm) : e::noDisponible);
+    if (inf.calibrat) {
+        const std::string unitat = " " + (inf.unitats.empty() ? std::string("keV") : inf.unitats);
+        afegeix(e::centroideEnergia, inf.teCentroide ? formatQuatreDecimals(inf.centroideEnergia) + unitat : e::noDisponible);
+        afegeix(e::fwhmEnergia, inf.teFwhm ? formatQuatreDecimals(inf.fwhmEnergia) + unitat : e::noDisponible);
+        if (inf.unitatsDesconegudes)
+            afegeix(e::nota, "Unitats desconegudes: es suposa keV");
+        afegeix(e::candidats, inf.candidats.empty() ? "cap línia de la biblioteca a prop" : textEnter(long(inf.candidats.size())));
+    } else {
+        afegeix(e::candidats, "Sense calibrat en energia no es pot identificar.");
+    }
+    return r;
+}
+
+std::array<std::string, 5> columnesCandidat(const Candidat& c)
+{
+    const LiniaGamma& l = c.linia;
+    std::string diferencia = decimals(c.diferencia, 2);
+    if (c.diferencia > 0 && diferencia.find_first_not_of("0.") != std::string::npos)
+        diferencia.insert(0, "+");
+    return {l.nuclid, formatQuatreDecimals(l.energia),
+            l.teIntensitat() ? textSimple(l.intensitat) : std::string(etiquetes::noDisponible),
+            l.semiperiode.empty() ? std::string(etiquetes::noDisponible) : l.semiperiode, diferencia};
+}
+
+std::string textInforme(const std::vector<ElementInforme>& elements, const std::vector<Candidat>& candidats,
+                        std::string_view missatgeCalibrat)
+{
+    std::string t;
+    for (const ElementInforme& e : elements)
+        t += e.etiqueta + '\t' + e.valor + '\n';
+    int n = 0;
+    for (const Candidat& c : candidats) {
+        const auto col = columnesCandidat(c);
+        t += "Candidat " + textEnter(++n) + '\t' + col[0] + ", " + col[1] + " keV, " + col[2] + " %, " + col[3] +
+             ", " + col[4] + " keV\n";
+    }
+    if (!missatgeCalibrat.empty())
+        t += std::string(etiquetes::calibrat) + '\t' + std::string(missatgeCalibrat) + '\n';
+    return t;
+}
+
+CalibratPerPics::Resultat CalibratPerPics::afegeix(double canal, double energia)
+{
+    if (!std::isfinite(canal) || !std::isfinite(energia))
+        return Resultat::Refusat;
+    if (m_nombre == 0) {
+        m_parelles[0] = {canal, energia};
+        m_nombre = 1;
+        return Resultat::Guardat;
+    }
+    // The new pair goes with the only one kept, or with the newer of two (the older is replaced).
+    const Parella company = m_parelles[std::size_t(m_nombre - 1)];
+    if (arrodoneix(company.canal) == arrodoneix(canal))
+        return Resultat::Refusat;
+    const double M = (energia - company.energia) / (canal - company.canal);
+    const double N = company.energia - M * company.canal;
+    // Two lines of one energy would give M = 0, which is no calibration at all.
+    if (!(M != 0) || !std::isfinite(M) || !std::isfinite(N))
+        return Resultat::Refusat;
+    m_parelles = {company, Parella{canal, energia}};
+    m_nombre = 2;
+    m_M = M;
+    m_N = N;
+    return Resultat::Calculat;
+}
+
+std::string textCalibrat(double v)
+{
+    if (!std::isfinite(v))
+        return "0";
+    char buf[64];
+    const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "LiniesGamma.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Magatzem;
+
+// The region a report is made of: what the region evaluation kept (bounds, slot, the background
+// polynomial in force and the method that gave it; 1 is the least-squares line).
+struct RegioIdentificada {
+    int inici = 0;
+    int final = 0;
+    int espectre = 0;
+    double fonsA = 0, fonsB = 0, fonsC = 0, fonsD = 0;
+    int metodeFons = 1;
+};
+
+// A library line near the peak and how far it lies from the centroid's energy (line minus peak, keV).
+struct Candidat {
+    LiniaGamma linia;
+    double diferencia = 0;
+};
+
+// The figures of one region's report. Values whose "te..." flag is false could not be formed and are
+// shown as not available.
+struct InformeRegio {
+    int primerCanal = 0;
+    int darrerCanal = 0;
+    int espectre = 0;
+
+    int64_t bruta = 0;    // G, the plain sum of the counts
+    double fons = 0;      // B, the background under the region
+    int64_t neta = 0;     // N, rounded channel by channel as the result panel does
+    double sigmaNeta = 0; // sigma of N
+    bool sigmaAprox = false; // point-picked background: no counting error of B is known
+    bool teSenyal = false;
+    double senyal = 0;    // N / sigma N
+
+    bool teCentroide = false;
+    double centroide = 0;  // channels
+    bool teSigmaCentroide = false;
+    double sigmaCentroide = 0;
+    bool teFwhm = false;
+    double fwhm = 0;       // channels
+
+    bool calibrat = false; // M != 0
+    std::string unitats;   // the calibration's unit text, trimmed
+    bool unitatsDesconegudes = false;
+    double aKeV = 1;       // factor from the calibration's unit to keV
+    double centroideEnergia = 0; // in the calibration's unit
+    double fwhmEnergia = 0;      // in the calibration's unit
+    double tolerancia = 0;       // keV: max(FWHM in energy, 2 |M|)
+    std::vector<Candidat> candidats;
+};
+
+// The report of region r on the store as it stands (counts, stored channel numbers, calibration).
+//
+// Net area: N = G - B with B = sum over the region's n channels i of b(x_i), b the kept polynomial at
+// the stored channel number x_i, rounded channel by channel like the result panel's.
+//
+// sigma N, least-squares background (method 1): the line fitted to the M window points (x_k, y_k) is
+// linear in their counts, yhat(x) = sum_k w_k(x) y_k with w_k(x) = 1/M + (x - xbar)(x_k - xbar)/Sxx,
+// xbar the mean of the x_k and Sxx = sum_k (x_k - xbar)^2. So B = sum_i yhat(x_i) = sum_k W_k y_k with
+// W_k = sum_i w_k(x_i), and for Poisson counts Var(B) = sum_k W_k^2 max(y_k, 0); sigma N =
+// sqrt(G + Var(B)).
+// sigma N, point-picked backgrounds: their points are readout positions, not counts, so only
+// sigma N = sqrt(G + max(B, 0)) is given, marked approximate.
+// Centroid and FWHM as the result panel forms them; sigma c = sigma / sqrt(N) with sigma the square
+// root of the variance, when N > 0 and the variance is positive.
+// With a calibration (M != 0) the centroid's energy E = M c + N and the FWHM |M| FWHM in the
+// calibration's unit; the candidates are the library lines within max(FWHM, 2 |M|) keV of the peak,
+// nearest first, equally near ones by higher intensity, at most ten.
+InformeRegio calculaInforme(const Magatzem& m, const RegioIdentificada& r, const BibliotecaGamma& biblioteca);
+
+// The variance of the least-squares background under region r as the formula above gives it, and
+// whether it could be formed (two distinct window channels at least).
+bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, double& variancia);
+
+// keV per unit of the calibration's unit text: "MeV" and "eV" in any case, keV or an empty text 1;
+// any other text 1 with desconeguda set.
+double factorKeV(std::string_view unitats, bool& desconeguda);
+
+// The report as label and value pairs in the order shown; the candidates follow as rows of five
+// columns (nuclide, energy keV, intensity %, half-life, difference keV).
+struct ElementInforme {
+    std::string etiqueta;
+    std::string valor;
+};
+std::vector<ElementInforme> elementsInforme(const InformeRegio& informe, std::string_view fitxer);
+std::array<std::string, 5> columnesCandidat(const Candidat& c);
+// One text: every item on its own line, a tab between label and value; the candidates one a line.
+std::string textInforme(const std::vector<ElementInforme>& elements, const std::vector<Candidat>& candidats,
+                        std::string_view missatgeCalibrat);
+
+// Energy calibration from two peaks: each pair is a region's centroid channel and the energy (keV) of
+// the line taken for it. Two pairs of different channels give E = M x channel + N; a third pair
+// replaces the older one.
+class CalibratPerPics {
+public:
+    enum class Resultat { Refusat, Guardat, Calculat };
+    struct Parella {
+        double canal = 0;
+        double energia = 0;
+    };
+
+    // Refused (and nothing kept) when the pair's channel rounds to the channel of the pair it would
+    // be paired with, or when channel or energy is not a finite number.
+    Resultat afegeix(double canal, double energia);
+    int nombreParelles() const { return m_nombre; }
+    const std::array<Parella, 2>& parelles() const { return m_parelles; }
+    double M() const { return m_M; }
+    double N() const { return m_N; }
+
+private:
+    std::array<Parella, 2> m_parelles{};
+    int m_nombre = 0;
+    double m_M = 0;
+    double m_N = 0;
+};
+
+// A calibration number as the calibration boxes hold it: enough digits that reading it back gives the
+// same value to ten significant digits, a full stop as decimal point.
+std::string textCalibrat(double v);

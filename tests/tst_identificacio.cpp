@@ -1,0 +1,603 @@
+#include "BancMotor.h"
+#include "Identificacio.h"
+#include "LiniesGamma.h"
+#include "Nombres.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A real spectrum of tests/data into slot s (channel j at index j).
+bool llegeixCsv(Magatzem& m, const QString& nom, int s)
+{
+    QFile f(QString(ZENTAVO_REAL_SPECTRA_DIR "/") + nom);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    f.readLine();
+    int n = 0;
+    while (!f.atEnd() && n < kPunts) {
+        const QList<QByteArray> camps = f.readLine().trimmed().split(',');
+        if (camps.size() < 2)
+            continue;
+        m.canals(n, s) = n;
+        m.comptes(n, s) = camps[1].toInt();
+        ++n;
+    }
+    m.nombreEspectres = int16_t(std::max<int>(m.nombreEspectres, s + 1));
+    return n > 1000;
+}
+
+BibliotecaGamma bibliotecaDelFitxer()
+{
+    QFile f(ZENTAVO_LINIES_GAMMA);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = f.readAll();
+    return BibliotecaGamma::llegeix(std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+// Var(B) formed without the weights: B is linear in the window counts, so its derivative by y_k is
+// B(y + e_k) - B(y), each B from the ordinary least-squares slope and intercept of the window points.
+double varianciaPerDerivades(const Magatzem& m, const RegioIdentificada& r)
+{
+    const int s = r.espectre;
+    std::vector<int> finestra;
+    for (int j = std::max(r.inici - 75, 0); j <= r.inici; ++j)
+        finestra.push_back(j);
+    for (int j = r.final; j <= std::min(r.final + 75, kPunts - 1); ++j)
+        finestra.push_back(j);
+    std::vector<double> y;
+    for (int j : finestra)
+        y.push_back(m.comptes(j, s));
+
+    auto fonsSotaRegio = [&](const std::vector<double>& yy) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t k = 0; k < finestra.size(); ++k) {
+            const double x = m.canals(finestra[k], s);
+            n += 1;
+            sx += x;
+            sy += yy[k];
+            sxx += x * x;
+            sxy += x * yy[k];
+        }
+        const double c = (sxy * n - sy * sx) / (sxx * n - sx * sx);
+        const double d = (sxx * sy - sxy * sx) / (sxx * n - sx * sx);
+        double B = 0;
+        for (int i = r.inici; i <= r.final; ++i)
+            B += c * m.canals(i, s) + d;
+        return B;
+    };
+    const double B0 = fonsSotaRegio(y);
+    double v = 0;
+    for (std::size_t k = 0; k < y.size(); ++k) {
+        std::vector<double> y1 = y;
+        y1[k] += 1;
+        const double derivada = fonsSotaRegio(y1) - B0;
+        v += derivada * derivada * std::max(y[k], 0.0);
+    }
+    return v;
+}
+
+const char* kBibliotecaPetita = "# comment\n"
+                                "\n"
+                                "Aa-1 ; 100.0 ; 50 ; 1 d ; T\n"
+                                "Bb-2 ; 101.0 ; 10 ; 2 h ; T\n"
+                                "Cc-3 ; 99.0 ; 30 ; 3 a ; T\n"
+                                "Dd-4 ; 103.5 ; 5 ; 4 s ; T\n"
+                                "Ee-5 ; 96.0 ; - ; - ; T\n";
+
+} // namespace
+
+class TstIdentificacio : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { b = std::make_unique<BancMotor>(); }
+
+    void casPetitMinimsQuadrats();
+    void casPetitPerPunts();
+    void sigmaNIgualQueLaFormula_data();
+    void sigmaNIgualQueLaFormula();
+    void pendentDeFinestresAsimetriques();
+    void unitats_data();
+    void unitats();
+    void candidatsOrdreIToleranca_data();
+    void candidatsOrdreIToleranca();
+    void candidatsComAMoltDeu();
+    void senseCalibratNoHiHaCandidats();
+    void regioBuidaNoTeCentroide();
+    void llegeixBiblioteca_data();
+    void llegeixBiblioteca();
+    void bibliotecaDelPrograma();
+    void calibratDeDuesParelles();
+    void calibratTerceraReemplacaLaMesVella();
+    void calibratMateixCanalRefusat();
+    void textCalibratEsRellegeix_data();
+    void textCalibratEsRellegeix();
+    void textCopiat();
+    void k40EnElKelp();
+    void eu152CalibratAmbDuesLinies();
+
+private:
+    // Flat background of 10 counts with the peak 10, 20, 40, 20, 10 at channels 100 to 104.
+    void ompleCasPetit()
+    {
+        b->omple(0, [](int i) {
+            switch (i) {
+            case 101: return 20;
+            case 102: return 40;
+            case 103: return 20;
+            default: return 10;
+            }
+        });
+    }
+    RegioIdentificada regio(int inici, int final, double c, double d, int metode = 1) const
+    {
+        RegioIdentificada r;
+        r.inici = inici;
+        r.final = final;
+        r.espectre = 0;
+        r.fonsC = c;
+        r.fonsD = d;
+        r.metodeFons = metode;
+        return r;
+    }
+    // The least-squares fit of the engine for a region of slot s, kept as the viewer keeps it.
+    RegioIdentificada ajusta(int inici, int final, int s = 0)
+    {
+        b->m.roiInici = int16_t(inici);
+        b->m.roiFinal = int16_t(final);
+        b->m.espectreSeleccionat = int16_t(s);
+        b->motor.fonsMinimsQuadrats();
+        RegioIdentificada r = regio(inici, final, b->m.fonsC, b->m.fonsD);
+        r.espectre = s;
+        return r;
+    }
+    std::unique_ptr<BancMotor> b;
+};
+
+// By hand: the windows 25..100 and 104..179 hold 10 counts each, so the line is 10 and M = 152; their
+// mean channel is 102, the region's too, so every weight sum is n/M = 5/152 and
+// Var(B) = 152 (5/152)^2 10 = 250/152. G = 100, B = 50, N = 50, sigma N = sqrt(100 + 250/152).
+// Net counts 0, 10, 30, 10, 0: centroid 102, variance 20/50, FWHM 2.35 sqrt(0.4), sigma c = sqrt(0.4/50).
+void TstIdentificacio::casPetitMinimsQuadrats()
+{
+    ompleCasPetit();
+    const RegioIdentificada r = ajusta(100, 104);
+    QCOMPARE(b->m.fonsC, 0.0);
+    QCOMPARE(b->m.fonsD, 10.0);
+
+    double varB = 0;
+    QVERIFY(varianciaFonsMinimsQuadrats(b->m, r, varB));
+    QCOMPARE(varB, 250.0 / 152.0);
+
+    const InformeRegio inf = calculaInforme(b->m, r, BibliotecaGamma{});
+    QCOMPARE(inf.bruta, int64_t(100));
+    QCOMPARE(inf.fons, 50.0);
+    QCOMPARE(inf.neta, int64_t(50));
+    QVERIFY(!inf.sigmaAprox);
+    QCOMPARE(inf.sigmaNeta, std::sqrt(100.0 + 250.0 / 152.0));
+    QVERIFY(inf.teSenyal);
+    QCOMPARE(inf.senyal, 50.0 / std::sqrt(100.0 + 250.0 / 152.0));
+    QVERIFY(inf.teCentroide);
+    QCOMPARE(inf.centroide, 102.0);
+    QVERIFY(inf.teFwhm);
+    QCOMPARE(inf.fwhm, 2.35 * std::sqrt(0.4));
+    QVERIFY(inf.teSigmaCentroide);
+    QCOMPARE(inf.sigmaCentroide, std::sqrt(0.4) / std::sqrt(50.0));
+    QVERIFY(!inf.calibrat);
+}
+
+// The same region over a point-picked background: sigma N = sqrt(G + B) = sqrt(150), approximate.
+void TstIdentificacio::casPetitPerPunts()
+{
+    ompleCasPetit();
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10, 4), BibliotecaGamma{});
+    QVERIFY(inf.sigmaAprox);
+    QCOMPARE(inf.sigmaNeta, std::sqrt(150.0));
+    QCOMPARE(inf.neta, int64_t(50));
+
+    // A negative background counts as 0 in sigma N; one above the data makes N negative and leaves no
+    // sigma c.
+    const InformeRegio negatiu = calculaInforme(b->m, regio(100, 104, 0, -30, 4), BibliotecaGamma{});
+    QCOMPARE(negatiu.sigmaNeta, std::sqrt(100.0));
+    const InformeRegio sobre = calculaInforme(b->m, regio(100, 104, 0, 30, 2), BibliotecaGamma{});
+    QCOMPARE(sobre.sigmaNeta, std::sqrt(250.0));
+    QVERIFY(sobre.neta < 0);
+    QVERIFY(!sobre.teSigmaCentroide);
+}
+
+void TstIdentificacio::sigmaNIgualQueLaFormula_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<int>("inici");
+    QTest::addColumn<int>("final");
+    QTest::newRow("kelp K-40") << "hpge_kelp_k40.csv" << 958 << 972;
+    QTest::newRow("Eu-152 344 keV") << "hpge_eu152.csv" << 218 << 228;
+    QTest::newRow("fons Tl-208 2614 keV") << "hpge_background.csv" << 1770 << 1786;
+    QTest::newRow("NaI, finestra retallada al canal 0") << "nai_digibase.csv" << 60 << 80;
+}
+
+// On real spectra: the report's sigma N is sqrt(G + Var(B)) with Var(B) formed independently.
+void TstIdentificacio::sigmaNIgualQueLaFormula()
+{
+    QFETCH(QString, csv);
+    QFETCH(int, inici);
+    QFETCH(int, final);
+    QVERIFY(llegeixCsv(b->m, csv, 0));
+    const RegioIdentificada r = ajusta(inici, final);
+    const InformeRegio inf = calculaInforme(b->m, r, BibliotecaGamma{});
+
+    const double varB = varianciaPerDerivades(b->m, r);
+    QVERIFY(varB > 0);
+    double G = 0;
+    for (int i = inici; i <= final; ++i)
+        G += b->m.comptes(i, 0);
+    QCOMPARE(double(inf.bruta), G);
+    QVERIFY(!inf.sigmaAprox);
+    QVERIFY2(std::abs(inf.sigmaNeta - std::sqrt(G + varB)) <= 1e-9 * std::sqrt(G + varB),
+             qPrintable(QString("%1 vs %2").arg(inf.sigmaNeta, 0, 'g', 17).arg(std::sqrt(G + varB), 0, 'g', 17)));
+}
+
+// A region near channel 0: the left window is cut short, so the weight sums carry the slope term and
+// differ from n/M; the closed form still matches the derivatives.
+void TstIdentificacio::pendentDeFinestresAsimetriques()
+{
+    b->omple(0, [](int i) { return 1000 - 2 * i + (i % 7); });
+    const RegioIdentificada r = ajusta(20, 30);
+    double varB = 0;
+    QVERIFY(varianciaFonsMinimsQuadrats(b->m, r, varB));
+    const double esperat = varianciaPerDerivades(b->m, r);
+    QVERIFY(std::abs(varB - esperat) <= 1e-9 * esperat);
+    // Not the flat-weight value: M = 21 + 76 points, n = 11.
+    double sumaY = 0;
+    for (int j = 0; j <= 20; ++j)
+        sumaY += b->m.comptes(j, 0);
+    for (int j = 30; j <= 105; ++j)
+        sumaY += b->m.comptes(j, 0);
+    QVERIFY(std::abs(varB - (11.0 / 97.0) * (11.0 / 97.0) * sumaY) > 1);
+}
+
+void TstIdentificacio::unitats_data()
+{
+    QTest::addColumn<QString>("unitats");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<bool>("desconeguda");
+    QTest::newRow("keV") << "keV" << 1.0 << false;
+    QTest::newRow("KEV") << "KEV" << 1.0 << false;
+    QTest::newRow("MeV") << "MeV" << 1000.0 << false;
+    QTest::newRow("mev") << "mev" << 1000.0 << false;
+    QTest::newRow("eV") << "eV" << 0.001 << false;
+    QTest::newRow("EV amb blancs") << "  EV " << 0.001 << false;
+    QTest::newRow("buida") << "" << 1.0 << false;
+    QTest::newRow("un blanc") << " " << 1.0 << false;
+    QTest::newRow("canals") << "canals" << 1.0 << true;
+    QTest::newRow("GeV") << "GeV" << 1.0 << true;
+}
+
+void TstIdentificacio::unitats()
+{
+    QFETCH(QString, unitats);
+    QFETCH(double, factor);
+    QFETCH(bool, desconeguda);
+    bool d = !desconeguda;
+    QCOMPARE(factorKeV(unitats.toStdString(), d), factor);
+    QCOMPARE(d, desconeguda);
+
+    // The note appears in the report exactly for the unknown units.
+    ompleCasPetit();
+    b->m.calibratM = factor == 1000 ? 0.001 : factor == 0.001 ? 1000 : 1;
+    b->m.calibratN = 0;
+    b->m.unitatsEnergia = unitats.toStdString();
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma{});
+    bool nota = false;
+    for (const ElementInforme& e : elementsInforme(inf, "x"))
+        nota = nota || e.valor == "Unitats desconegudes: es suposa keV";
+    QCOMPARE(nota, desconeguda);
+    // Centroid 102 channels is 102 keV whatever the unit, and the energy is shown in the unit typed.
+    QCOMPARE(inf.centroideEnergia * inf.aKeV, 102.0);
+}
+
+void TstIdentificacio::candidatsOrdreIToleranca_data()
+{
+    QTest::addColumn<double>("M");
+    QTest::addColumn<double>("N");
+    QTest::addColumn<QString>("unitats");
+    QTest::addColumn<QStringList>("esperats");
+    // Centroid 102, FWHM 2.35 sqrt(0.4) = 1.486 channels. Lines at 96, 99, 100, 101, 103.5 keV.
+    // M = 1: tolerance max(1.486, 2) = 2: 101 (1 away), 103.5 (1.5), 100 (2).
+    QTest::newRow("M 1 keV") << 1.0 << 0.0 << "keV" << QStringList{"Bb-2", "Dd-4", "Aa-1"};
+    // M = 0.98 keV: centroid at 99.96 keV; tolerance 1.96: 100 (0.04), 101 (1.04), 99 (0.96)
+    // are within; 99 is nearer than 101.
+    QTest::newRow("M 0.98, N 0") << 0.98 << 0.0 << "keV" << QStringList{"Aa-1", "Cc-3", "Bb-2"};
+    // M = 3: tolerance max(4.46, 6) = 6 around 306 keV: nothing.
+    QTest::newRow("M 3 lluny") << 3.0 << 0.0 << "keV" << QStringList{};
+    // MeV: 0.001 MeV per channel and 0.0001 MeV put the centroid at 102.1 keV; tolerance 2 keV: 101 (1.1
+    // away) and 103.5 (1.4); 100 (2.1) is out.
+    QTest::newRow("M 0.001 MeV") << 0.001 << 0.0001 << "MeV" << QStringList{"Bb-2", "Dd-4"};
+    // eV: the same calibration in eV.
+    QTest::newRow("M 1000 eV") << 1000.0 << 100.0 << "eV" << QStringList{"Bb-2", "Dd-4"};
+}
+
+void TstIdentificacio::candidatsOrdreIToleranca()
+{
+    QFETCH(double, M);
+    QFETCH(double, N);
+    QFETCH(QString, unitats);
+    QFETCH(QStringList, esperats);
+    ompleCasPetit();
+    b->m.calibratM = M;
+    b->m.calibratN = N;
+    b->m.unitatsEnergia = unitats.toStdString();
+    const BibliotecaGamma bib = BibliotecaGamma::llegeix(kBibliotecaPetita);
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), bib);
+    QStringList trobats;
+    for (const Candidat& c : inf.candidats)
+        trobats << QString::fromStdString(c.linia.nuclid);
+    QCOMPARE(trobats, esperats);
+    for (std::size_t k = 1; k < inf.candidats.size(); ++k)
+        QVERIFY(std::abs(inf.candidats[k - 1].diferencia) <= std::abs(inf.candidats[k].diferencia));
+}
+
+// Twelve lines equally near: the ten of highest intensity, highest first; the nearest line leads.
+void TstIdentificacio::candidatsComAMoltDeu()
+{
+    std::string text;
+    for (int k = 0; k < 12; ++k)
+        text += "X-" + std::to_string(k) + " ; " + (k % 2 ? "101" : "103") + " ; " + std::to_string(k + 1) +
+                " ; 1 d ; T\n";
+    text += "Prop ; 102.25 ; 0.5 ; 1 d ; T\n";
+    ompleCasPetit();
+    b->m.calibratM = 1;
+    b->m.calibratN = 0;
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(text));
+    QCOMPARE(inf.candidats.size(), std::size_t(10));
+    QCOMPARE(inf.candidats[0].linia.nuclid, std::string("Prop"));
+    QCOMPARE(inf.candidats[0].diferencia, 0.25);
+    for (std::size_t k = 1; k < 10; ++k)
+        QCOMPARE(inf.candidats[k].linia.intensitat, double(13 - k));
+}
+
+void TstIdentificacio::senseCalibratNoHiHaCandidats()
+{
+    ompleCasPetit();
+    b->m.calibratM = 0;
+    b->m.calibratN = 100;
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
+    QVERIFY(!inf.calibrat);
+    QVERIFY(inf.candidats.empty());
+    const auto el = elementsInforme(inf, "f.cal");
+    QCOMPARE(el.back().valor, std::string("Sense calibrat en energia no es pot identificar."));
+    for (const ElementInforme& e : el)
+        QVERIFY(e.etiqueta.find("energia") == std::string::npos);
+}
+
+// Right-to-left and flat regions: zeros and no centroid, never NaN in the texts.
+void TstIdentificacio::regioBuidaNoTeCentroide()
+{
+    ompleCasPetit();
+    b->m.calibratM = 1;
+    const InformeRegio buida = calculaInforme(b->m, regio(110, 100, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
+    QCOMPARE(buida.bruta, int64_t(0));
+    QVERIFY(!buida.teCentroide);
+    QVERIFY(buida.candidats.empty());
+    const InformeRegio plana = calculaInforme(b->m, regio(10, 20, 0, 10), BibliotecaGamma{});
+    QVERIFY(!plana.teCentroide);
+    QVERIFY(!plana.teFwhm);
+    for (const ElementInforme& e : elementsInforme(plana, "f"))
+        QVERIFY2(e.valor.find("nan") == std::string::npos && e.valor.find("inf") == std::string::npos, e.valor.c_str());
+    const InformeRegio foraSlot = calculaInforme(b->m, [&] {
+        RegioIdentificada r = regio(100, 104, 0, 10);
+        r.espectre = 40;
+        return r;
+    }(), BibliotecaGamma{});
+    QCOMPARE(foraSlot.bruta, int64_t(0));
+}
+
+void TstIdentificacio::llegeixBiblioteca_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("linies");
+    QTest::addColumn<int>("rebutjades");
+    QTest::newRow("bona") << "K-40 ; 1460.820 ; 10.66 ; 1.248E9 a ; ENSDF\n" << 1 << 0;
+    QTest::newRow("CRLF i blancs") << "  K-40;1460.820;10.66;1.248E9 a;ENSDF \r\n\r\n" << 1 << 0;
+    QTest::newRow("sense intensitat") << "Pb X-K ; 74.969 ; - ; - ; NIST" << 1 << 0;
+    QTest::newRow("comentaris") << "# a ; 1 ; 2 ; 3 ; 4\n#\n" << 0 << 0;
+    QTest::newRow("quatre camps") << "K-40 ; 1460.8 ; 10 ; 1 a\n" << 0 << 1;
+    QTest::newRow("sis camps") << "K-40 ; 1460.8 ; 10 ; 1 a ; X ; Y\n" << 0 << 1;
+    QTest::newRow("coma decimal") << "K-40 ; 1460,8 ; 10 ; 1 a ; X\n" << 0 << 1;
+    QTest::newRow("energia no numerica") << "K-40 ; keV ; 10 ; 1 a ; X\n" << 0 << 1;
+    QTest::newRow("energia zero") << "K-40 ; 0 ; 10 ; 1 a ; X\n" << 0 << 1;
+    QTest::newRow("intensitat negativa") << "K-40 ; 1460.8 ; -3 ; 1 a ; X\n" << 0 << 1;
+    QTest::newRow("sense nom") << " ; 1460.8 ; 3 ; 1 a ; X\n" << 0 << 1;
+    QTest::newRow("una bona entre dues dolentes") << "x\nK-40 ; 1460.8 ; 3 ; 1 a ; X\ny ; z\n" << 1 << 2;
+}
+
+void TstIdentificacio::llegeixBiblioteca()
+{
+    QFETCH(QString, text);
+    QFETCH(int, linies);
+    QFETCH(int, rebutjades);
+    const BibliotecaGamma bib = BibliotecaGamma::llegeix(text.toStdString());
+    QCOMPARE(int(bib.linies().size()), linies);
+    QCOMPARE(int(bib.liniesRebutjades()), rebutjades);
+    if (linies == 1 && text.contains("1460.820")) {
+        const LiniaGamma& l = bib.linies().front();
+        QCOMPARE(l.nuclid, std::string("K-40"));
+        QCOMPARE(l.energia, 1460.820);
+        QCOMPARE(l.intensitat, 10.66);
+        QCOMPARE(l.semiperiode, std::string("1.248E9 a"));
+        QCOMPARE(l.font, std::string("ENSDF"));
+    }
+}
+
+// The file the program carries: every line reads, and every nuclide it promises is there.
+void TstIdentificacio::bibliotecaDelPrograma()
+{
+    const BibliotecaGamma bib = bibliotecaDelFitxer();
+    QString rebutjades;
+    for (std::size_t n : bib.numerosRebutjats())
+        rebutjades += QString::number(n) + " ";
+    QVERIFY2(bib.liniesRebutjades() == 0, qPrintable("lines " + rebutjades));
+    QVERIFY(bib.linies().size() > 200);
+
+    std::set<std::string> nuclids;
+    for (const LiniaGamma& l : bib.linies()) {
+        nuclids.insert(l.nuclid);
+        QVERIFY(l.energia > 5 && l.energia < 3000);
+        QVERIFY(l.font == "DDEP" || l.font == "ENSDF" || l.font == "NIST" || l.font == "CODATA");
+        QVERIFY2(!l.teIntensitat() || l.intensitat <= 200, l.nuclid.c_str());
+        QVERIFY2(l.teIntensitat() == !l.semiperiode.empty(), l.nuclid.c_str());
+    }
+    for (const char* n :
+         {"Na-22", "Mn-54", "Co-57", "Co-60", "Y-88", "Cd-109", "Sn-113", "Ba-133", "Cs-137", "Eu-152", "Eu-154",
+          "Am-241", "Hg-203", "K-40", "Th-234", "Pa-234m", "Ra-226", "Pb-214", "Bi-214", "Pb-210", "U-235", "Ac-228",
+          "Pb-212", "Bi-212", "Tl-208", "Cs-134", "I-131", "Ru-103", "Ru-106", "Zr-95", "Nb-95", "Ce-141", "Ce-144",
+          "Sb-125", "Ag-110m", "Co-58", "Zn-65", "Cr-51", "Fe-59", "Ba-140", "La-140", "Tc-99m", "I-123", "I-125",
+          "In-111", "Tl-201", "Ga-67", "Lu-177", "F-18", "Ir-192", "Be-7", "Aniquilació", "Pb X-K"})
+        QVERIFY2(nuclids.count(n) == 1, n);
+
+    // A few lines every spectroscopist knows by heart.
+    const auto te = [&](const char* nuclid, double e) { return !bib.liniesDe(nuclid, e - 0.0005, e + 0.0005).empty(); };
+    QVERIFY(te("K-40", 1460.820));
+    QVERIFY(te("Cs-137", 661.657));
+    QVERIFY(te("Co-60", 1173.228));
+    QVERIFY(te("Co-60", 1332.492));
+    QVERIFY(te("Eu-152", 344.2785));
+    QVERIFY(te("Tl-208", 2614.511));
+    QVERIFY(te("Aniquilació", 510.999));
+    QVERIFY(te("Pb X-K", 74.969));
+    QCOMPARE(bib.liniesDe("Eu-152", 0, 3000).size(), std::size_t(14));
+}
+
+void TstIdentificacio::calibratDeDuesParelles()
+{
+    CalibratPerPics c;
+    QCOMPARE(c.afegeix(72.0, 121.7817), CalibratPerPics::Resultat::Guardat);
+    QCOMPARE(c.nombreParelles(), 1);
+    QCOMPARE(c.afegeix(951.0, 1408.013), CalibratPerPics::Resultat::Calculat);
+    const double M = (1408.013 - 121.7817) / (951.0 - 72.0);
+    QCOMPARE(c.M(), M);
+    QCOMPARE(c.N(), 121.7817 - M * 72.0);
+    // Given in the other order, the same line.
+    CalibratPerPics d;
+    d.afegeix(951.0, 1408.013);
+    d.afegeix(72.0, 121.7817);
+    QVERIFY(std::abs(d.M() - M) < 1e-12);
+    QVERIFY(std::abs(d.N() - c.N()) < 1e-9);
+}
+
+void TstIdentificacio::calibratTerceraReemplacaLaMesVella()
+{
+    CalibratPerPics c;
+    c.afegeix(100, 100);
+    c.afegeix(200, 300);
+    QCOMPARE(c.M(), 2.0);
+    // (200, 300) and (400, 400): the first pair is gone.
+    QCOMPARE(c.afegeix(400, 400), CalibratPerPics::Resultat::Calculat);
+    QCOMPARE(c.parelles()[0].canal, 200.0);
+    QCOMPARE(c.parelles()[1].canal, 400.0);
+    QCOMPARE(c.M(), 0.5);
+    QCOMPARE(c.N(), 200.0);
+    // The older pair's channel may come back: it is replaced, not paired with.
+    QCOMPARE(c.afegeix(200.2, 250), CalibratPerPics::Resultat::Calculat);
+    QCOMPARE(c.parelles()[0].canal, 400.0);
+}
+
+void TstIdentificacio::calibratMateixCanalRefusat()
+{
+    CalibratPerPics c;
+    c.afegeix(72.3, 121.78);
+    QCOMPARE(c.afegeix(72.4, 244.7), CalibratPerPics::Resultat::Refusat);
+    QCOMPARE(c.nombreParelles(), 1);
+    QCOMPARE(c.parelles()[0].energia, 121.78);
+    QCOMPARE(c.afegeix(951, 1408.013), CalibratPerPics::Resultat::Calculat);
+    const double M = c.M();
+    // Against the newer pair of two: refused, and the calibration stays.
+    QCOMPARE(c.afegeix(950.6, 1400), CalibratPerPics::Resultat::Refusat);
+    QCOMPARE(c.M(), M);
+    QCOMPARE(c.afegeix(std::nan(""), 1400), CalibratPerPics::Resultat::Refusat);
+    QCOMPARE(c.nombreParelles(), 2);
+}
+
+void TstIdentificacio::textCalibratEsRellegeix_data()
+{
+    QTest::addColumn<double>("v");
+    QTest::newRow("pendent") << 1.513776;
+    QTest::newRow("terme") << 0.567666;
+    QTest::newRow("negatiu") << -12.25;
+    QTest::newRow("petit") << 1.2345678901e-7;
+    QTest::newRow("fraccio llarga") << 1286.2313 / 879.0;
+}
+
+// What is written into the calibration boxes reads back as the same number through the box's reader.
+void TstIdentificacio::textCalibratEsRellegeix()
+{
+    QFETCH(double, v);
+    const std::string t = textCalibrat(v);
+    QVERIFY2(t.find(',') == std::string::npos, t.c_str());
+    QVERIFY2(std::abs(valorInicial(t) - v) <= 1e-9 * std::abs(v), t.c_str());
+}
+
+void TstIdentificacio::textCopiat()
+{
+    ompleCasPetit();
+    b->m.calibratM = 1;
+    b->m.calibratN = 0;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
+    const auto el = elementsInforme(inf, "pic.cal");
+    const QString t = QString::fromStdString(textInforme(el, inf.candidats, ""));
+    const QStringList linies = t.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(linies.size(), int(el.size() + inf.candidats.size()));
+    for (const QString& l : linies)
+        QCOMPARE(l.count('\t'), 1);
+    QCOMPARE(linies[0], QString("Espectre\tpic.cal"));
+    QVERIFY(t.contains("Àrea neta N\t50 ± 10.1\n"));
+    QVERIFY(t.contains("Centroide (energia)\t102. keV\n"));
+    QVERIFY(t.contains("Candidat 1\tBb-2, 101. keV, 10 %, 2 h, -1.00 keV\n"));
+}
+
+// The real kelp spectrum with the calibration of its file: the peak 958 to 972 is K-40 1460.8 keV.
+void TstIdentificacio::k40EnElKelp()
+{
+    QVERIFY(llegeixCsv(b->m, "hpge_kelp_k40.csv", 0));
+    b->m.calibratM = 1.513776;
+    b->m.calibratN = 0.567666;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, ajusta(958, 972), bibliotecaDelFitxer());
+    QVERIFY(!inf.candidats.empty());
+    QCOMPARE(inf.candidats[0].linia.nuclid, std::string("K-40"));
+    QCOMPARE(inf.candidats[0].linia.energia, 1460.820);
+    QVERIFY(std::abs(inf.candidats[0].diferencia) < 2);
+    QVERIFY(inf.senyal > 100);
+}
+
+// Two Eu-152 peaks taken as 121.8 and 1408.0 keV calibrate the spectrum; the peak near 223 is 344.3 keV.
+void TstIdentificacio::eu152CalibratAmbDuesLinies()
+{
+    QVERIFY(llegeixCsv(b->m, "hpge_eu152.csv", 0));
+    const BibliotecaGamma bib = bibliotecaDelFitxer();
+    CalibratPerPics cal;
+    const InformeRegio baix = calculaInforme(b->m, ajusta(68, 76), bib);
+    const InformeRegio alt = calculaInforme(b->m, ajusta(946, 956), bib);
+    QVERIFY(baix.teCentroide && alt.teCentroide);
+    QCOMPARE(cal.afegeix(baix.centroide, 121.7817), CalibratPerPics::Resultat::Guardat);
+    QCOMPARE(cal.afegeix(alt.centroide, 1408.013), CalibratPerPics::Resultat::Calculat);
+    b->m.calibratM = cal.M();
+    b->m.calibratN = cal.N();
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio pic = calculaInforme(b->m, ajusta(218, 228), bib);
+    QVERIFY(!pic.candidats.empty());
+    QCOMPARE(pic.candidats[0].linia.nuclid, std::string("Eu-152"));
+    QCOMPARE(pic.candidats[0].linia.energia, 344.2785);
+}
+
+QTEST_GUILESS_MAIN(TstIdentificacio)
+#include "tst_identificacio.moc"
