@@ -10,11 +10,17 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+// The 4x4 ordered-dither threshold of pixel (x, y), 0 to 15.
+int bayer(int x, int y)
+{
+    static constexpr int matriu[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return matriu[y & 3][x & 3];
+}
 
 // Own generator, so the pictures do not change with the library's random engine.
 class Atzar {
@@ -116,7 +122,6 @@ QRgb mesProper(int r, int g, int b, const std::vector<QRgb>& paleta)
 // already in the palette stay as they are, so flat areas stay flat.
 QImage quantitza(const QImage& origen, const std::vector<QRgb>& paleta, int forca)
 {
-    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     QImage font = origen.convertToFormat(QImage::Format_RGB32);
     QImage desti(font.size(), QImage::Format_RGB32);
     for (int y = 0; y < font.height(); ++y) {
@@ -128,7 +133,7 @@ QImage quantitza(const QImage& origen, const std::vector<QRgb>& paleta, int forc
                 out[x] = c;
                 continue;
             }
-            const int d = (bayer[y & 3][x & 3] * 2 - 15) * forca / 32;
+            const int d = (bayer(x, y) * 2 - 15) * forca / 32;
             out[x] = mesProper(qRed(c) + d, qGreen(c) + d, qBlue(c) + d, paleta);
         }
     }
@@ -223,11 +228,10 @@ QImage marbre(int nivells)
     }
     // Sixteen evenly spaced greys over the marble's range, dithered.
     constexpr double baix = 138.0, pas = 6.0;
-    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = 0; y < altMarbre; ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < ampleMarbre; ++x) {
-            const double llindar = (bayer[y & 3][x & 3] + 0.5) / 16.0;
+            const double llindar = (bayer(x, y) + 0.5) / 16.0;
             const double q = (camp[std::size_t(y) * ampleMarbre + x] - baix) / pas;
             int nivell = int(std::floor(q));
             if (q - nivell > llindar)
@@ -319,7 +323,7 @@ QImage planeta()
     p.setBrush(Qt::NoBrush);
     p.drawArc(orbita, 180 * 16, 180 * 16);
     auto puntOrbita = [&](double graus) {
-        const double t = graus * pi / 180.0;
+        const double t = graus * std::numbers::pi / 180.0;
         return QPointF(128 * std::cos(t), -30 * std::sin(t));
     };
     const QTransform t = p.transform();
@@ -416,7 +420,7 @@ QImage galgaDial()
     p.drawEllipse(QRect(3, 3, w - 7, h - 7));
     // Dots round the pivot, the last ones red for the top of the scale.
     for (int i = 0; i <= 10; ++i) {
-        const double t = pi * i / 10.0;
+        const double t = std::numbers::pi * i / 10.0;
         const int x = int(std::lround(32 - 23.0 * std::cos(t)));
         const int y = int(std::lround(20 - 13.0 * std::sin(t)));
         p.fillRect(x - 1, y - 1, 2, 2, i >= 8 ? QColor(255, 0, 0) : QColor(0, 0, 0));
