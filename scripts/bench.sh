@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-bench}
 runs=${ZENTAVO_BENCH_RUNS:-20}
+start=$(date +%s)
 
 bash "$root/scripts/deps.sh" bench
 
@@ -19,6 +20,13 @@ if [ ${#targets[@]} -gt 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# Qt wants a runtime folder of this user alone; without one it warns on every start.
+runtime= tmp=
+trap 'rm -rf ${runtime:+"$runtime"} ${tmp:+"$tmp"}' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/zentavo-runtime.XXXXXX")
+  export XDG_RUNTIME_DIR=$runtime
+fi
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -38,11 +46,9 @@ done
 shopt -u nullglob
 
 # Whole process: render_png against gnuplot on the same spectra and image size.
-process=()
 render="$build/bench/render_png"
 if [ -x "$render" ] && command -v gnuplot >/dev/null 2>&1; then
   tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
   mapfile -t files < <(find "$root/samples" -maxdepth 1 -type f \( -name '*.cal' -o -name '*.bin' \) | sort | head -n 8)
   if [ ${#files[@]} -eq 0 ]; then
     files=("$root/fuzz/corpus/fuzz_text/real_nai.cal" "$root/fuzz/corpus/fuzz_binari/real_nai.bin"
@@ -108,13 +114,17 @@ GP
   }
   g=$(median_of "$(printf '%q ' gnuplot "$tmp/plot.gp")")
   r=$(median_of "$(printf '%q ' "$render" "$tmp/render.png" "${files[@]}")")
-  process=(--process "gnuplot=$g" --process "render_png=$r")
+  printf '{"what": "whole process: plot of %d spectra into a %d × %d PNG", "median_s": %s, "baseline": "gnuplot", "baseline_s": %s}\n' \
+    "${#files[@]}" "$width" "$height" "$r" "$g" >"$results/proces.rows"
   echo "whole process: ${#files[@]} spectra, ${width}x${height} px, full scale $escala" >&2
 else
   echo "render_png or gnuplot missing: no whole-process comparison" >&2
 fi
 
 shopt -s nullglob
-jsons=("$results"/*.json)
-python3 "$root/scripts/bench_table.py" "${process[@]}" "${jsons[@]}"
+# Every *.json (a bench_* binary) and *.rows (timings made here) of this run goes into the one table.
+found=("$results"/*.json "$results"/*.rows)
+python3 "$root/scripts/bench_table.py" "${found[@]}"
+secs=$(($(date +%s) - start))
+printf '\nbench.sh: the whole run took %d min %02d s\n' $((secs / 60)) $((secs % 60))
 exit $status

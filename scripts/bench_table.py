@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""One markdown table of benchmark medians from Google Benchmark JSON files.
+"""One markdown table of benchmark medians, with rows worded as in the README.
 
-Usage: bench_table.py [--process NAME=SECONDS ...] result.json ...
+Usage: bench_table.py [--process NAME=SECONDS ...] RESULT ...
 
-Each JSON file is one benchmark binary run with repetitions and aggregates only. Beside every
-benchmark stands the baseline of the same binary (a benchmark whose name contains "baseline", the
-closest by argument and name when there are several) and the ratio median / baseline median.
---process adds whole-process timings (median seconds) after the table, the first one as reference.
+Each RESULT is either a Google Benchmark JSON file (one bench_* binary run with repetitions and
+aggregates only; the file is named after the binary) or a file ending in .rows holding one JSON object
+per line for a timing made outside Google Benchmark:
+    {"what": "...", "median_s": 0.0317, "baseline": "gnuplot", "baseline_s": 0.050}
+(baseline and baseline_s may be left out). --process adds a row the same way, named NAME.
+
+Every benchmark is worded through LABELS below: binary, a pattern of its name (groups may be used in
+the texts), what it measures, and its baseline in the same binary with the baseline's own wording. A
+benchmark that no entry covers still gets a row under its raw name, so a new one shows up and asks for
+its entry. Rows come in the order of LABELS, then the others in the order they were run.
 """
 import argparse
-import difflib
 import json
 import os
 import re
@@ -17,6 +22,37 @@ import subprocess
 import sys
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+# (binary, name pattern, what is measured, baseline name, how the baseline is worded).
+# The baseline name and both texts may use the pattern's groups, as {r}.
+LABELS = [
+    ("bench_lectors", r"BM_llegeixFitxerBinari", "load a 2050-point binary file",
+     "BM_baseline_LecturaPlanaBinari", "plain read of its bytes"),
+    ("bench_lectors", r"BM_llegeixFitxerText", "load a 2050-point text file",
+     "BM_baseline_LecturaPlanaText", "plain read of its bytes"),
+    ("bench_motor", r"BM_redibuixaPunts", "engine: axes + 8 × 2050 channels, points",
+     "BM_baseline_redibuix", "transforms only"),
+    ("bench_motor", r"BM_redibuixaLinies", "engine: axes + 8 × 2050 channels, lines",
+     "BM_baseline_redibuix", "transforms only"),
+    ("bench_motor", r"BM_avaluaRegio", "engine: region of 200 channels (gross, fit, net, centroid, FWHM)",
+     "BM_baseline_regio", "plain sums"),
+    ("bench_area", r"BM_eixos/(?P<r>\d+)", "picture area {r}×: clear, axes, copy",
+     "BM_baseline/{r}", "clear and copy once"),
+    ("bench_area", r"BM_redibuix/(?P<r>\d+)/0/(?P<w>\d+)/0",
+     "picture area {r}×: clear, axes, 8 × 2050 points, width {w}", "BM_baseline/{r}", "clear and copy once"),
+    ("bench_area", r"BM_redibuix/(?P<r>\d+)/1/(?P<w>\d+)/0",
+     "picture area {r}×: clear, axes, 8 × 2050 lines, width {w}", "BM_baseline/{r}", "clear and copy once"),
+    ("bench_area", r"BM_redibuix/(?P<r>\d+)/1/(?P<w>\d+)/1",
+     "picture area {r}×: clear, axes, 8 × 2050 lines, width {w}, dashed", "BM_baseline/{r}",
+     "clear and copy once"),
+    ("bench_area", r"BM_nomesLinies/(?P<r>\d+)/(?P<w>\d+)/0",
+     "picture area {r}×: the 8 × 2050 line calls alone, width {w}", None, None),
+    ("bench_area", r"BM_nomesLinies/(?P<r>\d+)/(?P<w>\d+)/1",
+     "picture area {r}×: the 8 × 2050 line calls alone, width {w}, dashed", None, None),
+    ("bench_visor", r"BM_redibuixaVisor_punts", "viewer: full redraw in the real plot, points", None, None),
+    ("bench_visor", r"BM_redibuixaVisor_linies", "viewer: full redraw in the real plot, lines", None, None),
+    ("bench_visor", r"BM_lecturaRatoli", "viewer: one mouse-move readout", None, None),
+]
 
 
 def human(ns):
@@ -48,6 +84,7 @@ def machine():
 
 
 def medians(path):
+    """Benchmark name -> median real time in ns, in the order the binary ran them."""
     with open(path) as f:
         data = json.load(f)
     out = {}
@@ -59,42 +96,46 @@ def medians(path):
     return out
 
 
-def split(name):
-    """Function part and argument list: "BM_x/1/4" -> ("BM_x", ["1", "4"])."""
-    parts = name.split("/")
-    return parts[0], parts[1:]
+def label_for(binary, name):
+    """(order, what, baseline name, baseline wording) from LABELS, or None."""
+    for order, (b, pattern, what, base, base_what) in enumerate(LABELS):
+        m = re.fullmatch(pattern, name) if b == binary else None
+        if m:
+            g = m.groupdict()
+            return (order, what.format(**g), base.format(**g) if base else None,
+                    base_what.format(**g) if base_what else None)
+    return None
 
 
-def stem(function):
-    """What a benchmark measures, without the BM_ prefix and the word baseline."""
-    f = re.sub(r"^BM_", "", function, flags=re.I)
-    return re.sub(r"_?baseline_?", "", f, flags=re.I).lower()
+def rows_from_benchmarks(path):
+    binary = os.path.splitext(os.path.basename(path))[0]
+    ms = medians(path)
+    rows = []
+    baselines = set()
+    for name in ms:
+        found = label_for(binary, name)
+        if found:
+            baselines.add(found[2])
+    for seq, (name, ns) in enumerate(ms.items()):
+        found = label_for(binary, name)
+        if found:
+            order, what, base, base_what = found
+            rows.append(((0, order, seq), what, ns, base_what, ms.get(base) if base else None))
+        elif name not in baselines:
+            rows.append(((1, 0, seq), "%s %s (no wording in bench_table.py yet)" % (binary, name), ns, None, None))
+    return rows
 
 
-def leading_equal(a, b):
-    n = 0
-    for x, y in zip(a, b):
-        if x != y:
-            break
-        n += 1
-    return n
-
-
-def baseline_for(name, names):
-    """The baseline of the same binary that fits best: most leading arguments in common, then the
-    longest shared stretch of name ("BM_avaluaRegio" takes "BM_baseline_regio")."""
-    candidates = [n for n in names if "baseline" in n.lower() and n != name]
-    if not candidates or "baseline" in name.lower():
-        return None
-    function, args = split(name)
-
-    def score(c):
-        cf, cargs = split(c)
-        a, b = stem(function), stem(cf)
-        m = difflib.SequenceMatcher(None, a, b).find_longest_match(0, len(a), 0, len(b))
-        return (leading_equal(args, cargs), m.size)
-
-    return max(candidates, key=score)
+def rows_from_file(path, rank):
+    rows = []
+    with open(path) as f:
+        for seq, line in enumerate(f):
+            if line.strip():
+                r = json.loads(line)
+                base = r.get("baseline_s")
+                rows.append(((2, rank, seq), r["what"], r["median_s"] * 1e9, r.get("baseline"),
+                             base * 1e9 if base is not None else None))
+    return rows
 
 
 def main():
@@ -103,38 +144,28 @@ def main():
     ap.add_argument("results", nargs="*")
     args = ap.parse_args()
 
+    rows = []
+    for rank, path in enumerate(sorted(args.results)):
+        try:
+            rows += rows_from_file(path, rank) if path.endswith(".rows") else rows_from_benchmarks(path)
+        except (OSError, ValueError, KeyError) as e:
+            rows.append(((3, rank, 0), "%s (unreadable: %s)" % (os.path.basename(path), e), None, None, None))
+    for seq, item in enumerate(args.process):
+        name, _, secs = item.partition("=")
+        rows.append(((4, 0, seq), name, float(secs) * 1e9, None, None))
+    rows.sort(key=lambda r: r[0])
+
     model, cores, cpus = machine()
     print("Machine: %s, %s cores, %s logical CPUs" % (model, cores, cpus))
     print()
-    print("| binary | benchmark | median | baseline | baseline median | ratio |")
-    print("|---|---|---:|---|---:|---:|")
-    rows = 0
-    for path in sorted(args.results):
-        binary = os.path.splitext(os.path.basename(path))[0]
-        try:
-            ms = medians(path)
-        except (OSError, ValueError, KeyError) as e:
-            print("| %s | (unreadable: %s) | | | | |" % (binary, e))
-            continue
-        for name, ns in ms.items():
-            base = baseline_for(name, list(ms))
-            bns = ms.get(base) if base else None
-            ratio = "%.2f×" % (ns / bns) if bns else ""
-            print("| %s | %s | %s | %s | %s | %s |" % (binary, name, human(ns), base or "", human(bns), ratio))
-            rows += 1
-    if rows == 0:
-        print("| | (no benchmark results) | | | | |")
-
-    if args.process:
-        print()
-        print("| whole process | median | ratio to %s |" % args.process[0].split("=", 1)[0])
-        print("|---|---:|---:|")
-        ref = None
-        for item in args.process:
-            name, _, secs = item.partition("=")
-            s = float(secs)
-            ref = s if ref is None else ref
-            print("| %s | %s | %s |" % (name, human(s * 1e9), "%.3f" % (s / ref) if ref else ""))
+    print("| what | median | baseline (same binary) | ratio |")
+    print("|---|---:|---|---:|")
+    for _, what, ns, base_what, bns in rows:
+        base = "%s %s" % (base_what, human(bns)) if base_what and bns else ""
+        ratio = "%.3g×" % (ns / bns) if ns and bns else ""
+        print("| %s | %s | %s | %s |" % (what, human(ns), base, ratio))
+    if not rows:
+        print("| (no benchmark results) | | | |")
     return 0
 
 
