@@ -4,7 +4,6 @@
 // existing output file is never overwritten.
 #include "Lectors.h"
 #include "Magatzem.h"
-#include "MissatgesFals.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-class Connexio : public ConnexioLectura {
-public:
-    std::string textFitxObrir() override { return cami; }
-    void posaGalgues(int) override {}
-    std::string cami;
-};
 
 struct Espectre {
     std::vector<int32_t> canals;
@@ -141,15 +133,9 @@ void TstConverteix::carregaIgual()
     QVERIFY2(error.isEmpty(), error.constData());
 
     Magatzem m;
-    MissatgesFals missatges;
-    Connexio connexio;
-    Lectors lectors(m, connexio, missatges);
-    m.nombreEspectres = 1;
-    connexio.cami = sortida.toStdString();
-    int16_t errorLectura = 0;
-    lectors.llegeixFitxerText(errorLectura);
-    QCOMPARE(errorLectura, int16_t(0));
-    QVERIFY(missatges.mostrats.empty());
+    const Lectura lectura = llegeixFitxerText(sortida.toStdString(), 0, m, [](int) {});
+    QVERIFY2(lectura.correcta(), lectura.missatge);
+    QCOMPARE(lectura.punts, int(real.comptes.size()));
     QCOMPARE(int(m.canalsVisibles), int(real.comptes.size()));
     for (int i = 0; i < int(real.comptes.size()); ++i) {
         QCOMPARE(m.canals(i, 0), real.canals[std::size_t(i)]);
