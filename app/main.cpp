@@ -1,4 +1,7 @@
 #include "Aplicacio.h"
+#include "Arrencada.h"
+#include "Form1.h"
+#include "LiniaOrdres.h"
 #include "MesuraInici.h"
 #include "Serveis.h"
 
@@ -6,11 +9,20 @@
 
 int main(int argc, char** argv)
 {
+    // --help and --version are answered without a display.
+    if (liniaOrdres::nomesText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        liniaOrdres::processa(text);
+    }
+    const bool escalat = arrencada::aplica(arrencada::tria(liniaOrdres::escalaEscrita(argc, argv), argc, argv));
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zentavo"));
+    // Read by now; programs started from here are not scaled by it.
+    if (escalat)
+        qunsetenv("QT_SCALE_FACTOR");
+    liniaOrdres::Ordres ordres = liniaOrdres::processa(app);
     mesuraInici::activa();
     MissatgesQt missatges;
     Aplicacio aplicacio(missatges);
-    aplicacio.inicia();
+    aplicacio.inicia(std::move(ordres.obertures));
     return QApplication::exec();
 }

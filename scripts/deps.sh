@@ -15,6 +15,7 @@ set -euo pipefail
 [ $# -gt 0 ] || set -- build
 
 build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+       libxcb1-dev libxcb-randr0-dev
        fonts-liberation fonts-dejavu-core fonts-blankenburg)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)

@@ -20,8 +20,11 @@ Form4& Aplicacio::finestraInici()
 
 Form1& Aplicacio::finestraPrincipal()
 {
-    if (!m_form1)
+    if (!m_form1) {
         m_form1 = std::make_unique<Form1>(*this);
+        if (!m_perObrir.empty())
+            m_form1->obreEnMostrar(std::move(m_perObrir));
+    }
     return *m_form1;
 }
 
@@ -42,3 +45,9 @@ Superficie& Aplicacio::superficie() { return m_form2->superficie(); }
 void Aplicacio::posaOrdresActives(bool actives) { m_form2->posaOrdresActives(actives); }
 
 void Aplicacio::inicia() { finestraInici().inicia(); }
+
+void Aplicacio::inicia(std::vector<Obertura> obertures)
+{
+    m_perObrir = std::move(obertures);
+    inicia();
+}

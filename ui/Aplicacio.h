@@ -6,9 +6,11 @@
 #include "Motor.h"
 
 #include <memory>
+#include <vector>
 
 class Form1;
 class Form4;
+struct Obertura;
 
 // Owns the store, the engine and the three windows. The viewer is made, hidden, with the application
 // object, so that what the engine asks of it never makes a window; the first time another window
@@ -36,8 +38,10 @@ public:
     Superficie& superficie() override;
     void posaOrdresActives(bool actives) override;
 
-    // Program start: shows the splash window, whose timer hands over to the main window.
+    // Program start: shows the splash window, whose timer hands over to the main window. The files
+    // given are loaded, in order, once the main window is up.
     void inicia();
+    void inicia(std::vector<Obertura> obertures);
 
 private:
     Magatzem m_magatzem;
@@ -46,4 +50,5 @@ private:
     std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Form4> m_form4;
     std::unique_ptr<Form1> m_form1;
+    std::vector<Obertura> m_perObrir;
 };

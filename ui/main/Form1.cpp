@@ -22,15 +22,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QUrl>
 
 #include <utility>
 
@@ -94,6 +99,11 @@ Form1::Form1(Finestres& finestres)
     move(restaurat.topLeft());
     resize(restaurat.width(), restaurat.height() + menuBar()->sizeHint().height());
     connecta();
+    // Text boxes take drops of text themselves; a file dragged over one is still the window's.
+    setAcceptDrops(true);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->acceptDrops())
+            w->installEventFilter(this);
     Form_Load();
 }
 
@@ -326,6 +336,8 @@ void Form1::connecta()
 
 bool Form1::eventFilter(QObject* objecte, QEvent* event)
 {
+    if (objecte != this && arrossegament(event))
+        return true;
     if (objecte == Picture1 && event->type() == QEvent::MouseButtonDblClick) {
         Picture1_DblClick();
         return true;
@@ -460,6 +472,111 @@ void Form1::Command1Abrir_Click(int)
     Motor& motor = m_finestres.motor();
     motor.dibuixaEixos(*PictureTitular);
     motor.dibuixaDarrerEspectre(*PictureTitular);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files named on the command line or dropped on the window
+
+void Form1::obre(const Obertura& obertura)
+{
+    FitxObrir->setText(obertura.cami);
+    OptionEx[obertura.format == FormatFitxer::Binari ? 1 : 0]->setChecked(true);
+    Command1Abrir_Click(0);
+}
+
+void Form1::obreEnMostrar(std::vector<Obertura> obertures) { m_perObrir = std::move(obertures); }
+
+void Form1::showEvent(QShowEvent* event)
+{
+    Finestra::showEvent(event);
+    if (m_perObrir.empty())
+        return;
+    // After the hand-over that shows this window has finished, so the splash is gone by then and
+    // a message about a file comes over this window.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::vector<Obertura> obertures = std::move(m_perObrir);
+            m_perObrir.clear();
+            for (const Obertura& o : obertures)
+                obre(o);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Form1::mostraAlSelector(const QString& cami)
+{
+    const QFileInfo fi(cami);
+    if (!fi.exists() || !(fi.isDir() || fi.isFile()))
+        return false;
+    const QString carpeta = fi.isDir() ? fi.absoluteFilePath() : fi.absolutePath();
+    // The drive list follows quietly: its own change would move the folder list to the drive's root.
+    {
+        const QSignalBlocker bloqueig(DriveObrir);
+        DriveObrir->posaUnitat(QStorageInfo(carpeta).rootPath());
+    }
+    if (!DirObrir->posaCami(carpeta))
+        return false;
+    if (fi.isDir())
+        return true;
+    // A file the list's pattern hides still goes into FitxObrir: it is the one the user dropped.
+    FileObrir->selecciona(fi.fileName());
+    FitxObrir->setText(camiComplet(DirObrir->path(), fi.fileName()));
+    return true;
+}
+
+QString Form1::camiArrossegat(const QMimeData* dades)
+{
+    if (!dades || !dades->hasUrls())
+        return {};
+    const QList<QUrl> urls = dades->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QFileInfo fi(urls.front().toLocalFile());
+    return fi.exists() && (fi.isFile() || fi.isDir()) ? fi.absoluteFilePath() : QString();
+}
+
+bool Form1::arrossegament(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (camiArrossegat(e->mimeData()).isEmpty())
+            return false;
+        e->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        const QString cami = camiArrossegat(e->mimeData());
+        if (cami.isEmpty())
+            return false;
+        e->acceptProposedAction();
+        mostraAlSelector(cami);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!arrossegament(event))
+        event->ignore();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!arrossegament(event))
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    if (!arrossegament(event))
+        event->ignore();
 }
 
 // ---------------------------------------------------------------------------------------------------

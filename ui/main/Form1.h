@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class AreaDibuix;
 class Finestres;
@@ -23,7 +24,17 @@ class Motor;
 class QAction;
 class QGroupBox;
 class QMenu;
+class QMimeData;
 struct Magatzem;
+
+// The two format options of "Obrir": ".cal" (text reader) and ".bin" (binary reader).
+enum class FormatFitxer { Text, Binari };
+
+// A file to load and the option to load it with.
+struct Obertura {
+    FormatFitxer format;
+    QString cami;
+};
 
 // The main window: file picker and loading, the list of loaded spectra, the preview, the gauges, the
 // calibration panel and the status bar. Controls keep their layout names (array elements at their own
@@ -115,6 +126,16 @@ public:
     void FileObrir_Click();
     void Command1Abrir_Click(int index);
 
+    // --- intents of the desktop: files named on the command line or dropped on the window ---
+    // Loads a file as "Obrir" does with that option chosen; path and option stay in the window as
+    // if the user had put them there.
+    void obre(const Obertura& obertura);
+    // Files loaded one after the other once the window has first been shown.
+    void obreEnMostrar(std::vector<Obertura> obertures);
+    // A file as a click in the file list takes it: its folder in DirObrir, the file selected in
+    // FileObrir and its path in FitxObrir; a folder opens in DirObrir. False for anything else.
+    bool mostraAlSelector(const QString& cami);
+
     // --- calibration and preview readout ---
     void Command3_Click();
     void Command1_Click();
@@ -137,6 +158,10 @@ public:
 
 protected:
     bool eventFilter(QObject* objecte, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The close box asks like the exit command; the window itself is never closed.
     void closeEvent(QCloseEvent* event) override;
 
@@ -146,8 +171,12 @@ private:
     void connecta();
     // Both gauges; the window repaints only when the whole-percent value changes.
     void posaGalgues(int valor);
+    // The one local file or folder a drag carries; empty for anything else.
+    static QString camiArrossegat(const QMimeData* dades);
+    bool arrossegament(QEvent* event);
 
     Finestres& m_finestres;
     Magatzem& m_magatzem;
     Missatges& m_missatges;
+    std::vector<Obertura> m_perObrir;
 };

@@ -246,6 +246,20 @@ QString LlistaFitxers::fitxerSeleccionat() const
     return item && item->isSelected() ? item->text() : QString();
 }
 
+bool LlistaFitxers::selecciona(const QString& nom)
+{
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* it = item(i);
+        if (it->text() == nom) {
+            setCurrentItem(it);
+            it->setSelected(true);
+            scrollToItem(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 // The patterns of a ";"-separated list; an empty list stands for every file.
 QList<QRegularExpression> compilaPatrons(const QString& patro, bool& tots)

@@ -54,6 +54,8 @@ public:
     void posaPatro(const QString& pattern);
     // Name of the selected file, empty when none.
     QString fitxerSeleccionat() const;
+    // Selects the file of that name, as a click would but without its event; false when not listed.
+    bool selecciona(const QString& nom);
     void actualitza();
     // Whether a file name matches a pattern list such as "*.*" or "*.cal;*.pca" (case-insensitive).
     static bool coincideix(const QString& nom, const QString& patro);

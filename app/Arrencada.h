@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The scale factor, chosen before the application object exists: Qt reads QT_SCALE_FACTOR only
+// while the application object is made.
+namespace arrencada {
+
+enum class Origen { Usuari, Ordre, Entorn, Pantalla, Cap };
+
+struct Escala {
+    double factor = 1;
+    Origen origen = Origen::Cap;
+};
+
+// In this order: QT_SCALE_FACTOR set by the user (left alone), --escala, ZENTAVO_ESCALA, the screen.
+// `escrita` is the text after --escala; one that is not a factor is left to the parser to refuse.
+Escala tria(const std::optional<QString>& escrita, int argc, char** argv);
+
+// Puts the factor where Qt reads it; true when QT_SCALE_FACTOR was set here.
+bool aplica(const Escala& escala);
+
+} // namespace arrencada

@@ -1,0 +1,246 @@
+#include "Aplicacio.h"
+#include "Arrencada.h"
+#include "Controls.h"
+#include "Escala.h"
+#include "Form1.h"
+#include "Form2.h"
+#include "MissatgesFals.h"
+#include "Pantalla.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+// Sets or clears an environment variable for one test and puts it back afterwards.
+class Entorn {
+public:
+    Entorn(const char* nom, const char* valor) : m_nom(nom), m_abans(qEnvironmentVariableIsSet(nom) ? std::optional(qgetenv(nom)) : std::nullopt)
+    {
+        if (valor)
+            qputenv(nom, valor);
+        else
+            qunsetenv(nom);
+    }
+    ~Entorn()
+    {
+        if (m_abans)
+            qputenv(m_nom, *m_abans);
+        else
+            qunsetenv(m_nom);
+    }
+    Entorn(const Entorn&) = delete;
+    Entorn& operator=(const Entorn&) = delete;
+
+private:
+    const char* m_nom;
+    std::optional<QByteArray> m_abans;
+};
+
+// Union of what a window's layout put on its client area, in pixels.
+QRect contingutDe(Finestra& f) { return f.client()->childrenRect(); }
+
+} // namespace
+
+class TestEscala : public QObject {
+    Q_OBJECT
+private slots:
+    void perPantalla_data();
+    void perPantalla();
+    void tria_data();
+    void tria();
+    void llegeix_data();
+    void llegeix();
+    void ordreDeLesFonts_data();
+    void ordreDeLesFonts();
+    void aplicaNomesUnFactorTriat();
+    void contingutCobreixLesFinestres();
+    void senseServidorX();
+};
+
+void TestEscala::perPantalla_data()
+{
+    QTest::addColumn<QSizeF>("disponible");
+    QTest::addColumn<double>("factor");
+    // The windows were laid out for these screens: nothing changes.
+    QTest::newRow("800x600") << QSizeF(800, 600) << 1.0;
+    QTest::newRow("640x480 stays at 1") << QSizeF(640, 480) << 1.0;
+    QTest::newRow("no area") << QSizeF(0, 0) << 1.0;
+    QTest::newRow("1024x768") << QSizeF(1024, 768) << 1.25;
+    QTest::newRow("1280x1024, width binds") << QSizeF(1280, 1024) << 1.5;
+    QTest::newRow("1366x768") << QSizeF(1366, 768) << 1.25;
+    QTest::newRow("1440x900") << QSizeF(1440, 900) << 1.25;
+    QTest::newRow("1920x1080") << QSizeF(1920, 1080) << 1.75;
+    // A panel and a title bar leave too little height for 1.75.
+    QTest::newRow("1920x1080 less a 48 px panel") << QSizeF(1920, 1032) << 1.5;
+    QTest::newRow("1920x1200") << QSizeF(1920, 1200) << 2.0;
+    QTest::newRow("2560x1440") << QSizeF(2560, 1440) << 2.25;
+    QTest::newRow("3840x2160") << QSizeF(3840, 2160) << 3.5;
+    QTest::newRow("5120x2880") << QSizeF(5120, 2880) << 4.75;
+    QTest::newRow("1080x1920 portrait") << QSizeF(1080, 1920) << 1.25;
+    // A desktop scaled by 2 already reports 1920x1080 as 960x540.
+    QTest::newRow("3840x2160 at desktop scale 2") << QSizeF(1920, 1080) << 1.75;
+}
+
+void TestEscala::perPantalla()
+{
+    QFETCH(QSizeF, disponible);
+    QFETCH(double, factor);
+    QCOMPARE(escala::perPantalla(disponible), factor);
+    // What was chosen fits, and the next step would not.
+    const QSizeF c = escala::contingut();
+    if (factor > 1) {
+        QVERIFY(c.width() * factor <= disponible.width());
+        QVERIFY(c.height() * factor <= disponible.height() - escala::kBarraTitol);
+        const double seguent = factor + 0.25;
+        QVERIFY(c.width() * seguent > disponible.width() ||
+                c.height() * seguent > disponible.height() - escala::kBarraTitol);
+    }
+}
+
+void TestEscala::tria_data()
+{
+    QTest::addColumn<QSizeF>("disponible");
+    QTest::addColumn<QSizeF>("contingut");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("exactly twice") << QSizeF(200, 100) << QSizeF(100, 50) << 2.0;
+    QTest::newRow("a pixel short of twice") << QSizeF(199, 100) << QSizeF(100, 50) << 1.75;
+    QTest::newRow("exactly 1.25") << QSizeF(125, 125) << QSizeF(100, 100) << 1.25;
+    QTest::newRow("height binds") << QSizeF(1000, 130) << QSizeF(100, 100) << 1.25;
+    QTest::newRow("smaller than the contents") << QSizeF(50, 50) << QSizeF(100, 100) << 1.0;
+    QTest::newRow("no contents") << QSizeF(100, 100) << QSizeF(0, 0) << 1.0;
+    QTest::newRow("huge screen, at most 8") << QSizeF(100000, 100000) << QSizeF(100, 100) << 8.0;
+    QTest::newRow("not a number") << QSizeF(qQNaN(), 100) << QSizeF(100, 100) << 1.0;
+}
+
+void TestEscala::tria()
+{
+    QFETCH(QSizeF, disponible);
+    QFETCH(QSizeF, contingut);
+    QFETCH(double, factor);
+    QCOMPARE(escala::tria(disponible, contingut), factor);
+}
+
+void TestEscala::llegeix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("factor");
+    QTest::newRow("1") << "1" << std::optional(1.0);
+    QTest::newRow("1.5") << "1.5" << std::optional(1.5);
+    QTest::newRow("blanks") << " 2 " << std::optional(2.0);
+    QTest::newRow("0.25, the smallest") << "0.25" << std::optional(0.25);
+    QTest::newRow("8, the largest") << "8" << std::optional(8.0);
+    QTest::newRow("0") << "0" << std::optional<double>();
+    QTest::newRow("negative") << "-1" << std::optional<double>();
+    QTest::newRow("too large") << "9" << std::optional<double>();
+    QTest::newRow("comma") << "1,5" << std::optional<double>();
+    QTest::newRow("word") << "gran" << std::optional<double>();
+    QTest::newRow("empty") << "" << std::optional<double>();
+    QTest::newRow("nan") << "nan" << std::optional<double>();
+    QTest::newRow("inf") << "inf" << std::optional<double>();
+}
+
+void TestEscala::llegeix()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, factor);
+    QCOMPARE(escala::llegeix(text), factor);
+}
+
+void TestEscala::ordreDeLesFonts_data()
+{
+    QTest::addColumn<QByteArray>("qtScale");    // QT_SCALE_FACTOR, empty for unset
+    QTest::addColumn<QString>("ordre");         // --escala, null for absent
+    QTest::addColumn<QByteArray>("zentavo");    // ZENTAVO_ESCALA, empty for unset
+    QTest::addColumn<int>("origen");
+    QTest::addColumn<double>("factor");
+    using O = arrencada::Origen;
+    QTest::newRow("the user's QT_SCALE_FACTOR wins over --escala")
+        << QByteArray("1.5") << QStringLiteral("2") << QByteArray("3") << int(O::Usuari) << 1.0;
+    QTest::newRow("--escala wins over ZENTAVO_ESCALA")
+        << QByteArray() << QStringLiteral("2") << QByteArray("3") << int(O::Ordre) << 2.0;
+    QTest::newRow("--escala 1 is the original size")
+        << QByteArray() << QStringLiteral("1") << QByteArray() << int(O::Ordre) << 1.0;
+    QTest::newRow("--escala that is no factor sets nothing")
+        << QByteArray() << QStringLiteral("gran") << QByteArray("3") << int(O::Cap) << 1.0;
+    QTest::newRow("ZENTAVO_ESCALA") << QByteArray() << QString() << QByteArray("1.5") << int(O::Entorn) << 1.5;
+    // The offscreen platform of the tests has no screen to choose for.
+    QTest::newRow("ZENTAVO_ESCALA that is no factor leaves it to the screen")
+        << QByteArray() << QString() << QByteArray("x") << int(O::Cap) << 1.0;
+    QTest::newRow("nothing given") << QByteArray() << QString() << QByteArray() << int(O::Cap) << 1.0;
+}
+
+void TestEscala::ordreDeLesFonts()
+{
+    QFETCH(QByteArray, qtScale);
+    QFETCH(QString, ordre);
+    QFETCH(QByteArray, zentavo);
+    QFETCH(int, origen);
+    QFETCH(double, factor);
+    Entorn plataforma("QT_QPA_PLATFORM", "offscreen");
+    Entorn qt("QT_SCALE_FACTOR", qtScale.isEmpty() ? nullptr : qtScale.constData());
+    Entorn z("ZENTAVO_ESCALA", zentavo.isEmpty() ? nullptr : zentavo.constData());
+    char nom[] = "zentavo";
+    char* argv[] = {nom, nullptr};
+    const auto e = arrencada::tria(ordre.isNull() ? std::nullopt : std::optional(ordre), 1, argv);
+    QCOMPARE(int(e.origen), origen);
+    QCOMPARE(e.factor, factor);
+}
+
+void TestEscala::aplicaNomesUnFactorTriat()
+{
+    using O = arrencada::Origen;
+    {
+        Entorn qt("QT_SCALE_FACTOR", nullptr);
+        QVERIFY(arrencada::aplica({1.75, O::Pantalla}));
+        QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1.75"));
+    }
+    {
+        Entorn qt("QT_SCALE_FACTOR", "3");
+        QVERIFY(!arrencada::aplica({1.0, O::Usuari}));
+        QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("3"));
+    }
+    {
+        Entorn qt("QT_SCALE_FACTOR", nullptr);
+        QVERIFY(!arrencada::aplica({1.0, O::Ordre}));
+        QVERIFY(!arrencada::aplica({1.0, O::Pantalla}));
+        QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    }
+}
+
+void TestEscala::contingutCobreixLesFinestres()
+{
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInch() != 96)
+        QSKIP("the contents are given at 96 dpi");
+    MissatgesFals missatges;
+    Aplicacio app(missatges);
+    Form1& f1 = app.finestraPrincipal();
+    f1.showMaximized();
+    Form2& f2 = app.form2();
+    const QSizeF c = escala::contingut();
+    for (Finestra* f : {static_cast<Finestra*>(&f1), static_cast<Finestra*>(&f2)}) {
+        const QRect r = contingutDe(*f);
+        const int menus = f->menuBar()->sizeHint().height();
+        QVERIFY2(r.right() + 1 <= c.width(), qPrintable(f->objectName()));
+        QVERIFY2(r.bottom() + 1 + menus <= c.height(), qPrintable(f->objectName()));
+    }
+    // And no more than the main window needs: its controls reach the right edge and the bottom.
+    const QRect r1 = contingutDe(f1);
+    QVERIFY(c.width() - (r1.right() + 1) < 1.0);
+    QVERIFY(c.height() - (r1.bottom() + 1) - f1.menuBar()->sizeHint().height() < 8);
+}
+
+void TestEscala::senseServidorX()
+{
+    QVERIFY(!pantalla::disponibleX11(nullptr));
+    QVERIFY(!pantalla::disponibleX11(""));
+    QVERIFY(!pantalla::disponibleX11("/nonexistent/socket:0"));
+}
+
+QTEST_MAIN(TestEscala)
+#include "tst_escala.moc"
