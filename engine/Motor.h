@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct Magatzem;
 class EstatVisor;
@@ -31,7 +32,15 @@ public:
     void desactivaOrdres();
     void activaOrdres();
 
+    // The region last evaluated, kept in the store (regioAvaluada): kept with the background method it
+    // was evaluated with, and put back in force for as long as fes runs, the region in force coming back
+    // afterwards; false, fes not run, while no region has been evaluated.
+    void guardaRegioAvaluada(int16_t metodeFons);
+    bool ambRegioAvaluada(const std::function<void()>& fes);
+
     // Peak statistics
+    // areaBruta plus the stored counts of roiInici to roiFinal (none when roiFinal is the smaller).
+    void calculaAreaBruta();
     void calculaAreaNeta();
     void calculaCentroide();
     void calculaFwhm();

@@ -33,8 +33,29 @@ private:
     std::unique_ptr<int32_t[]> m_dades;
 };
 
+// The spectrum colours of slots 0 to 7 (red + 256 x green + 65536 x blue), the store's colours from
+// the start.
+inline constexpr std::array<int32_t, 8> kColorsEspectres = {
+    0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xC0C000, 0xC000C0, 0x00C0C0, 0x404000,
+};
+
+// The region last evaluated, as the evaluation left it: its bounds, the spectrum, the viewer's
+// background method at the time (1 least squares, 2 to 4 through picked points, 0 the polynomial of the
+// last point fit) and the background polynomial. The Gaussian command works on it, and so may others.
+struct RegioAvaluada {
+    bool avaluada = false; // no region has been evaluated yet
+    int16_t roiInici = 0;
+    int16_t roiFinal = 0;
+    int16_t espectre = 0;
+    int16_t metodeFons = 0;
+    double fonsA = 0;
+    double fonsB = 0;
+    double fonsC = 0;
+    double fonsD = 0;
+};
+
 // The program-wide shared store. Fields keep the program's own names; every window and routine
-// reads and writes them directly. Everything starts at zero or empty.
+// reads and writes them directly. Everything starts at zero or empty but the spectrum colours.
 struct Magatzem {
     // Spectrum tables
     Taula canals;
@@ -51,7 +72,10 @@ struct Magatzem {
     int16_t grossorLinia = 0;
     int16_t estilLinia = 0;
     int16_t modeLinia = 0;
-    std::array<int32_t, 11> colors{};
+    // Entries 8 to 10 are never shown.
+    std::array<int32_t, 11> colors = {kColorsEspectres[0], kColorsEspectres[1], kColorsEspectres[2],
+                                      kColorsEspectres[3], kColorsEspectres[4], kColorsEspectres[5],
+                                      kColorsEspectres[6], kColorsEspectres[7]};
     int16_t espectreDibuixat = 0;
 
     // Energy calibration
@@ -74,11 +98,7 @@ struct Magatzem {
     double fonsD = 0;
     std::array<double, 5> puntsFonsX{};
     std::array<double, 5> puntsFonsY{};
-};
-
-// The spectrum colours of slots 0 to 7 (red + 256 x green + 65536 x blue), set by the viewer's start-up.
-inline constexpr std::array<int32_t, 8> kColorsEspectres = {
-    0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xC0C000, 0xC000C0, 0x00C0C0, 0x404000,
+    RegioAvaluada regioAvaluada;
 };
 
 // Light grey of every overlay the engine draws.

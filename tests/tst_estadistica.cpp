@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 class TstEstadistica : public QObject {
@@ -24,6 +26,10 @@ private slots:
     void sumaNetaZero();
     void duesRegionsIndependents();
     void regioForaDeLaTaula();
+    void areaBruta_data();
+    void areaBruta();
+    void senseRegioAvaluada();
+    void regioAvaluadaGuardadaIRestaurada();
 
 private:
     void avalua()
@@ -263,6 +269,112 @@ void TstEstadistica::regioForaDeLaTaula()
     QCOMPARE(b->m.areaNeta, kPunts);
     QCOMPARE(b->m.centroide, 1024.5);
     QVERIFY(b->m.variancia > 0);
+}
+
+void TstEstadistica::areaBruta_data()
+{
+    // Counts base + pendent * i in the slot; the region's bounds; what areaBruta held before.
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("pendent");
+    QTest::addColumn<int>("inici");
+    QTest::addColumn<int>("final");
+    QTest::addColumn<int>("previ");
+    QTest::addColumn<int>("esperat");
+    const int gran = 1 << 30;
+    QTest::newRow("rampa") << 0 << 0 << 1 << 10 << 20 << 0 << 165;
+    QTest::newRow("sumada al valor previ") << 0 << 0 << 1 << 10 << 20 << 5 << 170;
+    QTest::newRow("un canal") << 0 << 0 << 1 << 5 << 5 << 0 << 5;
+    QTest::newRow("final abans de l'inici") << 0 << 0 << 1 << 20 << 10 << 7 << 7;
+    QTest::newRow("limits fora de la taula") << 0 << 1 << 0 << -10 << 2100 << 0 << kPunts;
+    QTest::newRow("un altre espectre") << 3 << 2 << 0 << 0 << 9 << 0 << 20;
+    QTest::newRow("satura amunt") << 0 << gran << 0 << 0 << 10 << 0 << std::numeric_limits<int32_t>::max();
+    QTest::newRow("satura avall") << 0 << -gran << 0 << 0 << 10 << 0 << std::numeric_limits<int32_t>::min();
+    QTest::newRow("espectre fora de la taula") << -1 << 1 << 0 << 0 << 9 << 3 << 3;
+}
+
+void TstEstadistica::areaBruta()
+{
+    QFETCH(int, slot);
+    QFETCH(int, base);
+    QFETCH(int, pendent);
+    QFETCH(int, inici);
+    QFETCH(int, final);
+    QFETCH(int, previ);
+    QFETCH(int, esperat);
+    b->omple(std::max(slot, 0), [&](int i) { return base + pendent * i; });
+    b->m.espectreSeleccionat = int16_t(slot);
+    b->m.roiInici = int16_t(inici);
+    b->m.roiFinal = int16_t(final);
+    b->m.areaBruta = previ;
+    b->motor.calculaAreaBruta();
+    QCOMPARE(b->m.areaBruta, esperat);
+    QVERIFY(b->missatges.mostrats.empty());
+}
+
+// Before any evaluation there is no kept region: nothing runs and the store is left as it is.
+void TstEstadistica::senseRegioAvaluada()
+{
+    b->m.roiInici = 10;
+    b->m.roiFinal = 20;
+    b->m.fonsC = 1.5;
+    bool cridat = false;
+    QVERIFY(!b->motor.ambRegioAvaluada([&] { cridat = true; }));
+    QVERIFY(!cridat);
+    QVERIFY(!b->m.regioAvaluada.avaluada);
+    QCOMPARE(b->m.roiInici, int16_t(10));
+    QCOMPARE(b->m.roiFinal, int16_t(20));
+    QCOMPARE(b->m.fonsC, 1.5);
+}
+
+// The evaluated region is kept whole; put back in force only while the work runs.
+void TstEstadistica::regioAvaluadaGuardadaIRestaurada()
+{
+    Magatzem& m = b->m;
+    auto posa = [&m](int16_t inici, int16_t final, int16_t s, double a, double bb, double c, double d) {
+        m.roiInici = inici;
+        m.roiFinal = final;
+        m.espectreSeleccionat = s;
+        m.fonsA = a;
+        m.fonsB = bb;
+        m.fonsC = c;
+        m.fonsD = d;
+    };
+    posa(100, 200, 2, 1, 2, 3, 4);
+    b->motor.guardaRegioAvaluada(3);
+    const RegioAvaluada& r = m.regioAvaluada;
+    QVERIFY(r.avaluada);
+    QCOMPARE(r.roiInici, int16_t(100));
+    QCOMPARE(r.roiFinal, int16_t(200));
+    QCOMPARE(r.espectre, int16_t(2));
+    QCOMPARE(r.metodeFons, int16_t(3));
+    QCOMPARE(r.fonsA, 1.0);
+    QCOMPARE(r.fonsB, 2.0);
+    QCOMPARE(r.fonsC, 3.0);
+    QCOMPARE(r.fonsD, 4.0);
+
+    // A new region half picked, with another polynomial.
+    posa(5, 6, 0, 9, 10, 11, 12);
+    int crides = 0;
+    QVERIFY(b->motor.ambRegioAvaluada([&] {
+        ++crides;
+        QCOMPARE(m.roiInici, int16_t(100));
+        QCOMPARE(m.roiFinal, int16_t(200));
+        QCOMPARE(m.espectreSeleccionat, int16_t(2));
+        QCOMPARE(m.fonsA, 1.0);
+        QCOMPARE(m.fonsD, 4.0);
+    }));
+    QCOMPARE(crides, 1);
+    QCOMPARE(m.roiInici, int16_t(5));
+    QCOMPARE(m.roiFinal, int16_t(6));
+    QCOMPARE(m.espectreSeleccionat, int16_t(0));
+    QCOMPARE(m.fonsA, 9.0);
+    QCOMPARE(m.fonsB, 10.0);
+    QCOMPARE(m.fonsC, 11.0);
+    QCOMPARE(m.fonsD, 12.0);
+    // The kept region stays for the next caller.
+    QCOMPARE(m.regioAvaluada.roiInici, int16_t(100));
+    QCOMPARE(m.regioAvaluada.metodeFons, int16_t(3));
 }
 
 QTEST_GUILESS_MAIN(TstEstadistica)

@@ -414,8 +414,6 @@ void Form2::carrega()
     nombreNotes = 0;
     metodeFons = 1;
     Unit->posaCaption(QString::fromStdString(m_magatzem.unitatsEnergia));
-    for (int s = 0; s < kSlotsVisibles; ++s)
-        m_magatzem.colors[s] = kColorsEspectres[s];
     // The marker starts as a short tick at the right end of the bottom axis.
     const double w = m_magatzem.ampladaGrafic;
     const double h = m_magatzem.alcadaGrafic;

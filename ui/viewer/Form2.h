@@ -144,10 +144,6 @@ public:
     int16_t modeRatlla = 0;
     int16_t clicsRatlla = 0;
     double ratllaX1 = 0, ratllaY1 = 0, ratllaX2 = 0, ratllaY2 = 0;
-    // the last evaluated region, kept for the Gaussian overlay
-    bool regioAvaluada = false;
-    int16_t darrerRoiInici = 0, darrerRoiFinal = 0, darrerEspectre = 0;
-    double darrerFonsA = 0, darrerFonsB = 0, darrerFonsC = 0, darrerFonsD = 0;
 
     // --- scale and range (Form2_escala.cpp) ---
     void redibuixaVisor();

@@ -17,40 +17,6 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-// Sum of the stored counts from primer to darrer (none when darrer is the smaller), kept in 64 bits
-// and brought back into the 32-bit field saturated, so a huge region cannot overflow it.
-int32_t sumaBruta(const Magatzem& m, int32_t inicial, int primer, int darrer)
-{
-    const int s = m.espectreSeleccionat;
-    int64_t suma = inicial;
-    for (int i = std::max(primer, 0); i <= std::min(darrer, kPunts - 1); ++i)
-        if (Taula::dinsTaula(i, s))
-            suma += m.comptes(i, s);
-    suma = std::clamp<int64_t>(suma, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    return int32_t(suma);
-}
-
-// The region fields and the background polynomial as one unit, to be kept and put back.
-struct EstatRegio {
-    int16_t roiInici, roiFinal, espectre;
-    double a, b, c, d;
-
-    static EstatRegio de(const Magatzem& m)
-    {
-        return {m.roiInici, m.roiFinal, m.espectreSeleccionat, m.fonsA, m.fonsB, m.fonsC, m.fonsD};
-    }
-    void posaEn(Magatzem& m) const
-    {
-        m.roiInici = roiInici;
-        m.roiFinal = roiFinal;
-        m.espectreSeleccionat = espectre;
-        m.fonsA = a;
-        m.fonsB = b;
-        m.fonsC = c;
-        m.fonsD = d;
-    }
-};
-
 } // namespace
 
 void Form2::PictureGeneral_Click()
@@ -105,7 +71,7 @@ bool Form2::regioSegonClic()
         return false;
     }
 
-    m.areaBruta = sumaBruta(m, m.areaBruta, m.roiInici, m.roiFinal);
+    m_motor.calculaAreaBruta();
 
     if (metodeFons == 1) {
         // The fitted line is a temporary drawing: the eraser and the next redraw remove it.
@@ -123,16 +89,8 @@ bool Form2::regioSegonClic()
     FWHM->posaCaption(text(formatQuatreDecimals(m.fwhm)));
     ABruta->posaCaption(text(textEnter(m.areaBruta)));
 
-    // The results are cleared below; the Gaussian command recomputes them from what is kept here.
-    const EstatRegio kept = EstatRegio::de(m);
-    darrerRoiInici = kept.roiInici;
-    darrerRoiFinal = kept.roiFinal;
-    darrerEspectre = kept.espectre;
-    darrerFonsA = kept.a;
-    darrerFonsB = kept.b;
-    darrerFonsC = kept.c;
-    darrerFonsD = kept.d;
-    regioAvaluada = true;
+    // The results are cleared below; the Gaussian command recomputes them from the region kept here.
+    m_motor.guardaRegioAvaluada(metodeFons);
 
     m.areaBruta = 0;
     m.centroide = 0;
@@ -181,24 +139,17 @@ void Form2::puntFons(int punts, void (Motor::*ajust)())
 
 void Form2::menu2ajustarg_Click()
 {
-    if (!regioAvaluada)
+    const bool avaluada = m_motor.ambRegioAvaluada([this] {
+        m_motor.calculaCentroide();
+        m_motor.calculaFwhm();
+        PictureGeneral->posaModeRetingut(false);
+        m_motor.dibuixaGaussiana();
+        PictureGeneral->posaModeRetingut(true);
+    });
+    if (!avaluada)
         return;
-    Magatzem& m = m_magatzem;
-
-    // The region in force may be half picked or use another polynomial; it comes back afterwards.
-    const EstatRegio enCurs = EstatRegio::de(m);
-    const EstatRegio kept{darrerRoiInici, darrerRoiFinal, darrerEspectre, darrerFonsA, darrerFonsB, darrerFonsC,
-                          darrerFonsD};
-    kept.posaEn(m);
-
-    m_motor.calculaCentroide();
-    m_motor.calculaFwhm();
-    PictureGeneral->posaModeRetingut(false);
-    m_motor.dibuixaGaussiana();
-    PictureGeneral->posaModeRetingut(true);
-
-    enCurs.posaEn(m);
     // Between evaluations the results are 0.
+    Magatzem& m = m_magatzem;
     m.centroide = 0;
     m.variancia = 0;
     m.fwhm = 0;
