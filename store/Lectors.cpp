@@ -24,34 +24,35 @@ constexpr std::size_t kBytesBinari = kInicComptes + 4 * std::size_t(kPunts);
 constexpr int kMaxBinari = kSlotsVisibles;
 constexpr int kMaxText = kSlotsVisibles - 1;
 
-// The file's length and its first `limit` bytes (all of them for the text reader), opened read-only.
-// Only regular files: a folder or a pipe is not a spectrum, and opening a pipe could block the window.
-// A file too large to hold is a format error like any other, not the end of the program.
-bool llegeixFitxer(const std::string& cami, std::size_t limit, std::string& dades, std::size_t& llargada)
+// Opens a spectrum file read-only and takes its length. Only regular files: a folder or a pipe is
+// not a spectrum, and opening a pipe could block the window. A zero length fails too.
+bool obreFitxer(std::string_view cami, std::ifstream& f, std::size_t& llargada)
 {
     std::error_code ec;
-    if (cami.empty() || !std::filesystem::is_regular_file(cami, ec) || ec)
+    const std::filesystem::path ruta(cami);
+    if (cami.empty() || !std::filesystem::is_regular_file(ruta, ec) || ec)
         return false;
-    std::ifstream f(cami, std::ios::in | std::ios::binary);
+    f.open(ruta, std::ios::in | std::ios::binary);
     if (!f)
         return false;
     f.seekg(0, std::ios::end);
     const std::streamoff fi = f.tellg();
-    // A zero length fails too.
     if (fi <= 0)
         return false;
     f.seekg(0, std::ios::beg);
     llargada = std::size_t(fi);
-    const std::size_t aLlegir = std::min(llargada, limit);
-    try {
-        dades.resize(aLlegir);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    f.read(dades.data(), std::streamsize(aLlegir));
-    return f.gcount() == std::streamsize(aLlegir);
+    return true;
+}
+
+// Up to `mida` bytes from `posicio` on; how many were read.
+std::size_t llegeixBytes(std::ifstream& f, std::size_t posicio, char* desti, std::size_t mida)
+{
+    f.clear();
+    f.seekg(std::streamoff(posicio), std::ios::beg);
+    if (!f)
+        return 0;
+    f.read(desti, std::streamsize(mida));
+    return std::size_t(f.gcount());
 }
 
 // Little-endian value of `mida` bytes at `offset`; the bytes beyond the end of the data count as zero.
@@ -89,31 +90,28 @@ bool cap32(double v, int32_t& entrada)
 
 namespace {
 
-// What both readers do before their first field: refuse a slot past `maxim` with its own message (the
-// path is not even looked at), then take the file's length and its first `limit` bytes into `dades`.
-// A message when the read is over before it began.
-const char* comencaLectura(std::string_view cami, int slot, int maxim, std::size_t limit, std::string& dades,
-                           std::size_t& llargada)
+// Both readers refuse a slot past `maxim` with its own message, before the path is looked at.
+const char* refusa(int slot, int maxim)
 {
     if (slot > maxim - 1)
         return textos::massaEspectres;
-    if (slot < 0 || !llegeixFitxer(std::string(cami), limit, dades, llargada))
+    if (slot < 0)
         return textos::formatIncorrecte;
     return nullptr;
 }
 
 Lectura fallaFormat() { return Lectura{0, textos::formatIncorrecte}; }
 
-} // namespace
-
-Lectura llegeixFitxerBinari(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
+Lectura binari(std::string_view cami, int s, Magatzem& m, const Progres& progres)
 {
-    std::string dades;
+    std::ifstream f;
     std::size_t llargada = 0;
-    // Past the eighth spectrum the windows have no slot to show it in.
-    if (const char* missatge = comencaLectura(cami, slot, kMaxBinari, kBytesBinari, dades, llargada))
-        return Lectura{0, missatge};
-    const int s = slot;
+    if (!obreFitxer(cami, f, llargada))
+        return fallaFormat();
+    // Only the bytes up to the counts of point 2049 can be used, however long the file.
+    std::string dades(std::min(llargada, kBytesBinari), '\0');
+    if (llegeixBytes(f, 0, dades.data(), dades.size()) != dades.size())
+        return fallaFormat();
     const double L = double(llargada);
 
     std::size_t llegits = 0;
@@ -137,34 +135,76 @@ Lectura llegeixFitxerBinari(std::string_view cami, int slot, Magatzem& m, const 
     return Lectura{i, nullptr};
 }
 
-Lectura llegeixFitxerText(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
+Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres)
 {
-    std::string dades;
+    std::ifstream f;
     std::size_t llargada = 0;
-    if (const char* missatge =
-            comencaLectura(cami, slot, kMaxText, std::numeric_limits<std::size_t>::max(), dades, llargada))
-        return Lectura{0, missatge};
-    const int s = slot;
+    if (!obreFitxer(cami, f, llargada))
+        return fallaFormat();
     const double L = double(llargada);
+    // Whole 128-byte blocks consumed, as a percentage of the length.
+    const auto galga = [L](std::size_t posicio) { return percentatge(double(posicio / 128) * 12800.0 / L); };
 
-    LectorCamps lector(dades);
-    std::string text;
+    // The file is read a window at a time, so neither its length nor a field that runs to its end
+    // takes more memory than the window.
+    LectorCamps lector([&f](std::size_t posicio, char* desti, std::size_t mida) { return llegeixBytes(f, posicio, desti, mida); },
+                       llargada);
+    // Within a long field the gauges move on too, whenever the value grows.
+    int darrera = 0;
+    lector.posaAvancament([&](std::size_t posicio) {
+        const int g = galga(posicio);
+        if (g > darrera) {
+            darrera = g;
+            progres(g);
+        }
+    });
+    const auto bo = [&lector](LectorCamps::Resultat r) { return r == LectorCamps::Resultat::Ok && !lector.errorFont(); };
+
     for (int k = 0; k < 5; ++k)
-        if (lector.llegeixText(text) != LectorCamps::Resultat::Ok)
+        if (!bo(lector.saltaText()))
             return fallaFormat();
 
     int i = 0;
     do {
         double valor = 0;
-        // Each value goes into the slot as soon as it is read, like the fields of a sequential input.
-        if (i >= kPunts || lector.llegeixNombre(valor) != LectorCamps::Resultat::Ok || !cap32(valor, m.canals(i, s))
-            || lector.llegeixNombre(valor) != LectorCamps::Resultat::Ok || !cap32(valor, m.comptes(i, s))
-            || lector.llegeixText(text) != LectorCamps::Resultat::Ok)
+        // Each value goes into the slot as soon as it is read, like the fields of a sequential input; a
+        // 2051st record does not fit, and is refused before any of it is read.
+        if (i >= kPunts || !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.canals(i, s))
+            || !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.comptes(i, s)) || !bo(lector.saltaText()))
             return fallaFormat();
         ++i;
-        const double B = double(lector.posicio() / 128);
-        progres(percentatge(B * 12800.0 / L));
+        darrera = galga(lector.posicio());
+        progres(darrera);
     } while (!lector.finalFitxer());
+    if (lector.errorFont())
+        return fallaFormat();
     m.canalsVisibles = int16_t(i);
     return Lectura{i, nullptr};
+}
+
+} // namespace
+
+// Any error of the file system or of the reading, an exhausted memory included, ends a load the same
+// way: with the format message, never with the end of the program.
+Lectura llegeixFitxerBinari(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
+{
+    // Past the eighth spectrum the windows have no slot to show it in.
+    if (const char* missatge = refusa(slot, kMaxBinari))
+        return Lectura{0, missatge};
+    try {
+        return binari(cami, slot, m, progres);
+    } catch (const std::exception&) {
+        return fallaFormat();
+    }
+}
+
+Lectura llegeixFitxerText(std::string_view cami, int slot, Magatzem& m, const Progres& progres)
+{
+    if (const char* missatge = refusa(slot, kMaxText))
+        return Lectura{0, missatge};
+    try {
+        return text(cami, slot, m, progres);
+    } catch (const std::exception&) {
+        return fallaFormat();
+    }
 }

@@ -1,9 +1,12 @@
 #include "Nombres.h"
 
 #include <array>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 
 // Every conversion here goes through <charconv>: it ignores the C locale, which Qt sets from the
@@ -261,113 +264,332 @@ double valorInicial(std::string_view text)
 
 // ---------------------------------------------------------------------------------------------------
 
-LectorCamps::LectorCamps(std::string_view dades) : m_dades(dades) {}
-
-bool LectorCamps::finalFitxer() const
+LectorCamps::LectorCamps(std::string_view dades)
+    : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
 {
-    // Blank lines, trailing blanks and a DOS end-of-file mark after the last record end the file too.
-    for (std::size_t p = m_pos; p < m_dades.size(); ++p) {
-        const char c = m_dades[p];
-        if (!esBlancLinia(c) && c != '\x1a')
-            return false;
-    }
-    return true;
 }
 
-namespace {
-
-// After a field: blanks, then one separator (a comma, or one line end: CR LF, CR or LF).
-std::size_t saltaSeparador(std::string_view d, std::size_t p)
+LectorCamps::LectorCamps(Font font, std::size_t llargada, std::size_t finestra)
+    : m_llargada(llargada), m_font(std::move(font)), m_finestra(std::max<std::size_t>(1, std::min(finestra, llargada)))
 {
-    while (p < d.size() && esBlanc(d[p]))
+    m_dades = m_finestra.data();
+}
+
+// Makes byte p part of the window, reading the window that starts there when it is not; false at the
+// end of the data (or where the source gave out).
+bool LectorCamps::disponible(std::size_t p)
+{
+    if (p >= m_inici && p - m_inici < m_mida)
+        return true;
+    if (p >= m_llargada || !m_font || m_errorFont)
+        return false;
+    const std::size_t demanats = std::min(m_finestra.size(), m_llargada - p);
+    const std::size_t llegits = m_font(p, m_finestra.data(), demanats);
+    m_inici = p;
+    m_mida = std::min(llegits, demanats);
+    m_cercaDes.fill(std::size_t(-1));
+    if (m_mida < demanats)
+        m_errorFont = true;
+    // A look ahead for the end is not progress: the position has not moved there yet.
+    if (m_avancament && !m_miraEndavant && p > 0)
+        m_avancament(p);
+    return m_mida > 0;
+}
+
+std::size_t LectorCamps::saltaBlancs(std::size_t p, bool tambeLinies)
+{
+    while (disponible(p)) {
+        const char c = a(p);
+        if (!(esBlanc(c) || (tambeLinies && esFinalLinia(c))))
+            break;
         ++p;
-    if (p >= d.size())
-        return p;
-    if (d[p] == ',')
-        return p + 1;
-    if (d[p] == '\r') {
-        ++p;
-        if (p < d.size() && d[p] == '\n')
-            ++p;
-        return p;
     }
-    if (d[p] == '\n')
-        return p + 1;
     return p;
 }
 
-} // namespace
-
-LectorCamps::Resultat LectorCamps::llegeixText(std::string& text)
+// The position of the next byte c at or after p (p inside the window), or the window's end. Each
+// search is remembered, so a field that ends early does not search the rest of the window again.
+std::size_t LectorCamps::proxim(int k, char c, std::size_t p)
 {
-    text.clear();
-    std::size_t p = m_pos;
-    while (p < m_dades.size() && esBlanc(m_dades[p]))
+    if (!(m_cercaDes[k] <= p && p <= m_cercaTrobat[k])) {
+        const void* t = std::memchr(m_dades + (p - m_inici), c, m_inici + m_mida - p);
+        m_cercaDes[k] = p;
+        m_cercaTrobat[k] = t ? m_inici + std::size_t(static_cast<const char*>(t) - m_dades) : m_inici + m_mida;
+    }
+    return m_cercaTrobat[k];
+}
+
+// From p to the next comma or line end (or the end of the data), the bytes passed added to `text`.
+std::size_t LectorCamps::finsSeparador(std::size_t p, std::string* text)
+{
+    while (disponible(p)) {
+        const std::size_t fi = std::min({proxim(0, ',', p), proxim(1, '\r', p), proxim(2, '\n', p)});
+        if (text)
+            text->append(m_dades + (p - m_inici), fi - p);
+        const bool trobat = fi < m_inici + m_mida;
+        p = fi;
+        if (trobat)
+            break;
+    }
+    return p;
+}
+
+// From p to the next double quote (or the end of the data), the bytes passed added to `text`.
+std::size_t LectorCamps::finsCometa(std::size_t p, std::string* text)
+{
+    while (disponible(p)) {
+        const std::size_t fi = proxim(3, '"', p);
+        if (text)
+            text->append(m_dades + (p - m_inici), fi - p);
+        const bool trobat = fi < m_inici + m_mida;
+        p = fi;
+        if (trobat)
+            break;
+    }
+    return p;
+}
+
+// After a field: blanks, then one separator (a comma, or one line end: CR LF, CR or LF).
+std::size_t LectorCamps::saltaSeparador(std::size_t p)
+{
+    p = saltaBlancs(p, false);
+    if (!disponible(p))
+        return p;
+    const char c = a(p);
+    if (c == ',' || c == '\n')
+        return p + 1;
+    if (c == '\r') {
         ++p;
-    if (p >= m_dades.size()) {
+        if (disponible(p) && a(p) == '\n')
+            ++p;
+    }
+    return p;
+}
+
+bool LectorCamps::finalFitxer()
+{
+    // Blank lines, trailing blanks and a DOS end-of-file mark after the last record end the file too.
+    m_miraEndavant = true;
+    std::size_t p = m_pos;
+    bool final = true;
+    for (; disponible(p); ++p) {
+        const char c = a(p);
+        if (!esBlancLinia(c) && c != '\x1a') {
+            final = false;
+            break;
+        }
+    }
+    m_miraEndavant = false;
+    return final;
+}
+
+LectorCamps::Resultat LectorCamps::campText(std::string* text)
+{
+    if (text)
+        text->clear();
+    std::size_t p = saltaBlancs(m_pos, false);
+    if (!disponible(p)) {
         m_pos = p;
         return Resultat::FinalFitxer;
     }
-    if (m_dades[p] == '"') {
-        const std::size_t inici = p + 1;
-        std::size_t tanca = m_dades.find('"', inici);
-        if (tanca == std::string_view::npos)
-            tanca = m_dades.size();
-        text.assign(m_dades.substr(inici, tanca - inici));
-        p = tanca < m_dades.size() ? tanca + 1 : tanca;
+    if (a(p) == '"') {
+        p = finsCometa(p + 1, text);
+        if (disponible(p))
+            ++p;
         // Anything between the closing quote and the separator is not part of the text.
-        while (p < m_dades.size() && m_dades[p] != ',' && !esFinalLinia(m_dades[p]))
-            ++p;
+        p = finsSeparador(p, nullptr);
     } else {
-        const std::size_t inici = p;
-        while (p < m_dades.size() && m_dades[p] != ',' && !esFinalLinia(m_dades[p]))
-            ++p;
-        std::size_t fi = p;
-        while (fi > inici && esBlanc(m_dades[fi - 1]))
-            --fi;
-        text.assign(m_dades.substr(inici, fi - inici));
+        p = finsSeparador(p, text);
+        if (text)
+            while (!text->empty() && esBlanc(text->back()))
+                text->pop_back();
     }
-    m_pos = saltaSeparador(m_dades, p);
+    m_pos = saltaSeparador(p);
     return Resultat::Ok;
 }
 
-LectorCamps::Resultat LectorCamps::llegeixNombre(double& valor)
+LectorCamps::Resultat LectorCamps::llegeixText(std::string& text) { return campText(&text); }
+
+LectorCamps::Resultat LectorCamps::saltaText() { return campText(nullptr); }
+
+namespace {
+
+// A numeric field taken a character at a time: [sign] digits with at most one point [E [sign] digits],
+// the whole field. Only what the value needs is kept: the significant digits up to a length beyond
+// which they cannot change the nearest double (a further nonzero digit only as a last 1), the place of
+// the point and the exponent, so a field of any length reads as the same value in a bounded space.
+class NombreEnCurs {
+public:
+    // False as soon as the field cannot be a number any more.
+    bool afegeix(char c)
+    {
+        switch (m_estat) {
+        case Estat::Inici:
+            m_estat = Estat::Mantissa;
+            if (c == '+' || c == '-') {
+                m_negatiu = c == '-';
+                return true;
+            }
+            return mantissa(c);
+        case Estat::Mantissa:
+            return mantissa(c);
+        case Estat::ExponentInici:
+            if (c == '+' || c == '-') {
+                m_exponentNegatiu = c == '-';
+                m_estat = Estat::ExponentSigne;
+                return true;
+            }
+            [[fallthrough]];
+        case Estat::ExponentSigne:
+        case Estat::Exponent:
+            if (!esDigit(c))
+                return dolent();
+            m_estat = Estat::Exponent;
+            if (m_exponent < 1000000)
+                m_exponent = m_exponent * 10 + (c - '0');
+            if (m_exponentReal < 100000000000000LL)
+                m_exponentReal = m_exponentReal * 10 + (c - '0');
+            return true;
+        case Estat::Dolent:
+            return false;
+        }
+        return false;
+    }
+
+    // At the end of the field: the value, or false when the field is no number.
+    bool valor(double& v) const
+    {
+        if (!m_teDigits || (m_estat != Estat::Mantissa && m_estat != Estat::Exponent))
+            return false;
+        // Most fields are plain whole numbers (15 digits stay exact in a double).
+        if (m_nomesXifres && m_xifresEnter > 0 && m_xifresEnter <= 15) {
+            v = m_negatiu ? -double(m_enter) : double(m_enter);
+            return true;
+        }
+        if (m_senseXifres) {
+            v = m_negatiu ? -0.0 : 0.0;
+            return true;
+        }
+        // The value is 0.(significant digits) x 10^magnitud.
+        const long long posicioPunt = m_enters > 0 ? m_enters : -m_zerosFraccio;
+        const long long magnitud = posicioPunt + (m_exponentNegatiu ? -m_exponentReal : m_exponentReal);
+        double r = 0;
+        bool fora = magnitud > 400 || magnitud < -400;
+        if (!fora) {
+            std::string text = "0." + m_xifres;
+            if (m_arrodonit)
+                text.push_back('1');
+            text.push_back('e');
+            text += std::to_string(magnitud);
+            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::general);
+            fora = ec == std::errc::result_out_of_range;
+            if (ec != std::errc() && !fora)
+                r = 0;
+        }
+        // Beyond the double range a value saturates; below it, it is 0. Which of the two is told by the
+        // magnitude with the exponent counted up to a million, as valorInicial tells it.
+        if (fora)
+            r = posicioPunt + (m_exponentNegatiu ? -m_exponent : m_exponent) > 0 ? std::numeric_limits<double>::max()
+                                                                                  : 0.0;
+        v = m_negatiu ? -r : r;
+        return true;
+    }
+
+private:
+    enum class Estat { Inici, Mantissa, ExponentInici, ExponentSigne, Exponent, Dolent };
+    // Digits kept: more than the longest decimal expansion that decides a rounding between two doubles.
+    static constexpr std::size_t kXifres = 800;
+
+    bool dolent()
+    {
+        m_estat = Estat::Dolent;
+        return false;
+    }
+
+    bool mantissa(char c)
+    {
+        if (esDigit(c)) {
+            m_teDigits = true;
+            if (m_nomesXifres && m_xifresEnter <= 15) {
+                m_enter = m_enter * 10 + (c - '0');
+                ++m_xifresEnter;
+            }
+            if (c != '0')
+                m_senseXifres = false;
+            if (!m_punt && !m_senseXifres)
+                ++m_enters;
+            else if (m_punt && m_senseXifres)
+                ++m_zerosFraccio;
+            if (!m_senseXifres) {
+                if (m_xifres.size() < kXifres)
+                    m_xifres.push_back(c);
+                else if (c != '0')
+                    m_arrodonit = true;
+            }
+            return true;
+        }
+        m_nomesXifres = false;
+        if (c == '.' && !m_punt) {
+            m_punt = true;
+            return true;
+        }
+        // The exponent needs a digit before it; "1e" or "1e+" with nothing after is no number.
+        if ((c == 'e' || c == 'E') && m_teDigits) {
+            m_estat = Estat::ExponentInici;
+            return true;
+        }
+        return dolent();
+    }
+
+    Estat m_estat = Estat::Inici;
+    bool m_negatiu = false;
+    bool m_punt = false;
+    bool m_teDigits = false;
+    bool m_senseXifres = true; // no nonzero digit seen yet
+    long long m_enters = 0;    // significant integer digits
+    long long m_zerosFraccio = 0;
+    std::string m_xifres;      // significant digits, from the first nonzero one
+    bool m_arrodonit = false;  // a nonzero digit beyond those kept
+    bool m_exponentNegatiu = false;
+    long long m_exponent = 0;     // counted up to a million
+    long long m_exponentReal = 0; // counted as far as any file can reach
+    bool m_nomesXifres = true;
+    int m_xifresEnter = 0;
+    long long m_enter = 0;
+};
+
+} // namespace
+
+LectorCamps::Resultat LectorCamps::nombre(double& valor, bool atura)
 {
     valor = 0;
-    std::size_t p = m_pos;
-    while (p < m_dades.size() && esBlancLinia(m_dades[p]))
-        ++p;
-    if (p >= m_dades.size()) {
+    std::size_t p = saltaBlancs(m_pos, true);
+    if (!disponible(p)) {
         m_pos = p;
         return Resultat::FinalFitxer;
     }
-    std::size_t fi = p;
-    while (fi < m_dades.size() && !esBlancLinia(m_dades[fi]) && m_dades[fi] != ',')
-        ++fi;
-    const char* inici = m_dades.data() + p;
-    const char* final = m_dades.data() + fi;
-    m_pos = saltaSeparador(m_dades, fi);
-
-    // Most fields are plain whole numbers: read them directly (15 digits stay exact in a double).
-    {
-        const char* q = inici + ((*inici == '-' || *inici == '+') ? 1 : 0);
-        if (q < final && final - q <= 15) {
-            long long enter = 0;
-            const char* r = q;
-            while (r < final && esDigit(*r))
-                enter = enter * 10 + (*r++ - '0');
-            if (r == final) {
-                valor = *inici == '-' ? -double(enter) : double(enter);
-                return Resultat::Ok;
+    NombreEnCurs n;
+    bool potSer = true;
+    for (; disponible(p); ++p) {
+        const char c = a(p);
+        if (esBlancLinia(c) || c == ',')
+            break;
+        if (potSer && !n.afegeix(c)) {
+            potSer = false;
+            if (atura) {
+                m_pos = p;
+                return Resultat::NoNumeric;
             }
         }
     }
-
-    // The whole field must be the number: "12abc" or an empty field between two commas is not one.
-    Escaneig e;
-    const char* on = escaneja(inici, final, e, [](char) { return false; });
-    if (!e.teDigits || on != final)
+    m_pos = saltaSeparador(p);
+    if (!potSer || !n.valor(valor)) {
+        valor = 0;
         return Resultat::NoNumeric;
-    valor = converteix(e);
+    }
     return Resultat::Ok;
 }
+
+LectorCamps::Resultat LectorCamps::llegeixNombre(double& valor) { return nombre(valor, false); }
+
+LectorCamps::Resultat LectorCamps::llegeixNombreOAtura(double& valor) { return nombre(valor, true); }

@@ -4,9 +4,11 @@
 #include "Textos.h"
 
 #include <QtTest>
+#include <qplatformdefs.h>
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -149,6 +151,18 @@ QString descriuGalgues(const std::vector<int>& g)
     return l.join(' ');
 }
 
+// Peak resident memory of this process so far, in bytes (0 where the system does not tell).
+qint64 picMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linia : f.readAll().split('\n'))
+        if (linia.startsWith("VmHWM:"))
+            return linia.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 bool monotones(const std::vector<int>& g)
 {
     for (std::size_t k = 0; k < g.size(); ++k)
@@ -182,6 +196,10 @@ private slots:
     void refusaMassaEspectres();
 
     void carregaSobreFalladaConservaPunts();
+
+    void textEnorme_data();
+    void textEnorme();
+    void excepcioEsFalladaDeFormat();
 
     void espectresReals_data();
     void espectresReals();
@@ -543,6 +561,112 @@ void TstLectors::carregaSobreFalladaConservaPunts()
         QCOMPARE(b->m.comptes(i, 0), compteText(i));
     }
     QCOMPARE(b->m.canals(1501, 0), sentinellaCanal(1501, 0));
+}
+
+void TstLectors::textEnorme_data()
+{
+    QTest::addColumn<QByteArray>("inici");
+    QTest::addColumn<QByteArray>("final");
+    QTest::addColumn<int>("punts"); // points read; -1 when the load fails
+    QTest::addColumn<int>("escrits");
+    QTest::addColumn<qint64>("llargada");
+    const qint64 gib = qint64(1) << 30;
+
+    // What "truncate -s" makes: no comma, no line end, so the first field would be the whole file.
+    QTest::newRow("nomes zeros") << QByteArray() << QByteArray() << -1 << 0 << 4 * gib + gib / 2;
+    // The counts after three records begin with a zero byte: no number, refused there.
+    QTest::newRow("registres i despres zeros") << kCapcalera + "1, 2, a\r\n3, 4, b\r\n5, 6, c\r\n" << QByteArray() << -1 << 3 << 4 * gib + gib / 2;
+    // A quoted third field may hold anything up to its closing quote: a valid file of one record.
+    QTest::newRow("text entre cometes que ho travessa") << kCapcalera + "7, 8, \"" << QByteArray("\"\r\n") << 1 << 1 << gib + 77;
+    QTest::newRow("capcalera que ho travessa") << QByteArray("a") << QByteArray("\r\nb\r\nc\r\nd\r\ne\r\n9, 10, x\r\n") << 1 << 1 << gib + 77;
+}
+
+// A text file of gigabytes (sparse: zeros that take no room; 4.5 GiB passes every 32-bit offset)
+// through ".cal": the reader holds
+// only a window of it, so memory stays flat; it stops as soon as the file cannot be a spectrum, keeps
+// exactly what a file of that content gives, and the spectrum loaded before stays.
+void TstLectors::textEnorme()
+{
+    QFETCH(QByteArray, inici);
+    QFETCH(QByteArray, final);
+    QFETCH(int, punts);
+    QFETCH(int, escrits);
+    QFETCH(qint64, llargada);
+
+    QCOMPARE(b->carrega(Text, escriu("abans.cal", text(100)), 0), int16_t(0));
+    b->connexio.galgues.clear();
+    const std::vector<int32_t> abans = [this] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < kPunts; ++i)
+            v.push_back(b->m.comptes(i, 0));
+        return v;
+    }();
+
+    const QString cami = m_dir->filePath("enorme.cal");
+    {
+        QFile f(cami);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(inici), inici.size());
+        if (!f.resize(llargada - final.size()) || !f.seek(llargada - final.size()) || f.write(final) != final.size())
+            QSKIP("this file system cannot hold a file of several GiB");
+    }
+    QT_STATBUF st;
+    QVERIFY(QT_STAT(QFile::encodeName(cami).constData(), &st) == 0);
+    if (qint64(st.st_blocks) * 512 > 64 * 1024 * 1024) {
+        QFile::remove(cami);
+        QSKIP("this file system cannot make sparse files");
+    }
+    QCOMPARE(QFileInfo(cami).size(), llargada);
+
+    const qint64 pic = picMemoria();
+    const int16_t error = b->carrega(Text, cami, 1);
+    const qint64 creixement = picMemoria() - pic;
+    QFile::remove(cami);
+    QVERIFY2(creixement < 32 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(creixement)));
+
+    const auto& g = b->connexio.galgues;
+    QVERIFY2(monotones(g), qPrintable(descriuGalgues(g)));
+    if (punts < 0) {
+        QCOMPARE(error, int16_t(1));
+        QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::formatIncorrecte});
+        QCOMPARE(int(b->m.nombreEspectres), 1);
+        QCOMPARE(int(b->m.canalsVisibles), 100);
+    } else {
+        QCOMPARE(error, int16_t(0));
+        QVERIFY(b->missatges.mostrats.empty());
+        QCOMPARE(int(b->m.nombreEspectres), 2);
+        QCOMPARE(int(b->m.canalsVisibles), punts);
+        // The gauges moved while the long field was read, and end where the last record ends.
+        QVERIFY2(g.size() > 10, qPrintable(descriuGalgues(g)));
+        QCOMPARE(g.back(), galgaText(llargada, llargada));
+    }
+    QCOMPARE(b->escrits(1), escrits);
+    for (int i = 0; i < kPunts; ++i)
+        QCOMPARE(b->m.comptes(i, 0), abans[std::size_t(i)]);
+    QVERIFY(b->altresSlotsIntactes(-1) || b->escrits(0) == 100);
+}
+
+// Whatever goes wrong inside a read, even memory running out, ends as a format error: the message,
+// the count left as it was.
+void TstLectors::excepcioEsFalladaDeFormat()
+{
+    const QString cami = escriu("a.cal", text(50));
+    for (Lector lector : {Text, Binari}) {
+        Magatzem m;
+        m.canalsVisibles = 1234;
+        int crides = 0;
+        const Progres progres = [&crides](int) {
+            if (++crides == 3)
+                throw std::bad_alloc();
+        };
+        const std::string c = cami.toStdString();
+        const Lectura l = lector == Text ? llegeixFitxerText(c, 2, m, progres) : llegeixFitxerBinari(c, 2, m, progres);
+        QVERIFY(!l.correcta());
+        QCOMPARE(std::string(l.missatge), std::string(textos::formatIncorrecte));
+        QCOMPARE(l.punts, 0);
+        QCOMPARE(int(m.canalsVisibles), 1234);
+        QCOMPARE(crides, 3);
+    }
 }
 
 void TstLectors::espectresReals_data()

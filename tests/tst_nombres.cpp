@@ -2,9 +2,12 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -41,6 +44,11 @@ private slots:
 
     void camps_data();
     void camps();
+    void campsPerFinestres_data();
+    void campsPerFinestres();
+    void campsLlargs_data();
+    void campsLlargs();
+    void campsAturaEnFalla();
 };
 
 void TstNombres::arrodoneixMeitatsParells_data()
@@ -309,16 +317,23 @@ void TstNombres::camps_data()
         << QByteArray("7,8,z\r\n9,") << "NNT" << QStringList{"n:7", "n:8", "t:z"} << false << 7;
 }
 
-void TstNombres::camps()
-{
-    QFETCH(QByteArray, dades);
-    QFETCH(QString, ordres);
-    QFETCH(QStringList, esperat);
-    QFETCH(bool, final);
-    QFETCH(int, posicio);
-    QCOMPARE(ordres.size(), esperat.size());
+namespace {
 
-    LectorCamps lector(std::string_view(dades.constData(), std::size_t(dades.size())));
+// A reader over a text in memory read a window of `finestra` bytes at a time, as a file is.
+LectorCamps perFinestres(const QByteArray& dades, std::size_t finestra)
+{
+    return LectorCamps(
+        [dades](std::size_t p, char* desti, std::size_t mida) {
+            const std::size_t n = std::min(mida, std::size_t(dades.size()) - std::min(p, std::size_t(dades.size())));
+            std::memcpy(desti, dades.constData() + p, n);
+            return n;
+        },
+        std::size_t(dades.size()), finestra);
+}
+
+// The reads of `ordres` ('T' text, 'N' number), each as "t:<text>", "n:<value>", "FINAL" or "NONUM".
+QStringList llegeix(LectorCamps& lector, const QString& ordres)
+{
     QStringList obtingut;
     for (QChar ordre : ordres) {
         LectorCamps::Resultat r;
@@ -339,12 +354,109 @@ void TstNombres::camps()
         else
             obtingut << valor;
     }
+    return obtingut;
+}
+
+QStringList normalitza(const QStringList& esperat)
+{
     QStringList normalitzat;
     for (const QString& e : esperat)
         normalitzat << (e.startsWith("n:") ? "n:" + textDoble(e.mid(2).toDouble()) : e);
-    QCOMPARE(obtingut, normalitzat);
+    return normalitzat;
+}
+
+} // namespace
+
+void TstNombres::camps()
+{
+    QFETCH(QByteArray, dades);
+    QFETCH(QString, ordres);
+    QFETCH(QStringList, esperat);
+    QFETCH(bool, final);
+    QFETCH(int, posicio);
+    QCOMPARE(ordres.size(), esperat.size());
+
+    LectorCamps lector(std::string_view(dades.constData(), std::size_t(dades.size())));
+    QCOMPARE(llegeix(lector, ordres), normalitza(esperat));
     QCOMPARE(lector.finalFitxer(), final);
     QCOMPARE(int(lector.posicio()), posicio);
+}
+
+void TstNombres::campsPerFinestres_data() { camps_data(); }
+
+// The same reads of a file held a window at a time: every field may be cut at any byte.
+void TstNombres::campsPerFinestres()
+{
+    QFETCH(QByteArray, dades);
+    QFETCH(QString, ordres);
+    QFETCH(QStringList, esperat);
+    QFETCH(bool, final);
+    QFETCH(int, posicio);
+    for (std::size_t finestra : {1, 2, 3, 5, 8, 4096}) {
+        LectorCamps lector = perFinestres(dades, finestra);
+        QCOMPARE(llegeix(lector, ordres), normalitza(esperat));
+        QCOMPARE(lector.finalFitxer(), final);
+        QCOMPARE(int(lector.posicio()), posicio);
+        QVERIFY(!lector.errorFont());
+    }
+}
+
+void TstNombres::campsLlargs_data()
+{
+    QTest::addColumn<QByteArray>("camp");
+    const QByteArray milZeros(1000000, '0');
+    QTest::newRow("un milio de zeros davant") << milZeros + "42";
+    QTest::newRow("un milio de zeros darrere el punt") << "3." + milZeros + "7";
+    QTest::newRow("zeros de la fraccio i exponent") << "0." + milZeros + "5e1000003";
+    QTest::newRow("xifres que compensen l'exponent") << "1" + QByteArray(5000, '0') + "e-5000";
+    // 2^53 + 1 lies halfway between two doubles; a nonzero digit far behind decides the rounding.
+    QTest::newRow("mig cami decidit lluny") << "9007199254740993" + QByteArray(3000, '0') + "1e-3000";
+    QTest::newRow("mig cami sense res darrere") << "9007199254740993" + QByteArray(3000, '0') + "e-3000";
+    QTest::newRow("negatiu llarg") << "-" + QByteArray(2000, '9') + "e-1990";
+    QTest::newRow("desborda") << "1" + QByteArray(400, '0');
+    QTest::newRow("massa petit") << "0." + QByteArray(400, '0') + "1";
+}
+
+// Fields far longer than any window read as the same double as the whole text (checked against the
+// standard library's conversion of the whole field), in bounded memory.
+void TstNombres::campsLlargs()
+{
+    QFETCH(QByteArray, camp);
+    double esperat = 0;
+    const auto [ptr, ec] = std::from_chars(camp.constData(), camp.constData() + camp.size(), esperat);
+    QCOMPARE(ptr, camp.constData() + camp.size());
+    if (ec == std::errc::result_out_of_range)
+        esperat = camp.contains("e-") || camp.startsWith("0.") ? 0.0 : std::numeric_limits<double>::max();
+    if (camp.startsWith('-'))
+        esperat = std::copysign(esperat, -1.0);
+    const QByteArray dades = camp + ", 1\r\n";
+    for (std::size_t finestra : {std::size_t(7), std::size_t(4096), LectorCamps::kFinestra}) {
+        LectorCamps lector = perFinestres(dades, finestra);
+        double v = -1;
+        QCOMPARE(lector.llegeixNombre(v), LectorCamps::Resultat::Ok);
+        QCOMPARE(textDoble(v), textDoble(esperat));
+        QCOMPARE(lector.posicio(), std::size_t(camp.size() + 1));
+    }
+}
+
+// A reader that gives up at the first field that is no number hears so at the first byte that rules
+// the number out, not at the end of the field.
+void TstNombres::campsAturaEnFalla()
+{
+    const QByteArray dades = "12, 3x" + QByteArray(100000, 'y') + ", 5\r\n";
+    LectorCamps lector = perFinestres(dades, 16);
+    double v = -1;
+    QCOMPARE(lector.llegeixNombreOAtura(v), LectorCamps::Resultat::Ok);
+    QCOMPARE(v, 12.0);
+    QCOMPARE(lector.llegeixNombreOAtura(v), LectorCamps::Resultat::NoNumeric);
+    QCOMPARE(v, 0.0);
+    QCOMPARE(lector.posicio(), std::size_t(5));
+    // The reading that goes on consumes the whole field.
+    LectorCamps segueix = perFinestres(dades, 16);
+    QCOMPARE(segueix.llegeixNombre(v), LectorCamps::Resultat::Ok);
+    QCOMPARE(segueix.llegeixNombre(v), LectorCamps::Resultat::NoNumeric);
+    QCOMPARE(segueix.llegeixNombre(v), LectorCamps::Resultat::Ok);
+    QCOMPARE(v, 5.0);
 }
 
 QTEST_GUILESS_MAIN(TstNombres)
