@@ -87,7 +87,7 @@ double factorKeV(std::string_view unitats, bool& desconeguda)
 
 namespace {
 
-double polinomi(const RegioIdentificada& r, double x)
+double polinomi(const RegioAvaluada& r, double x)
 {
     return r.fonsA * (x * x * x) + r.fonsB * (x * x) + r.fonsC * x + r.fonsD;
 }
@@ -96,19 +96,19 @@ bool slotValid(int s) { return s >= 0 && s < kSlots; }
 
 // The channel indices of the two least-squares windows, kept inside the table as the fit keeps them.
 template <typename F>
-void perPuntFinestra(const RegioIdentificada& r, F f)
+void perPuntFinestra(const RegioAvaluada& r, F f)
 {
     auto finestra = [&](int desDe, int finsA) {
         for (int j = std::max(desDe, 0); j <= std::min(finsA, kPunts - 1); ++j)
             f(j);
     };
-    finestra(r.inici - kFinestra, r.inici);
-    finestra(r.final, r.final + kFinestra);
+    finestra(r.roiInici - kFinestra, r.roiInici);
+    finestra(r.roiFinal, r.roiFinal + kFinestra);
 }
 
 } // namespace
 
-bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, double& variancia)
+bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioAvaluada& r, double& variancia)
 {
     variancia = 0;
     const int s = r.espectre;
@@ -133,7 +133,7 @@ bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, 
 
     // sum_i w_k(x_i) = n/M + (sum_i x_i - n xbar)(x_k - xbar)/Sxx over the region's n channels.
     double n = 0, sumaRegio = 0;
-    for (int i = std::max(r.inici, 0); i <= std::min(r.final, kPunts - 1); ++i) {
+    for (int i = std::max<int>(r.roiInici, 0); i <= std::min<int>(r.roiFinal, kPunts - 1); ++i) {
         n += 1;
         sumaRegio += m.canals(i, s);
     }
@@ -149,18 +149,18 @@ bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, 
     return true;
 }
 
-InformeRegio calculaInforme(const Magatzem& m, const RegioIdentificada& r, const BibliotecaGamma& biblioteca)
+InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const BibliotecaGamma& biblioteca)
 {
     InformeRegio inf;
-    inf.primerCanal = r.inici;
-    inf.darrerCanal = r.final;
+    inf.primerCanal = r.roiInici;
+    inf.darrerCanal = r.roiFinal;
     inf.espectre = r.espectre;
     const int s = r.espectre;
     if (!slotValid(s))
         return inf;
 
-    const int primer = std::max(r.inici, 0);
-    const int darrer = std::min(r.final, kPunts - 1);
+    const int primer = std::max<int>(r.roiInici, 0);
+    const int darrer = std::min<int>(r.roiFinal, kPunts - 1);
 
     // G, B and N; N rounded after every channel, halves to even, as the result panel keeps it, so the
     // report and the panel show the same net area.

@@ -9,16 +9,7 @@
 #include <vector>
 
 struct Magatzem;
-
-// The region a report is made of: what the region evaluation kept (bounds, slot, the background
-// polynomial in force and the method that gave it; 1 is the least-squares line).
-struct RegioIdentificada {
-    int inici = 0;
-    int final = 0;
-    int espectre = 0;
-    double fonsA = 0, fonsB = 0, fonsC = 0, fonsD = 0;
-    int metodeFons = 1;
-};
+struct RegioAvaluada;
 
 // A library line near the peak and how far it lies from the centroid's energy (line minus peak, keV).
 struct Candidat {
@@ -58,7 +49,8 @@ struct InformeRegio {
     std::vector<Candidat> candidats;
 };
 
-// The report of region r on the store as it stands (counts, stored channel numbers, calibration).
+// The report of region r (the region last evaluated, as the store keeps it: bounds, slot, polynomial
+// and the background method, 1 the least-squares line) on the store as it stands.
 //
 // Net area: N = G - B with B = sum over the region's n channels i of b(x_i), b the kept polynomial at
 // the stored channel number x_i, rounded channel by channel like the result panel's.
@@ -75,11 +67,11 @@ struct InformeRegio {
 // With a calibration (M != 0) the centroid's energy E = M c + N and the FWHM |M| FWHM in the
 // calibration's unit; the candidates are the library lines within max(FWHM, 2 |M|) keV of the peak,
 // nearest first, equally near ones by higher intensity, at most ten.
-InformeRegio calculaInforme(const Magatzem& m, const RegioIdentificada& r, const BibliotecaGamma& biblioteca);
+InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const BibliotecaGamma& biblioteca);
 
 // The variance of the least-squares background under region r as the formula above gives it, and
 // whether it could be formed (two distinct window channels at least).
-bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioIdentificada& r, double& variancia);
+bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioAvaluada& r, double& variancia);
 
 // keV per unit of the calibration's unit text: "MeV" and "eV" in any case, keV or an empty text 1;
 // any other text 1 with desconeguda set.

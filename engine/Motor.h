@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 struct Magatzem;
 class EstatVisor;
@@ -47,6 +49,12 @@ public:
 
     // Gaussian overlay
     void dibuixaGaussiana();
+
+    // Reference lines of the identification report: a thin light-grey vertical stroke at each
+    // (fractional) channel across the plot frame, the nuclide's name at its top, the names of close
+    // lines on rows one under the other; nothing outside the displayed range. Drawn on the plot in
+    // whatever retained-image mode it is in; the pen is left as it was.
+    void dibuixaLiniesReferencia(const std::vector<double>& canals, std::string_view nom);
 
     // Exit confirmation
     void confirmaSortida();

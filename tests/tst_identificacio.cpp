@@ -44,13 +44,13 @@ BibliotecaGamma bibliotecaDelFitxer()
 
 // Var(B) formed without the weights: B is linear in the window counts, so its derivative by y_k is
 // B(y + e_k) - B(y), each B from the ordinary least-squares slope and intercept of the window points.
-double varianciaPerDerivades(const Magatzem& m, const RegioIdentificada& r)
+double varianciaPerDerivades(const Magatzem& m, const RegioAvaluada& r)
 {
     const int s = r.espectre;
     std::vector<int> finestra;
-    for (int j = std::max(r.inici - 75, 0); j <= r.inici; ++j)
+    for (int j = std::max(r.roiInici - 75, 0); j <= r.roiInici; ++j)
         finestra.push_back(j);
-    for (int j = r.final; j <= std::min(r.final + 75, kPunts - 1); ++j)
+    for (int j = r.roiFinal; j <= std::min(r.roiFinal + 75, kPunts - 1); ++j)
         finestra.push_back(j);
     std::vector<double> y;
     for (int j : finestra)
@@ -69,7 +69,7 @@ double varianciaPerDerivades(const Magatzem& m, const RegioIdentificada& r)
         const double c = (sxy * n - sy * sx) / (sxx * n - sx * sx);
         const double d = (sxx * sy - sxy * sx) / (sxx * n - sx * sx);
         double B = 0;
-        for (int i = r.inici; i <= r.final; ++i)
+        for (int i = r.roiInici; i <= r.roiFinal; ++i)
             B += c * m.canals(i, s) + d;
         return B;
     };
@@ -123,6 +123,7 @@ private slots:
     void textCopiat();
     void k40EnElKelp();
     void eu152CalibratAmbDuesLinies();
+    void liniesDeReferencia();
 
 private:
     // Flat background of 10 counts with the peak 10, 20, 40, 20, 10 at channels 100 to 104.
@@ -137,27 +138,27 @@ private:
             }
         });
     }
-    RegioIdentificada regio(int inici, int final, double c, double d, int metode = 1) const
+    static RegioAvaluada regio(int inici, int final, double c, double d, int metode = 1)
     {
-        RegioIdentificada r;
-        r.inici = inici;
-        r.final = final;
+        RegioAvaluada r;
+        r.avaluada = true;
+        r.roiInici = int16_t(inici);
+        r.roiFinal = int16_t(final);
         r.espectre = 0;
         r.fonsC = c;
         r.fonsD = d;
-        r.metodeFons = metode;
+        r.metodeFons = int16_t(metode);
         return r;
     }
     // The least-squares fit of the engine for a region of slot s, kept as the viewer keeps it.
-    RegioIdentificada ajusta(int inici, int final, int s = 0)
+    RegioAvaluada ajusta(int inici, int final, int s = 0)
     {
         b->m.roiInici = int16_t(inici);
         b->m.roiFinal = int16_t(final);
         b->m.espectreSeleccionat = int16_t(s);
         b->motor.fonsMinimsQuadrats();
-        RegioIdentificada r = regio(inici, final, b->m.fonsC, b->m.fonsD);
-        r.espectre = s;
-        return r;
+        b->motor.guardaRegioAvaluada(1);
+        return b->m.regioAvaluada;
     }
     std::unique_ptr<BancMotor> b;
 };
@@ -169,7 +170,7 @@ private:
 void TstIdentificacio::casPetitMinimsQuadrats()
 {
     ompleCasPetit();
-    const RegioIdentificada r = ajusta(100, 104);
+    const RegioAvaluada r = ajusta(100, 104);
     QCOMPARE(b->m.fonsC, 0.0);
     QCOMPARE(b->m.fonsD, 10.0);
 
@@ -231,7 +232,7 @@ void TstIdentificacio::sigmaNIgualQueLaFormula()
     QFETCH(int, inici);
     QFETCH(int, final);
     QVERIFY(llegeixCsv(b->m, csv, 0));
-    const RegioIdentificada r = ajusta(inici, final);
+    const RegioAvaluada r = ajusta(inici, final);
     const InformeRegio inf = calculaInforme(b->m, r, BibliotecaGamma{});
 
     const double varB = varianciaPerDerivades(b->m, r);
@@ -250,7 +251,7 @@ void TstIdentificacio::sigmaNIgualQueLaFormula()
 void TstIdentificacio::pendentDeFinestresAsimetriques()
 {
     b->omple(0, [](int i) { return 1000 - 2 * i + (i % 7); });
-    const RegioIdentificada r = ajusta(20, 30);
+    const RegioAvaluada r = ajusta(20, 30);
     double varB = 0;
     QVERIFY(varianciaFonsMinimsQuadrats(b->m, r, varB));
     const double esperat = varianciaPerDerivades(b->m, r);
@@ -393,7 +394,7 @@ void TstIdentificacio::regioBuidaNoTeCentroide()
     for (const ElementInforme& e : elementsInforme(plana, "f"))
         QVERIFY2(e.valor.find("nan") == std::string::npos && e.valor.find("inf") == std::string::npos, e.valor.c_str());
     const InformeRegio foraSlot = calculaInforme(b->m, [&] {
-        RegioIdentificada r = regio(100, 104, 0, 10);
+        RegioAvaluada r = regio(100, 104, 0, 10);
         r.espectre = 40;
         return r;
     }(), BibliotecaGamma{});
@@ -597,6 +598,55 @@ void TstIdentificacio::eu152CalibratAmbDuesLinies()
     QVERIFY(!pic.candidats.empty());
     QCOMPARE(pic.candidats[0].linia.nuclid, std::string("Eu-152"));
     QCOMPARE(pic.candidats[0].linia.energia, 344.2785);
+}
+
+// Thin grey strokes across the frame at the channels shown, the name at the top of each, close names on
+// rows below one another, the pen put back; channels outside the displayed range are left out.
+void TstIdentificacio::liniesDeReferencia()
+{
+    b->m.canalInicial = 100;
+    b->m.canalFinal = 1123;
+    b->m.canalsVisibles = 1024;
+    SuperficieGravadora& g = b->visor.general;
+    g.posaGrossor(3);
+    g.posaEstil(2);
+    g.buida();
+    b->motor.dibuixaLiniesReferencia({50, 500, 501, 502.5, 1000, 1123.5, std::nan("")}, "Eu-152");
+
+    const double pas = (9600.0 - 600) / 1024;
+    const auto linies = g.linies();
+    QCOMPARE(linies.size(), std::size_t(4));
+    const std::vector<double> canals = {500, 501, 502.5, 1000};
+    for (std::size_t k = 0; k < linies.size(); ++k) {
+        QCOMPARE(linies[k].x1, (canals[k] - 100) * pas + 300);
+        QCOMPARE(linies[k].x2, linies[k].x1);
+        QCOMPARE(linies[k].y1, 300.0);
+        QCOMPARE(linies[k].y2, 6000.0 - 300);
+        QCOMPARE(linies[k].color, kGrisClar);
+        QCOMPARE(linies[k].grossor, 1);
+        QCOMPARE(linies[k].estil, 0);
+    }
+    const auto noms = g.textos();
+    QCOMPARE(noms.size(), std::size_t(4));
+    for (std::size_t k = 0; k < noms.size(); ++k) {
+        QCOMPARE(noms[k].text, std::string("Eu-152"));
+        QCOMPARE(noms[k].x1, linies[k].x1 + 30);
+    }
+    // 500, 501 and 502.5 lie closer than a name's width: three rows; 1000 is back on the first.
+    QCOMPARE(noms[0].y1, 315.0);
+    QCOMPARE(noms[1].y1, 315.0 + SuperficieGravadora::kAlcadaText);
+    QCOMPARE(noms[2].y1, 315.0 + 2 * SuperficieGravadora::kAlcadaText);
+    QCOMPARE(noms[3].y1, 315.0);
+    QCOMPARE(g.grossor(), 3);
+    QCOMPARE(g.estil(), 2);
+
+    // Nothing at all outside the range or on a plot without a usable size.
+    g.buida();
+    b->motor.dibuixaLiniesReferencia({10, 2000}, "X");
+    QVERIFY(g.crides().empty());
+    b->m.ampladaGrafic = 600;
+    b->motor.dibuixaLiniesReferencia({500}, "X");
+    QVERIFY(g.crides().empty());
 }
 
 QTEST_GUILESS_MAIN(TstIdentificacio)

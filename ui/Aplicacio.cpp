@@ -31,6 +31,11 @@ Form1& Aplicacio::finestraPrincipal()
 QWidget& Aplicacio::form1() { return finestraPrincipal(); }
 QWidget& Aplicacio::form4() { return finestraInici(); }
 
+void Aplicacio::aplicaCalibrat(const QString& M, const QString& N, const QString& unitats)
+{
+    finestraPrincipal().aplicaCalibrat(M, N, unitats);
+}
+
 Form2& Aplicacio::form2()
 {
     m_form2->carrega();

@@ -26,6 +26,7 @@ public:
     QWidget& form1() override;
     Form2& form2() override;
     QWidget& form4() override;
+    void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) override;
 
     Form1& finestraPrincipal();
     Form4& finestraInici();

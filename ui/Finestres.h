@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 class Form2;
 class Motor;
@@ -18,4 +19,6 @@ public:
     virtual QWidget& form1() = 0;
     virtual Form2& form2() = 0;
     virtual QWidget& form4() = 0;
+    // The main window's calibration boxes take M, N and the unit, applied as its "OK" applies them.
+    virtual void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) = 0;
 };

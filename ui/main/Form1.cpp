@@ -596,6 +596,14 @@ void Form1::Command1_Click()
         Command3->setFocus();
 }
 
+void Form1::aplicaCalibrat(const QString& M, const QString& N, const QString& unitats)
+{
+    eme->setText(M);
+    Ene->setText(N);
+    Unitats->setText(unitats);
+    Command1_Click();
+}
+
 void Form1::PictureTitular_MouseMove(double x, double y)
 {
     m_magatzem.escalaVertical = 1000;

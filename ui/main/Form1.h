@@ -139,6 +139,8 @@ public:
     // --- calibration and preview readout ---
     void Command3_Click();
     void Command1_Click();
+    // What another window may ask: these texts in the boxes eme, Ene and Unitats, then "OK".
+    void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats);
     void PictureTitular_MouseMove(double x, double y);
 
     // --- texts, kept pure so they can be checked on their own ---

@@ -78,6 +78,15 @@ void posaImatgePortapapers(const QImage& imatge)
     porta->setImage(imatge);
 }
 
+void posaTextPortapapers(const QString& text)
+{
+    QClipboard* porta = QGuiApplication::clipboard();
+    if (!porta)
+        return;
+    porta->clear();
+    porta->setText(text);
+}
+
 bool iniciaPrograma(const QString& programa, const QStringList& arguments)
 {
     if (programa.isEmpty())

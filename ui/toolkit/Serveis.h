@@ -27,6 +27,8 @@ private:
 namespace serveis {
 // Clears the clipboard and puts an image on it.
 void posaImatgePortapapers(const QImage& imatge);
+// Clears the clipboard and puts plain text on it.
+void posaTextPortapapers(const QString& text);
 // Starts another program without waiting; false when it could not be started. Never ends this program.
 bool iniciaPrograma(const QString& programa, const QStringList& arguments = {});
 // Starts the first calculator found on this system; false when none starts.

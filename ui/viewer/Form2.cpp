@@ -4,6 +4,7 @@
 #include "AreaDibuix.h"
 #include "Finestres.h"
 #include "Fonts.h"
+#include "FormIdentificar.h"
 #include "Imatges.h"
 #include "Magatzem.h"
 #include "Motor.h"
@@ -400,7 +401,7 @@ void Form2::connecta()
     connect(menu2eixir, &QAction::triggered, this, &Form2::menu2eixir_Click);
     connect(Command3, &QAbstractButton::clicked, this, &Form2::Command3_Click);
     connect(calc, &QAbstractButton::clicked, this, &Form2::calc_Click);
-    // Command1 ("  Identificar") has no action.
+    connect(Command1, &QAbstractButton::clicked, this, &Form2::Command1_Click);
 }
 
 void Form2::carrega()

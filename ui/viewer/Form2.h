@@ -5,8 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class AreaDibuix;
+class FormIdentificar;
 class Finestres;
 class QAction;
 class QCloseEvent;
@@ -180,6 +184,10 @@ public:
     void triaMetodeFons(int16_t metode); // the four "&Noise" items
     void puntFons(int punts, void (Motor::*ajust)());
     void menu2ajustarg_Click();
+    // "  Identificar": the report of the region last evaluated, or the message that there is none.
+    void Command1_Click();
+    // Reference lines of a nuclide at these channels, on the plot's screen-only layer.
+    void marcaReferencies(const std::string& nuclid, const std::vector<double>& canals);
 
     // --- notes, eraser, free line (Form2_notes.cpp) ---
     void notas2_Click();
@@ -221,4 +229,5 @@ private:
     Motor& m_motor;
     Missatges& m_missatges;
     bool m_carregat = false;
+    std::unique_ptr<FormIdentificar> m_identificar; // made at the first report
 };

@@ -3,11 +3,14 @@
 #include "Form2.h"
 
 #include "AreaDibuix.h"
+#include "FormIdentificar.h"
 #include "Magatzem.h"
 #include "Missatges.h"
 #include "Motor.h"
 #include "Nombres.h"
 #include "Textos.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -153,4 +156,26 @@ void Form2::menu2ajustarg_Click()
     m.centroide = 0;
     m.variancia = 0;
     m.fwhm = 0;
+}
+
+void Form2::Command1_Click()
+{
+    const RegioAvaluada& r = m_magatzem.regioAvaluada;
+    if (!r.avaluada) {
+        m_missatges.missatge(textos::primerCalRegio);
+        return;
+    }
+    // The spectrum by its file name, as its check box shows the path.
+    const QString cami = r.espectre >= 0 && r.espectre < int(fitxer.size()) ? fitxer[r.espectre]->text() : QString();
+    if (!m_identificar)
+        m_identificar = std::make_unique<FormIdentificar>(*this, m_finestres);
+    m_identificar->mostra(r, QFileInfo(cami).fileName());
+}
+
+void Form2::marcaReferencies(const std::string& nuclid, const std::vector<double>& canals)
+{
+    // Temporary drawings, like the background curves: the eraser and the next redraw remove them.
+    PictureGeneral->posaModeRetingut(false);
+    m_motor.dibuixaLiniesReferencia(canals, nuclid);
+    PictureGeneral->posaModeRetingut(true);
 }

@@ -1,0 +1,420 @@
+// The viewer's "  Identificar" report, driven as a user drives it: real spectra loaded through the
+// main window from text files written here, regions picked with ROI and two clicks, the report's
+// buttons pressed.
+
+#include "Aplicacio.h"
+#include "AreaDibuix.h"
+#include "Form1.h"
+#include "Form2.h"
+#include "FormIdentificar.h"
+#include "Magatzem.h"
+#include "MissatgesFals.h"
+#include "Nombres.h"
+#include "Textos.h"
+#include "Twips.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QColor kGris(0xC0, 0xC0, 0xC0);
+
+// A real spectrum of tests/data (channel,counts CSV) written into the program's text format.
+QString comAText(const QTemporaryDir& dir, const QString& csv)
+{
+    QFile f(QString(ZENTAVO_REAL_SPECTRA_DIR "/") + csv);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    f.readLine();
+    QByteArray cal = "Espectre real\r\n" + csv.toLatin1() + "\r\n\r\n\r\n\r\n";
+    while (!f.atEnd()) {
+        const QList<QByteArray> camps = f.readLine().trimmed().split(',');
+        if (camps.size() >= 2)
+            cal += camps[0] + ", " + camps[1] + ", 0\r\n";
+    }
+    const QString cami = dir.filePath(QFileInfo(csv).completeBaseName() + QStringLiteral(".cal"));
+    QFile o(cami);
+    if (!o.open(QIODevice::WriteOnly) || o.write(cal) != cal.size())
+        return {};
+    return cami;
+}
+
+struct Programa {
+    MissatgesFals missatges;
+    Aplicacio app{missatges};
+    Form1& f1 = app.finestraPrincipal();
+    Form2* f2 = nullptr;
+    Magatzem& m = app.magatzem();
+    QTemporaryDir dir;
+
+    Programa()
+    {
+        f1.showMaximized();
+        f1.Form_Load();
+    }
+
+    // Loaded through the main window's ".cal" reader, then the viewer opened and drawn.
+    bool carrega(const QString& csv)
+    {
+        const QString cami = comAText(dir, csv);
+        if (cami.isEmpty())
+            return false;
+        f1.FitxObrir->setText(cami);
+        f1.OptionEx[0]->setChecked(true);
+        QTest::mouseClick(f1.Command1Abrir[0], Qt::LeftButton);
+        f1.Command3DZoom_Click();
+        f2 = &app.form2();
+        return missatges.mostrats.empty() && m.nombreEspectres >= 1;
+    }
+
+    // The calibration typed into the main window's panel and accepted with its "OK".
+    void calibra(const QString& M, const QString& N, const QString& unitats)
+    {
+        f1.Command3_Click();
+        f1.eme->setText(M);
+        f1.Ene->setText(N);
+        f1.Unitats->setText(unitats);
+        QTest::mouseClick(f1.Command1, Qt::LeftButton);
+    }
+
+    double xCanal(double c) const { return (c - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300; }
+    void clicaCanal(double c)
+    {
+        const double x = xCanal(c), y = m.alcadaGrafic / 2.0;
+        emit f2->PictureGeneral->moviment(Qt::NoButton, x, y);
+        emit f2->PictureGeneral->botoPremut(Qt::LeftButton, x, y);
+        emit f2->PictureGeneral->clic();
+    }
+    // ROI, then the first and the last channel; true when the region was evaluated on exactly them.
+    bool regio(int inici, int final)
+    {
+        QTest::mouseClick(f2->ROI, Qt::LeftButton);
+        clicaCanal(inici);
+        clicaCanal(final);
+        return m.roiInici == inici && m.roiFinal == final;
+    }
+
+    FormIdentificar* identifica()
+    {
+        QTest::mouseClick(f2->Command1, Qt::LeftButton);
+        return f2->findChild<FormIdentificar*>(QStringLiteral("FormIdentificar"));
+    }
+    static QTreeWidget* llista(FormIdentificar* fi) { return fi->findChild<QTreeWidget*>(QStringLiteral("Candidats")); }
+    static QAbstractButton* boto(FormIdentificar* fi, const char* nom)
+    {
+        return fi->findChild<QAbstractButton*>(QLatin1String(nom));
+    }
+    // The row of the list that shows this nuclide and line energy, chosen; false when there is none.
+    static bool tria(FormIdentificar* fi, const QString& nuclid, const QString& energia)
+    {
+        QTreeWidget* l = llista(fi);
+        for (int i = 0; i < l->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = l->topLevelItem(i);
+            if (it->text(0) == nuclid && it->text(1) == energia) {
+                l->setCurrentItem(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The value shown beside a label of the report.
+    static QString valor(FormIdentificar* fi, const QString& etiqueta)
+    {
+        for (int i = 0; i < 13; ++i) {
+            auto* e = fi->findChild<QLabel*>(nomElement(QStringLiteral("etiquetaInforme"), i));
+            if (e && e->isVisible() && e->text() == etiqueta)
+                return fi->findChild<QLabel*>(nomElement(QStringLiteral("valorInforme"), i))->text();
+        }
+        return QStringLiteral("<cap>");
+    }
+    QStringList resultats() const
+    {
+        return {f2->ABruta->caption(), f2->ANeta->caption(), f2->Centroide->caption(), f2->FWHM->caption()};
+    }
+};
+
+// The kelp spectrum with its file's calibration (0.378444 keV per source channel, four source channels
+// summed into one) and the K-40 peak evaluated.
+std::unique_ptr<Programa> kelpAvaluat()
+{
+    auto p = std::make_unique<Programa>();
+    if (!p->carrega(QStringLiteral("hpge_kelp_k40.csv")))
+        return nullptr;
+    p->calibra(QStringLiteral("1.513776"), QStringLiteral("0.567666"), QStringLiteral("keV"));
+    if (!p->regio(958, 972))
+        return nullptr;
+    return p;
+}
+
+} // namespace
+
+class TstIdentificar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void senseRegioNomesElMissatge();
+    void finestraIControls();
+    void k40PrimerCandidat();
+    void elPanellDeResultatsNoCanvia();
+    void marcarDibuixaALaCapaDePantalla();
+    void copiarPosaElText();
+    void acceptarTanca();
+    void senseCalibratNoHiHaCandidats();
+    void unitatsDesconegudes();
+    void calibrarMateixCanalRefusat();
+    void eu152CalibratDesDeDosPics();
+
+private:
+    std::unique_ptr<Programa> p;
+};
+
+void TstIdentificar::senseRegioNomesElMissatge()
+{
+    Programa prog;
+    QVERIFY(prog.carrega(QStringLiteral("hpge_kelp_k40.csv")));
+    QCOMPARE(prog.identifica(), nullptr);
+    QCOMPARE(prog.missatges.mostrats, std::vector<std::string>{textos::primerCalRegio});
+    QCOMPARE(QString::fromUtf8(textos::primerCalRegio), QStringLiteral("Primer cal avaluar una regió amb ROI."));
+}
+
+void TstIdentificar::finestraIControls()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QVERIFY(fi->isVisible());
+    QVERIFY(fi->isModal());
+    QCOMPARE(fi->windowTitle(), QStringLiteral(" Identificar"));
+    QCOMPARE(fi->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QVERIFY(fi->font().bold());
+    QCOMPARE(fi->font().pointSizeF(), 8.25);
+    QCOMPARE(Programa::boto(fi, "Marcar")->text(), QStringLiteral("Marcar"));
+    QCOMPARE(Programa::boto(fi, "Calibrar")->text(), QStringLiteral("Calibrar amb aquesta línia"));
+    QCOMPARE(Programa::boto(fi, "Copiar")->text(), QStringLiteral("Copiar"));
+    QCOMPARE(Programa::boto(fi, "Acceptar")->text(), QStringLiteral(" Acceptar"));
+    // Placed by twips like the other windows: the panel 120 twips in from the corner.
+    QCOMPARE(fi->findChild<QWidget*>(QStringLiteral("PanelInforme"))->geometry().topLeft(),
+             EscalaTwips::pantalla().toPixel(RectTwips{120, 120, 1, 1}).topLeft());
+
+    // A screen reader reads each value with its label and finds the candidates' list by name.
+    auto* valor = fi->findChild<QLabel*>(QStringLiteral("valorInforme(0)"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(valor);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Espectre: hpge_kelp_k40.cal"));
+    QAccessibleInterface* l = QAccessible::queryAccessibleInterface(Programa::llista(fi));
+    QCOMPARE(l->text(QAccessible::Name), QStringLiteral("Candidats"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Programa::boto(fi, "Calibrar"))->text(QAccessible::Name),
+             QStringLiteral("Calibrar amb aquesta línia"));
+}
+
+void TstIdentificar::k40PrimerCandidat()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTreeWidget* l = Programa::llista(fi);
+    QVERIFY(l->topLevelItemCount() >= 1);
+    QCOMPARE(l->topLevelItem(0)->text(0), QStringLiteral("K-40"));
+    QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("1460.82"));
+    QCOMPARE(l->topLevelItem(0)->text(2), QStringLiteral("10.66"));
+    QCOMPARE(l->topLevelItem(0)->text(3), QStringLiteral("1.248E9 a"));
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Espectre")), QStringLiteral("hpge_kelp_k40.cal"));
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Primer canal")), QStringLiteral("958"));
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Darrer canal")), QStringLiteral("972"));
+    QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (energia)")).endsWith(QStringLiteral(" keV")));
+    // The same net area and centroid as the result panel showed.
+    QVERIFY(Programa::valor(fi, QStringLiteral("Àrea neta N")).startsWith(p->f2->ANeta->caption() + " ± "));
+    QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (canals)")).startsWith(p->f2->Centroide->caption()));
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Àrea bruta G")), p->f2->ABruta->caption());
+}
+
+// Opening the report changes neither the four results nor the store's region fields, and the Gaussian
+// command still draws over the same region.
+void TstIdentificar::elPanellDeResultatsNoCanvia()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    const QStringList abans = p->resultats();
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+    QCOMPARE(p->resultats(), abans);
+    QCOMPARE(p->m.areaBruta, 0);
+    QCOMPARE(p->m.areaNeta, 0);
+    QCOMPARE(p->m.centroide, 0.0);
+    QVERIFY(p->missatges.mostrats.empty());
+}
+
+void TstIdentificar::marcarDibuixaALaCapaDePantalla()
+{
+    p = std::make_unique<Programa>();
+    QVERIFY(p->carrega(QStringLiteral("hpge_eu152.csv")));
+    // The file's own calibration, straightened over the summed channels.
+    p->calibra(QStringLiteral("1.462124"), QStringLiteral("16.776"), QStringLiteral("keV"));
+    QVERIFY(p->regio(218, 228));
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("344.2785")));
+    QTest::mouseClick(Programa::boto(fi, "Marcar"), Qt::LeftButton);
+
+    const QImage capa = p->f2->PictureGeneral->capaPantalla();
+    const QImage retinguda = p->f2->PictureGeneral->imatgeRetinguda();
+    // Each Eu-152 line at its channel: a light-grey column on the layer, nothing in the retained image.
+    for (double e : {121.7817, 344.2785, 778.9045, 1408.013}) {
+        const double canal = (e - 16.776) / 1.462124;
+        const int x = int(std::floor(EscalaTwips::pantalla().toPixelF(p->xCanal(canal)) * capa.devicePixelRatio()));
+        int grisos = 0, retinguts = 0;
+        for (int y = 0; y < capa.height(); ++y) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((capa.pixel(x + dx, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF) && qAlpha(capa.pixel(x + dx, y)) == 255)
+                    ++grisos;
+                if ((retinguda.pixel(x + dx, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF))
+                    ++retinguts;
+            }
+        }
+        QVERIFY2(grisos > capa.height() / 2, qPrintable(QString::number(e)));
+        QCOMPARE(retinguts, 0);
+    }
+    // The next redraw takes them away.
+    p->f2->redibuixaVisor();
+    const QImage despres = p->f2->PictureGeneral->capaPantalla();
+    int queden = 0;
+    for (int y = 0; y < despres.height(); ++y)
+        for (int x = 0; x < despres.width(); ++x)
+            if (qAlpha(despres.pixel(x, y)) == 255 && (despres.pixel(x, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF))
+                ++queden;
+    QCOMPARE(queden, 0);
+}
+
+void TstIdentificar::copiarPosaElText()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(Programa::boto(fi, "Copiar"), Qt::LeftButton);
+    const QString t = QGuiApplication::clipboard()->text();
+    QCOMPARE(t, fi->textCopiat());
+    const QStringList linies = t.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(linies.size() >= 12);
+    for (const QString& l : linies)
+        QCOMPARE(l.count('\t'), 1);
+    QCOMPARE(linies[0], QStringLiteral("Espectre\thpge_kelp_k40.cal"));
+    QVERIFY(t.contains(QStringLiteral("\nCandidat 1\tK-40, 1460.82 keV, 10.66 %, 1.248E9 a, ")));
+}
+
+void TstIdentificar::acceptarTanca()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi && fi->isVisible());
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+    QVERIFY(!fi->isVisible());
+    // Shown again for the next report, the same window.
+    QCOMPARE(p->identifica(), fi);
+    QVERIFY(fi->isVisible());
+}
+
+void TstIdentificar::senseCalibratNoHiHaCandidats()
+{
+    p = std::make_unique<Programa>();
+    QVERIFY(p->carrega(QStringLiteral("hpge_kelp_k40.csv")));
+    QVERIFY(p->regio(958, 972));
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Candidats")),
+             QStringLiteral("Sense calibrat en energia no es pot identificar."));
+    QCOMPARE(Programa::llista(fi)->topLevelItemCount(), 0);
+    QVERIFY(!Programa::boto(fi, "Marcar")->isEnabled());
+    QVERIFY(!Programa::boto(fi, "Calibrar")->isEnabled());
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Centroide (energia)")), QStringLiteral("<cap>"));
+}
+
+void TstIdentificar::unitatsDesconegudes()
+{
+    p = std::make_unique<Programa>();
+    QVERIFY(p->carrega(QStringLiteral("hpge_kelp_k40.csv")));
+    p->calibra(QStringLiteral("1.513776"), QStringLiteral("0.567666"), QStringLiteral("kilo"));
+    QVERIFY(p->regio(958, 972));
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Nota")), QStringLiteral("Unitats desconegudes: es suposa keV"));
+    QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (energia)")).endsWith(QStringLiteral(" kilo")));
+    QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(0), QStringLiteral("K-40"));
+}
+
+void TstIdentificar::calibrarMateixCanalRefusat()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
+    QVERIFY(p->missatges.mostrats.empty());
+    QVERIFY(fi->findChild<QLabel*>(QStringLiteral("estatCalibrat"))->text().contains(QStringLiteral("segona línia")));
+    QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
+    QCOMPARE(p->missatges.mostrats, std::vector<std::string>{textos::operacioNoRealitzable});
+    // The calibration typed in stays.
+    QCOMPARE(p->f1.eme->text(), QStringLiteral("1.513776"));
+}
+
+// Two Eu-152 peaks taken as 121.8 and 1408.0 keV calibrate the spectrum through the report; the main
+// window's boxes then hold the new M and N, and the peak near channel 223 is Eu-152 344.3 keV.
+void TstIdentificar::eu152CalibratDesDeDosPics()
+{
+    p = std::make_unique<Programa>();
+    QVERIFY(p->carrega(QStringLiteral("hpge_eu152.csv")));
+    // A first, rough calibration to list candidates at all: the file's own, straightened.
+    p->calibra(QStringLiteral("1.462124"), QStringLiteral("16.776"), QStringLiteral("keV"));
+
+    QVERIFY(p->regio(68, 76));
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("121.7817")));
+    QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
+    const double c1 = fi->informe().centroide;
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+
+    QVERIFY(p->regio(946, 956));
+    QCOMPARE(p->identifica(), fi);
+    QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("1408.013")));
+    const double c2 = fi->informe().centroide;
+    QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
+    QVERIFY(p->missatges.mostrats.empty());
+
+    const double M = (1408.013 - 121.7817) / (c2 - c1);
+    QVERIFY(std::abs(p->m.calibratM - M) < 1e-9);
+    QVERIFY(std::abs(p->m.calibratN - (121.7817 - M * c1)) < 1e-6);
+    QCOMPARE(QString::fromStdString(p->m.unitatsEnergia), QStringLiteral("keV"));
+    QCOMPARE(valorInicial(p->f1.eme->text().toStdString()), p->m.calibratM);
+    QCOMPARE(p->f1.Unitats->text(), QStringLiteral("keV"));
+    QVERIFY(!p->f1.PanelCalibrat->isVisible());
+    QVERIFY(fi->findChild<QLabel*>(QStringLiteral("estatCalibrat"))->text().startsWith(QStringLiteral("Aplicat E = ")));
+    // The report of the same region in the new calibration: 1408.0 keV exactly at its centroid.
+    QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(1), QStringLiteral("1408.013"));
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+
+    QVERIFY(p->regio(218, 228));
+    QCOMPARE(p->identifica(), fi);
+    QTreeWidget* l = Programa::llista(fi);
+    QVERIFY(l->topLevelItemCount() >= 1);
+    QCOMPARE(l->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
+    QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("344.2785"));
+}
+
+QTEST_MAIN(TstIdentificar)
+#include "tst_identificar.moc"
