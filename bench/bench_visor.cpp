@@ -2,6 +2,7 @@
 
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Form2.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
@@ -20,6 +21,7 @@ struct Visor {
     MissatgesFals missatges;
     Aplicacio app{missatges};
     Form2* f2 = nullptr;
+    AreaDibuix* plot = nullptr;
 
     Visor()
     {
@@ -34,8 +36,9 @@ struct Visor {
         m.calibratN = 10;
         f2 = &app.form2();
         f2->show();
-        m.ampladaGrafic = int16_t(f2->PictureGeneral->ampladaEscala());
-        m.alcadaGrafic = int16_t(f2->PictureGeneral->alcadaEscala());
+        plot = control<AreaDibuix>(*f2, "PictureGeneral");
+        m.ampladaGrafic = int16_t(plot->ampladaEscala());
+        m.alcadaGrafic = int16_t(plot->alcadaEscala());
         // Eight peaked spectra over a falling background, some counts beyond the full scale.
         for (int s = 0; s < kSlotsVisibles; ++s) {
             for (int j = 0; j < kPunts; ++j) {
@@ -43,7 +46,7 @@ struct Visor {
                 m.canals(j, s) = j;
                 m.comptes(j, s) = int32_t(3000.0 * std::exp(-j / 700.0) + pic + (j * 7 + s * 13) % 50);
             }
-            f2->fitxer[s]->setChecked(true);
+            elementDe<Casella3D>(*f2, "fitxer", s)->setChecked(true);
         }
         m.nombreEspectres = kSlotsVisibles;
     }
@@ -66,7 +69,7 @@ void redibuix(benchmark::State& state, int16_t modeLinia)
     for (auto _ : state) {
         v.f2->redibuixaVisor();
         // Drawing is finished only when the picture can be read.
-        benchmark::DoNotOptimize(v.f2->PictureGeneral->imatgeRetinguda().constBits());
+        benchmark::DoNotOptimize(v.plot->imatgeRetinguda().constBits());
     }
 }
 
@@ -81,7 +84,7 @@ void BM_lecturaRatoli(benchmark::State& state)
         v.f2->PictureGeneral_MouseMove(x, 2500);
         x = x > 8800 ? 300 : x + 17.5;
     }
-    benchmark::DoNotOptimize(v.f2->LabelXmouse->caption());
+    benchmark::DoNotOptimize(control<Etiqueta>(*v.f2, "LabelXmouse")->caption());
 }
 
 BENCHMARK(BM_redibuixaVisor_punts)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include "Accessibilitat.h"
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Controls.h"
 #include "Form1.h"
 #include "Form2.h"
@@ -57,9 +58,9 @@ struct Programa {
 
     void carrega(const QString& cami, int opcio)
     {
-        f1.FitxObrir->setText(cami);
-        f1.OptionEx[std::size_t(opcio)]->setChecked(true);
-        QTest::mouseClick(f1.Command1Abrir[0], Qt::LeftButton);
+        control<QuadreText>(f1, "FitxObrir")->setText(cami);
+        elementDe<Opcio3D>(f1, "OptionEx", std::size_t(opcio))->setChecked(true);
+        QTest::mouseClick(elementDe<BotoPush>(f1, "Command1Abrir", 0), Qt::LeftButton);
     }
 };
 
@@ -511,13 +512,13 @@ void TestAccessibilitat::memoriaIRellotge()
 {
     Form1& f1 = p->f1;
     f1.fontMemoria = [] { return uint64_t(1048576); };
-    QTest::mouseClick(f1.Command2, Qt::LeftButton);
-    QAccessibleInterface* memoria = enArbre(f1, f1.Memory);
+    QTest::mouseClick(control<BotoPush>(f1, "Command2"), Qt::LeftButton);
+    QAccessibleInterface* memoria = enArbre(f1, control<Panell3D>(f1, "Memory"));
     QVERIFY(memoria);
     QCOMPARE(nom(memoria), QStringLiteral(" 1024 KB de Memória Lliure."));
 
-    QTest::mouseClick(f1.Command3D2, Qt::LeftButton);
-    QAccessibleInterface* rellotge = enArbre(f1, f1.relontxe);
+    QTest::mouseClick(control<Boto3D>(f1, "Command3D2"), Qt::LeftButton);
+    QAccessibleInterface* rellotge = enArbre(f1, control<Etiqueta>(f1, "relontxe"));
     QVERIFY(rellotge);
     QCOMPARE(rellotge->role(), QAccessible::StaticText);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(nom(rellotge)).hasMatch(),
@@ -530,7 +531,7 @@ void TestAccessibilitat::casellaDespresCarrega()
     p->carrega(cami, 0);
     QVERIFY(p->missatges.mostrats.empty());
 
-    QAccessibleInterface* casella = enArbre(p->f2, p->f2.fitxer[0]);
+    QAccessibleInterface* casella = enArbre(p->f2, elementDe<Casella3D>(p->f2, "fitxer", 0));
     QVERIFY(casella);
     QCOMPARE(casella->role(), QAccessible::CheckBox);
     QCOMPARE(nom(casella), cami);
@@ -538,13 +539,13 @@ void TestAccessibilitat::casellaDespresCarrega()
     QVERIFY(casella->state().checked);
 
     // The next slot is still empty and off.
-    QAccessibleInterface* seguent = enArbre(p->f2, p->f2.fitxer[1]);
+    QAccessibleInterface* seguent = enArbre(p->f2, elementDe<Casella3D>(p->f2, "fitxer", 1));
     QVERIFY(seguent);
     QVERIFY(nom(seguent).isEmpty());
     QVERIFY(!seguent->state().checked);
 
     // The main window lists the same path.
-    QAccessibleInterface* llista = enArbre(p->f1, p->f1.fitxergen[0]);
+    QAccessibleInterface* llista = enArbre(p->f1, elementDe<Etiqueta>(p->f1, "fitxergen", 0));
     QVERIFY(llista);
     QCOMPARE(llista->role(), QAccessible::StaticText);
     QCOMPARE(nom(llista), cami);
@@ -577,15 +578,16 @@ void TestAccessibilitat::galguesDurantCarrega()
             on.push_back({v, vi ? vi->currentValue() : QVariant()});
         });
     };
-    const auto c1 = mostreja(p->f1.Gauge1, barra);
-    const auto c2 = mostreja(p->f1.Gauge2, agulla);
+    const auto c1 = mostreja(control<Galga>(p->f1, "Gauge1"), barra);
+    const auto c2 = mostreja(control<Galga>(p->f1, "Gauge2"), agulla);
     p->carrega(mostra(fitxer), opcio);
     QObject::disconnect(c1);
     QObject::disconnect(c2);
     QVERIFY(p->missatges.mostrats.empty());
     QCOMPARE(p->app.magatzem().nombreEspectres, int16_t(1));
 
-    for (auto [galga, mostres] : {std::pair{p->f1.Gauge1, &barra}, std::pair{p->f1.Gauge2, &agulla}}) {
+    for (auto [galga, mostres] : {std::pair{control<Galga>(p->f1, "Gauge1"), &barra},
+                                  std::pair{control<Galga>(p->f1, "Gauge2"), &agulla}}) {
         QAccessibleInterface* i = enArbre(p->f1, galga);
         QVERIFY(i);
         QCOMPARE(i->role(), QAccessible::ProgressBar);
@@ -615,20 +617,20 @@ void TestAccessibilitat::resultatsRegio()
 {
     p->carrega(mostra(QStringLiteral("mostra1.cal")), 0);
     QVERIFY(p->missatges.mostrats.empty());
-    QTest::mouseClick(p->f1.Command3DZoom, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(p->f1, "Command3DZoom"), Qt::LeftButton);
     Form2& f2 = p->f2;
     QVERIFY(f2.isVisible());
     Magatzem& m = p->app.magatzem();
 
-    QTest::mouseClick(f2.ROI, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "ROI"), Qt::LeftButton);
     auto x = [&](double canal) {
         return (canal - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300;
     };
     const double y = m.alcadaGrafic / 2.0;
     for (double canal : {860.0, 906.0}) {
-        emit f2.PictureGeneral->moviment(Qt::NoButton, x(canal), y);
-        emit f2.PictureGeneral->botoPremut(Qt::LeftButton, x(canal), y);
-        emit f2.PictureGeneral->clic();
+        emit control<AreaDibuix>(f2, "PictureGeneral")->moviment(Qt::NoButton, x(canal), y);
+        emit control<AreaDibuix>(f2, "PictureGeneral")->botoPremut(Qt::LeftButton, x(canal), y);
+        emit control<AreaDibuix>(f2, "PictureGeneral")->clic();
     }
     QVERIFY2(p->missatges.mostrats.empty(), p->missatges.mostrats.empty() ? "" : p->missatges.mostrats[0].c_str());
 
@@ -638,10 +640,10 @@ void TestAccessibilitat::resultatsRegio()
         QString titolEsperat;
     };
     const Resultat resultats[] = {
-        {f2.ANeta, "Label1(2)", QStringLiteral("A. Neta:")},
-        {f2.ABruta, "Label1(3)", QStringLiteral("A. Bruta:")},
-        {f2.Centroide, "Label1(4)", QStringLiteral("Centr:")},
-        {f2.FWHM, "Label1(5)", QStringLiteral("FWHM:")},
+        {control<Etiqueta>(f2, "ANeta"), "Label1(2)", QStringLiteral("A. Neta:")},
+        {control<Etiqueta>(f2, "ABruta"), "Label1(3)", QStringLiteral("A. Bruta:")},
+        {control<Etiqueta>(f2, "Centroide"), "Label1(4)", QStringLiteral("Centr:")},
+        {control<Etiqueta>(f2, "FWHM"), "Label1(5)", QStringLiteral("FWHM:")},
     };
     for (const Resultat& r : resultats) {
         QAccessibleInterface* titol = enArbre(f2, f2.findChild<QWidget*>(QLatin1String(r.titol)));
@@ -660,17 +662,17 @@ void TestAccessibilitat::resultatsRegio()
         QVERIFY2(v > 0, qPrintable(mostrat));
     }
     // The centroid of a region round the peak at 883 lies inside the region.
-    const double centroide = f2.Centroide->text().toDouble();
+    const double centroide = control<Etiqueta>(f2, "Centroide")->text().toDouble();
     QVERIFY(centroide > 860 && centroide < 906);
 }
 
 void TestAccessibilitat::llistesICombo()
 {
     Form1& f1 = p->f1;
-    QVERIFY(f1.DirObrir->posaCami(QStringLiteral(ZENTAVO_SAMPLES_DIR)));
+    QVERIFY(control<LlistaCarpetes>(f1, "DirObrir")->posaCami(QStringLiteral(ZENTAVO_SAMPLES_DIR)));
     f1.DirObrir_Change();
 
-    QAccessibleInterface* fitxers = enArbre(f1, f1.FileObrir);
+    QAccessibleInterface* fitxers = enArbre(f1, control<LlistaFitxers>(f1, "FileObrir"));
     QVERIFY(fitxers);
     QCOMPARE(fitxers->role(), QAccessible::List);
     const QStringList noms = nomsFills(fitxers);
@@ -680,12 +682,12 @@ void TestAccessibilitat::llistesICombo()
         QCOMPARE(fitxers->child(k)->role(), QAccessible::ListItem);
 
     // The folder list reads the folders it shows, the samples folder among them.
-    QAccessibleInterface* carpetes = enArbre(f1, f1.DirObrir);
+    QAccessibleInterface* carpetes = enArbre(f1, control<LlistaCarpetes>(f1, "DirObrir"));
     QVERIFY(carpetes);
     QVERIFY(nomsFills(carpetes).contains(QStringLiteral("samples")));
 
     // The file-type list reads its five patterns, in order.
-    QAccessibleInterface* combo = enArbre(f1, f1.ComboExtensions);
+    QAccessibleInterface* combo = enArbre(f1, control<Combo>(f1, "ComboExtensions"));
     QVERIFY(combo);
     QAccessibleInterface* desplegable = nullptr;
     for (int k = 0; k < combo->childCount(); ++k)
@@ -695,11 +697,11 @@ void TestAccessibilitat::llistesICombo()
     QCOMPARE(nomsFills(desplegable), (QStringList{"*.*", "*.zsp", "*.bin", "*.cal", "*.pca"}));
 
     // The drive list is read by the drive it shows.
-    QAccessibleInterface* unitats = enArbre(f1, f1.DriveObrir);
+    QAccessibleInterface* unitats = enArbre(f1, control<LlistaUnitats>(f1, "DriveObrir"));
     QVERIFY(unitats);
     QCOMPARE(unitats->role(), QAccessible::ComboBox);
-    QVERIFY(!f1.DriveObrir->currentText().isEmpty());
-    QCOMPARE(unitats->text(QAccessible::Value), f1.DriveObrir->currentText());
+    QVERIFY(!control<LlistaUnitats>(f1, "DriveObrir")->currentText().isEmpty());
+    QCOMPARE(unitats->text(QAccessible::Value), control<LlistaUnitats>(f1, "DriveObrir")->currentText());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -845,9 +847,9 @@ void TestAccessibilitat::ordreTabulacio()
     QWidget& w = p->finestra(finestra);
     QVERIFY(activa(w));
     if (opcio >= 0)
-        p->f1.OptionEx[std::size_t(opcio)]->setChecked(true);
+        elementDe<Opcio3D>(p->f1, "OptionEx", std::size_t(opcio))->setChecked(true);
     if (calibratge)
-        QTest::mouseClick(p->f1.Command3, Qt::LeftButton);
+        QTest::mouseClick(control<BotoPush>(p->f1, "Command3"), Qt::LeftButton);
 
     // Each control hands on to the next named control that takes the keyboard.
     auto seguent = [&](QWidget* c) {

@@ -1,5 +1,6 @@
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Controls.h"
 #include "Fonts.h"
 #include "Form1.h"
@@ -45,9 +46,9 @@ struct Programa {
 
     void carrega(const QString& cami, int opcio)
     {
-        f1.FitxObrir->setText(cami);
-        f1.OptionEx[opcio]->setChecked(true);
-        QTest::mouseClick(f1.Command1Abrir[0], Qt::LeftButton);
+        control<QuadreText>(f1, "FitxObrir")->setText(cami);
+        elementDe<Opcio3D>(f1, "OptionEx", opcio)->setChecked(true);
+        QTest::mouseClick(elementDe<BotoPush>(f1, "Command1Abrir", 0), Qt::LeftButton);
     }
 };
 
@@ -142,16 +143,16 @@ void obreVisorPer(Programa& p, int via)
 {
     switch (via) {
     case 0:
-        QTest::mouseClick(p.f1.Command3DZoom, Qt::LeftButton);
+        QTest::mouseClick(control<Boto3D>(p.f1, "Command3DZoom"), Qt::LeftButton);
         break;
     case 1:
-        QTest::mouseDClick(p.f1.PictureTitular, Qt::LeftButton);
+        QTest::mouseDClick(control<AreaDibuix>(p.f1, "PictureTitular"), Qt::LeftButton);
         break;
     case 2:
-        p.f1.menuzoom->trigger();
+        control<QAction>(p.f1, "menuzoom")->trigger();
         break;
     default:
-        QTest::mouseDClick(p.f1.Picture1, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseDClick(control<Imatge>(p.f1, "Picture1"), Qt::LeftButton, {}, QPoint(20, 20));
         break;
     }
 }
@@ -372,30 +373,32 @@ void TestForm1::estatInicial()
     QCOMPARE(f.windowTitle(), QStringLiteral(" Zentavo 1.1"));
     QVERIFY(f.windowState() & Qt::WindowMaximized);
     QCOMPARE(f.font(), fonts::gotica(8.25));
-    QVERIFY(f.PanelCalibrat->isHidden());
+    QVERIFY(control<Panell3D>(f, "PanelCalibrat")->isHidden());
     for (int s = 0; s < 8; ++s) {
-        QVERIFY2(f.fitxertitcol[s]->isHidden(), qPrintable(QString::number(s)));
-        QCOMPARE(f.fitxergen[s]->caption(), QStringLiteral(" "));
+        QVERIFY2(elementDe<Etiqueta>(f, "fitxertitcol", s)->isHidden(), qPrintable(QString::number(s)));
+        QCOMPARE(elementDe<Etiqueta>(f, "fitxergen", s)->caption(), QStringLiteral(" "));
     }
-    QCOMPARE(f.Gauge1->value(), 0);
-    QCOMPARE(f.Gauge2->value(), 0);
-    QCOMPARE(f.Gauge1->maximum(), 100);
-    QVERIFY(f.OptionEx[0]->isChecked());
-    QVERIFY(!f.OptionEx[1]->isChecked());
-    QCOMPARE(f.FitxObrir->text(), QString());
+    QCOMPARE(control<Galga>(f, "Gauge1")->value(), 0);
+    QCOMPARE(control<Galga>(f, "Gauge2")->value(), 0);
+    QCOMPARE(control<Galga>(f, "Gauge1")->maximum(), 100);
+    QVERIFY(elementDe<Opcio3D>(f, "OptionEx", 0)->isChecked());
+    QVERIFY(!elementDe<Opcio3D>(f, "OptionEx", 1)->isChecked());
+    QCOMPARE(control<QuadreText>(f, "FitxObrir")->text(), QString());
 
     QStringList entrades;
-    for (int i = 0; i < f.ComboExtensions->count(); ++i)
-        entrades << f.ComboExtensions->itemText(i);
+    for (int i = 0; i < control<Combo>(f, "ComboExtensions")->count(); ++i)
+        entrades << control<Combo>(f, "ComboExtensions")->itemText(i);
     QCOMPARE(entrades, QStringList({"*.*", "*.zsp", "*.bin", "*.cal", "*.pca"}));
-    QCOMPARE(f.ComboExtensions->currentIndex(), -1);
-    QCOMPARE(f.ComboExtensions->currentText(), QStringLiteral(" *.*"));
-    QCOMPARE(f.FileObrir->pattern(), QStringLiteral("*.*"));
-    QCOMPARE(f.DirObrir->path(), QDir::currentPath());
-    QCOMPARE(f.FileObrir->path(), f.DirObrir->path());
+    QCOMPARE(control<Combo>(f, "ComboExtensions")->currentIndex(), -1);
+    QCOMPARE(control<Combo>(f, "ComboExtensions")->currentText(), QStringLiteral(" *.*"));
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->pattern(), QStringLiteral("*.*"));
+    QCOMPARE(control<LlistaCarpetes>(f, "DirObrir")->path(), QDir::currentPath());
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), control<LlistaCarpetes>(f, "DirObrir")->path());
 
     // The date of the day the window was made.
-    QVERIFY2(f.fetxa->caption() == abans || f.fetxa->caption() == despres, qPrintable(f.fetxa->caption()));
+    QVERIFY2(control<Etiqueta>(f, "fetxa")->caption() == abans ||
+                 control<Etiqueta>(f, "fetxa")->caption() == despres,
+             qPrintable(control<Etiqueta>(f, "fetxa")->caption()));
 
     const Magatzem& m = p.m();
     QCOMPARE(m.canalsVisibles, int16_t(2050));
@@ -418,12 +421,12 @@ void TestForm1::colorsDeLesMostres()
                             qRgb(0, 192, 192), qRgb(192, 0, 192), qRgb(192, 192, 0), qRgb(0, 64, 64)};
     Programa p;
     for (int s = 0; s < 8; ++s) {
-        Etiqueta* mostra = p.f1.fitxertitcol[s];
+        Etiqueta* mostra = elementDe<Etiqueta>(p.f1, "fitxertitcol", s);
         mostra->show();
         const QImage vist = mostra->grab().toImage();
         QCOMPARE(vist.pixel(vist.rect().center()) & 0xFFFFFF, colors[s] & 0xFFFFFF);
-        QVERIFY(mostra->geometry().right() < p.f1.fitxergen[s]->geometry().left());
-        QCOMPARE(mostra->geometry().top(), p.f1.fitxergen[s]->geometry().top());
+        QVERIFY(mostra->geometry().right() < elementDe<Etiqueta>(p.f1, "fitxergen", s)->geometry().left());
+        QCOMPARE(mostra->geometry().top(), elementDe<Etiqueta>(p.f1, "fitxergen", s)->geometry().top());
     }
 }
 
@@ -447,7 +450,7 @@ void TestForm1::bisellsSencers()
     QFETCH(QString, nom);
     Programa p;
     QCOMPARE(p.f1.findChildren<Panell3D*>().size(), qsizetype(std::size(kPanells)));
-    p.f1.PanelCalibrat->show();
+    control<Panell3D>(p.f1, "PanelCalibrat")->show();
     auto* panell = p.f1.findChild<Panell3D*>(nom);
     QVERIFY(panell);
     QImage sol(panell->size(), QImage::Format_RGB32);
@@ -470,7 +473,7 @@ void TestForm1::marcDelTipusDArxiu()
 {
     // The classic group box: the edge's top line runs at the height of the caption, not below it.
     Programa p;
-    QGroupBox* marc = p.f1.Frame1[0];
+    QGroupBox* marc = elementDe<QGroupBox>(p.f1, "Frame1", 0);
     const QImage vist = marc->grab().toImage();
     const int x = vist.width() - 4; // right of the caption and of the lists inside
     int primer = -1;
@@ -511,11 +514,11 @@ void TestForm1::liniesPerBlancs()
 void TestForm1::etiquetaUnitatsEnDuesLinies()
 {
     Programa p;
-    Etiqueta* e = p.f1.Label6[1];
+    Etiqueta* e = elementDe<Etiqueta>(p.f1, "Label6", 1);
     QCOMPARE(Form1::liniesPerBlancs(e->caption(), QFontMetrics(e->font()), e->contentsRect().width()),
              QStringList({"Unitats de", "l´Energia"}));
     // Both lines are drawn: dark pixels in the upper and in the lower half.
-    p.f1.PanelCalibrat->show();
+    control<Panell3D>(p.f1, "PanelCalibrat")->show();
     const QImage vist = e->grab().toImage();
     auto foscos = [&](int y0, int y1) {
         int n = 0;
@@ -561,32 +564,32 @@ void TestForm1::carregaMostra()
         QCOMPARE(m.canals(int(i), 0), esperats.canals[i]);
         QCOMPARE(m.comptes(int(i), 0), esperats.comptes[i]);
     }
-    QCOMPARE(f.Gauge1->value(), 0);
-    QCOMPARE(f.Gauge2->value(), 0);
-    QVERIFY(!f.fitxertitcol[0]->isHidden());
-    QVERIFY(f.fitxertitcol[1]->isHidden());
-    QVERIFY(!f.fitxergen[0]->isHidden());
-    QCOMPARE(f.fitxergen[0]->caption(), cami);
-    QCOMPARE(f.fitxergen[1]->caption(), QStringLiteral(" "));
+    QCOMPARE(control<Galga>(f, "Gauge1")->value(), 0);
+    QCOMPARE(control<Galga>(f, "Gauge2")->value(), 0);
+    QVERIFY(!elementDe<Etiqueta>(f, "fitxertitcol", 0)->isHidden());
+    QVERIFY(elementDe<Etiqueta>(f, "fitxertitcol", 1)->isHidden());
+    QVERIFY(!elementDe<Etiqueta>(f, "fitxergen", 0)->isHidden());
+    QCOMPARE(elementDe<Etiqueta>(f, "fitxergen", 0)->caption(), cami);
+    QCOMPARE(elementDe<Etiqueta>(f, "fitxergen", 1)->caption(), QStringLiteral(" "));
     QVERIFY(p.app.visorCarregat());
     Form2& f2 = p.app.form2();
-    QCOMPARE(f2.fitxer[0]->text(), cami);
-    QVERIFY(f2.fitxer[0]->isChecked());
-    QVERIFY(!f2.fitxer[1]->isChecked());
+    QCOMPARE(elementDe<Casella3D>(f2, "fitxer", 0)->text(), cami);
+    QVERIFY(elementDe<Casella3D>(f2, "fitxer", 0)->isChecked());
+    QVERIFY(!elementDe<Casella3D>(f2, "fitxer", 1)->isChecked());
     QCOMPARE(m.escalaVertical, 1000);
-    QCOMPARE(m.ampladaGrafic, arrodoneix16(f.PictureTitular->ampladaEscala()));
-    QCOMPARE(m.alcadaGrafic, arrodoneix16(f.PictureTitular->alcadaEscala()));
+    QCOMPARE(m.ampladaGrafic, arrodoneix16(control<AreaDibuix>(f, "PictureTitular")->ampladaEscala()));
+    QCOMPARE(m.alcadaGrafic, arrodoneix16(control<AreaDibuix>(f, "PictureTitular")->alcadaEscala()));
     QCOMPARE(m.ampladaGrafic, int16_t(5055));
     QCOMPARE(m.alcadaGrafic, int16_t(3135));
-    QVERIFY(comptaNoBlancs(f.PictureTitular->imatgeRetinguda()) > 0);
+    QVERIFY(comptaNoBlancs(control<AreaDibuix>(f, "PictureTitular")->imatgeRetinguda()) > 0);
     // The viewer is only told; it draws at its next redraw.
-    QCOMPARE(comptaNoBlancs(f2.PictureGeneral->imatgeRetinguda()), 0);
+    QCOMPARE(comptaNoBlancs(control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda()), 0);
     // The path stays, so "Obrir" again loads the same file into the next slot.
-    QCOMPARE(f.FitxObrir->text(), cami);
-    QTest::mouseClick(f.Command1Abrir[0], Qt::LeftButton);
+    QCOMPARE(control<QuadreText>(f, "FitxObrir")->text(), cami);
+    QTest::mouseClick(elementDe<BotoPush>(f, "Command1Abrir", 0), Qt::LeftButton);
     QCOMPARE(m.nombreEspectres, int16_t(2));
-    QCOMPARE(f.fitxergen[1]->caption(), cami);
-    QVERIFY(f2.fitxer[1]->isChecked());
+    QCOMPARE(elementDe<Etiqueta>(f, "fitxergen", 1)->caption(), cami);
+    QVERIFY(elementDe<Casella3D>(f2, "fitxer", 1)->isChecked());
 }
 
 void TestForm1::previaSenseCarregarElVisor()
@@ -596,8 +599,8 @@ void TestForm1::previaSenseCarregarElVisor()
     p.m().ampladaGrafic = 5055;
     p.m().alcadaGrafic = 3135;
     p.m().unitatsEnergia = "keV";
-    p.app.motor().dibuixaEixos(*p.f1.PictureTitular);
-    QVERIFY(comptaNoBlancs(p.f1.PictureTitular->imatgeRetinguda()) > 0);
+    p.app.motor().dibuixaEixos(*control<AreaDibuix>(p.f1, "PictureTitular"));
+    QVERIFY(comptaNoBlancs(control<AreaDibuix>(p.f1, "PictureTitular")->imatgeRetinguda()) > 0);
     QVERIFY(!p.app.visorCarregat());
     // The first reference takes the store as it stands then: the unit typed before it reaches the label.
     auto* unitat = p.app.form2().findChild<Etiqueta*>(QStringLiteral("Unit"));
@@ -608,13 +611,13 @@ void TestForm1::previaSenseCarregarElVisor()
 void TestForm1::carregaCamiBuit()
 {
     Programa p;
-    QTest::mouseClick(p.f1.Command1Abrir[0], Qt::LeftButton);
+    QTest::mouseClick(elementDe<BotoPush>(p.f1, "Command1Abrir", 0), Qt::LeftButton);
     QCOMPARE(p.missatges.mostrats, missatgesDe({textos::seleccionaArxiu}));
     QCOMPARE(p.m().nombreEspectres, int16_t(0));
     QCOMPARE(p.m().escalaVertical, 0);
     QCOMPARE(p.m().canalsVisibles, int16_t(2050));
     QVERIFY(!p.app.visorCarregat());
-    QVERIFY(p.f1.fitxertitcol[0]->isHidden());
+    QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 0)->isHidden());
 }
 
 void TestForm1::carregaCamiDeBlancs()
@@ -626,8 +629,8 @@ void TestForm1::carregaCamiDeBlancs()
         p.carrega(QStringLiteral("   "), opcio);
         QCOMPARE(p.missatges.mostrats, missatgesDe({textos::formatIncorrecte}));
         QCOMPARE(p.m().nombreEspectres, int16_t(0));
-        QVERIFY(p.f1.fitxertitcol[0]->isHidden());
-        QCOMPARE(p.f1.fitxergen[0]->caption(), QStringLiteral(" "));
+        QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 0)->isHidden());
+        QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 0)->caption(), QStringLiteral(" "));
     }
 }
 
@@ -641,14 +644,14 @@ void TestForm1::binariLlegitComText()
     QCOMPARE(p.m().nombreEspectres, int16_t(0));
     QCOMPARE(p.m().escalaVertical, 0);
     QCOMPARE(p.m().canalsVisibles, int16_t(2050));
-    QCOMPARE(p.f1.Gauge1->value(), 0);
-    QCOMPARE(p.f1.Gauge2->value(), 0);
-    QVERIFY(p.f1.fitxertitcol[0]->isHidden());
-    QCOMPARE(p.f1.fitxergen[0]->caption(), QStringLiteral(" "));
-    QCOMPARE(comptaNoBlancs(p.f1.PictureTitular->imatgeRetinguda()), 0);
+    QCOMPARE(control<Galga>(p.f1, "Gauge1")->value(), 0);
+    QCOMPARE(control<Galga>(p.f1, "Gauge2")->value(), 0);
+    QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 0)->isHidden());
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 0)->caption(), QStringLiteral(" "));
+    QCOMPARE(comptaNoBlancs(control<AreaDibuix>(p.f1, "PictureTitular")->imatgeRetinguda()), 0);
     QVERIFY(!p.app.visorCarregat());
-    QVERIFY(!p.app.form2().fitxer[0]->isChecked());
-    QCOMPARE(p.app.form2().fitxer[0]->text(), QString());
+    QVERIFY(!elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->isChecked());
+    QCOMPARE(elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->text(), QString());
 }
 
 void TestForm1::errorSeguitDeCarregaAlMateixSlot()
@@ -662,13 +665,13 @@ void TestForm1::errorSeguitDeCarregaAlMateixSlot()
     p.carrega(binaris.first(), 1);
     QVERIFY(p.missatges.mostrats.empty());
     QCOMPARE(p.m().nombreEspectres, int16_t(1));
-    QVERIFY(!p.f1.fitxertitcol[0]->isHidden());
-    QVERIFY(p.f1.fitxertitcol[1]->isHidden());
-    QCOMPARE(p.f1.fitxergen[0]->caption(), binaris.first());
-    QCOMPARE(p.f1.fitxergen[1]->caption(), QStringLiteral(" "));
-    QCOMPARE(p.app.form2().fitxer[0]->text(), binaris.first());
-    QVERIFY(p.app.form2().fitxer[0]->isChecked());
-    QVERIFY(!p.app.form2().fitxer[1]->isChecked());
+    QVERIFY(!elementDe<Etiqueta>(p.f1, "fitxertitcol", 0)->isHidden());
+    QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 1)->isHidden());
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 0)->caption(), binaris.first());
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 1)->caption(), QStringLiteral(" "));
+    QCOMPARE(elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->text(), binaris.first());
+    QVERIFY(elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->isChecked());
+    QVERIFY(!elementDe<Casella3D>(p.app.form2(), "fitxer", 1)->isChecked());
 }
 
 void TestForm1::duesCarreguesApilades()
@@ -676,7 +679,7 @@ void TestForm1::duesCarreguesApilades()
     const QStringList binaris = mostres(QStringLiteral("*.bin"));
     QVERIFY(binaris.size() >= 2);
     Programa p;
-    AreaDibuix* pre = p.f1.PictureTitular;
+    AreaDibuix* pre = control<AreaDibuix>(p.f1, "PictureTitular");
 
     p.carrega(binaris[0], 1);
     const QImage primera = pre->imatgeRetinguda();
@@ -714,27 +717,27 @@ void TestForm1::finsAVuitEspectres()
     p.carrega(fitxersText.first(), 0);
     QCOMPARE(p.missatges.mostrats, missatgesDe({textos::massaEspectres}));
     QCOMPARE(p.m().nombreEspectres, int16_t(7));
-    QVERIFY(p.f1.fitxertitcol[7]->isHidden());
-    QCOMPARE(p.f1.fitxergen[7]->caption(), QStringLiteral(" "));
+    QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 7)->isHidden());
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 7)->caption(), QStringLiteral(" "));
 
     // The eighth slot through the binary reader, with its own label, swatch and check box.
     p.missatges.buida();
     p.carrega(binaris.first(), 1);
     QVERIFY(p.missatges.mostrats.empty());
     QCOMPARE(p.m().nombreEspectres, int16_t(8));
-    QVERIFY(!p.f1.fitxertitcol[7]->isHidden());
-    QCOMPARE(p.f1.fitxergen[7]->caption(), binaris.first());
-    QVERIFY(p.app.form2().fitxer[7]->isChecked());
+    QVERIFY(!elementDe<Etiqueta>(p.f1, "fitxertitcol", 7)->isHidden());
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 7)->caption(), binaris.first());
+    QVERIFY(elementDe<Casella3D>(p.app.form2(), "fitxer", 7)->isChecked());
 
     // A ninth has nowhere to go: refused, nothing shown changes.
     p.missatges.buida();
-    const QImage abans = p.f1.PictureTitular->imatgeRetinguda();
+    const QImage abans = control<AreaDibuix>(p.f1, "PictureTitular")->imatgeRetinguda();
     p.carrega(binaris.first(), 1);
     QCOMPARE(p.missatges.mostrats, missatgesDe({textos::massaEspectres}));
     QCOMPARE(p.m().nombreEspectres, int16_t(8));
-    QCOMPARE(p.f1.PictureTitular->imatgeRetinguda(), abans);
+    QCOMPARE(control<AreaDibuix>(p.f1, "PictureTitular")->imatgeRetinguda(), abans);
     for (int s = 0; s < 8; ++s)
-        QVERIFY(!p.f1.fitxertitcol[s]->isHidden());
+        QVERIFY(!elementDe<Etiqueta>(p.f1, "fitxertitcol", s)->isHidden());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -789,30 +792,30 @@ void TestForm1::textMemoria()
 void TestForm1::botoMemoria()
 {
     Programa p;
-    QCOMPARE(p.f1.Memory->caption(), QStringLiteral(" "));
+    QCOMPARE(control<Panell3D>(p.f1, "Memory")->caption(), QStringLiteral(" "));
     uint64_t lliure = 1048576;
     int consultes = 0;
     p.f1.fontMemoria = [&] {
         ++consultes;
         return lliure;
     };
-    QTest::mouseClick(p.f1.Command2, Qt::LeftButton);
-    QCOMPARE(p.f1.Memory->caption(), QStringLiteral(" 1024 KB de Memória Lliure."));
+    QTest::mouseClick(control<BotoPush>(p.f1, "Command2"), Qt::LeftButton);
+    QCOMPARE(control<Panell3D>(p.f1, "Memory")->caption(), QStringLiteral(" 1024 KB de Memória Lliure."));
     // Measured at each click.
     lliure = 6ULL << 30;
-    QTest::mouseClick(p.f1.Command2, Qt::LeftButton);
-    QCOMPARE(p.f1.Memory->caption(), QStringLiteral(" 6291456 KB de Memória Lliure."));
+    QTest::mouseClick(control<BotoPush>(p.f1, "Command2"), Qt::LeftButton);
+    QCOMPARE(control<Panell3D>(p.f1, "Memory")->caption(), QStringLiteral(" 6291456 KB de Memória Lliure."));
     QCOMPARE(consultes, 2);
 }
 
 void TestForm1::rellotge()
 {
     Programa p;
-    QCOMPARE(p.f1.relontxe->caption(), QStringLiteral(" "));
+    QCOMPARE(control<Etiqueta>(p.f1, "relontxe")->caption(), QStringLiteral(" "));
     const QTime abans = QTime::currentTime();
-    QTest::mouseClick(p.f1.Command3D2, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(p.f1, "Command3D2"), Qt::LeftButton);
     const QTime despres = QTime::currentTime();
-    const QString text = p.f1.relontxe->caption();
+    const QString text = control<Etiqueta>(p.f1, "relontxe")->caption();
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(text).hasMatch(), qPrintable(text));
     const QTime hora = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
     QVERIFY(hora.isValid());
@@ -841,9 +844,9 @@ void TestForm1::eixir()
     Programa p;
     p.missatges.resposta = resposta;
     if (via == 0)
-        QTest::mouseClick(p.f1.Command3DEixir, Qt::LeftButton);
+        QTest::mouseClick(control<Boto3D>(p.f1, "Command3DEixir"), Qt::LeftButton);
     else if (via == 1)
-        p.f1.menu1eixir->trigger();
+        control<QAction>(p.f1, "menu1eixir")->trigger();
     else
         QVERIFY(!p.f1.close()); // the window stays; ending is the question's business
     QCOMPARE(p.missatges.preguntes, missatgesDe({textos::estasSegur}));
@@ -879,13 +882,13 @@ void TestForm1::obreVisor()
     Form2& f2 = p.app.form2();
     // A mark already on the viewer's plot, and a scale changed since.
     f2.showMaximized();
-    f2.PictureGeneral->linia(0, 0, 3000, 3000, 0x0000FF);
+    control<AreaDibuix>(f2, "PictureGeneral")->linia(0, 0, 3000, 3000, 0x0000FF);
     f2.hide();
-    f2.escalageneral->posaCaption(QStringLiteral("512"));
+    control<Etiqueta>(f2, "escalageneral")->posaCaption(QStringLiteral("512"));
     p.m().escalaVertical = 4000;
     p.m().ampladaGrafic = 1234;
     p.m().alcadaGrafic = 987;
-    const QImage abans = f2.PictureGeneral->imatgeRetinguda();
+    const QImage abans = control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda();
     QVERIFY(comptaColor(abans, qRgb(255, 0, 0)) > 0);
 
     obreVisorPer(p, via);
@@ -894,16 +897,17 @@ void TestForm1::obreVisor()
     QVERIFY(f2.windowState() & Qt::WindowMaximized);
     QCOMPARE(p.f1.isVisible(), !amagaForm1);
     QCOMPARE(p.m().escalaVertical, 4000);
-    const QImage despres = f2.PictureGeneral->imatgeRetinguda();
+    const QImage despres = control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda();
     QCOMPARE(esborrats(abans, despres), 0);
     QVERIFY(comptaColor(despres, qRgb(255, 0, 0)) > 0);
     if (dibuixa) {
-        QCOMPARE(f2.escalageneral->caption(), QStringLiteral("1 K"));
-        QCOMPARE(p.m().ampladaGrafic, arrodoneix16(f2.PictureGeneral->ampladaEscala()));
-        QCOMPARE(p.m().alcadaGrafic, arrodoneix16(f2.PictureGeneral->alcadaEscala()));
+        QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("1 K"));
+        QCOMPARE(p.m().ampladaGrafic,
+                 arrodoneix16(control<AreaDibuix>(f2, "PictureGeneral")->ampladaEscala()));
+        QCOMPARE(p.m().alcadaGrafic, arrodoneix16(control<AreaDibuix>(f2, "PictureGeneral")->alcadaEscala()));
         QVERIFY(comptaNoBlancs(despres) > comptaNoBlancs(abans));
     } else {
-        QCOMPARE(f2.escalageneral->caption(), QStringLiteral("512"));
+        QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("512"));
         QCOMPARE(p.m().ampladaGrafic, int16_t(1234));
         QCOMPARE(p.m().alcadaGrafic, int16_t(987));
         QCOMPARE(despres, abans);
@@ -938,7 +942,7 @@ void TestForm1::visorAlDavant()
 void TestForm1::about()
 {
     Programa p;
-    p.f1.menuabout->trigger();
+    control<QAction>(p.f1, "menuabout")->trigger();
     Form4& f4 = p.app.finestraInici();
     QVERIFY(f4.isVisible());
     QVERIFY(p.f1.isVisible());
@@ -947,7 +951,7 @@ void TestForm1::about()
     p.f1.raise();
     p.f1.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&p.f1));
-    p.f1.menuabout->trigger();
+    control<QAction>(p.f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
     QVERIFY(!f4.isMaximized());
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f4));
@@ -986,40 +990,42 @@ void TestForm1::calibrat()
     p.m().calibratN = 99;
     // GCC 12 warns -Wrestrict on assigning a one-letter literal to a std::string (its bug 105329).
     p.m().unitatsEnergia.assign(1, 'x');
-    QTest::mouseClick(f.Command3, Qt::LeftButton);
-    QVERIFY(f.PanelCalibrat->isVisible());
-    QCOMPARE(f.eme->text(), QStringLiteral(" "));
+    QTest::mouseClick(control<BotoPush>(f, "Command3"), Qt::LeftButton);
+    QVERIFY(control<Panell3D>(f, "PanelCalibrat")->isVisible());
+    QCOMPARE(control<QuadreText>(f, "eme")->text(), QStringLiteral(" "));
     if (tocat) {
-        f.eme->setText(m);
-        f.Ene->setText(n);
-        f.Unitats->setText(unitats);
+        control<QuadreText>(f, "eme")->setText(m);
+        control<QuadreText>(f, "Ene")->setText(n);
+        control<QuadreText>(f, "Unitats")->setText(unitats);
     }
-    const QString coordAbans = f.coordx->caption();
-    QTest::mouseClick(f.Command1, Qt::LeftButton);
-    QVERIFY(f.PanelCalibrat->isHidden());
+    const QString coordAbans = control<Etiqueta>(f, "coordx")->caption();
+    QTest::mouseClick(control<BotoPush>(f, "Command1"), Qt::LeftButton);
+    QVERIFY(control<Panell3D>(f, "PanelCalibrat")->isHidden());
     QCOMPARE(p.m().calibratM, esperatM);
     QCOMPARE(p.m().calibratN, esperatN);
     QCOMPARE(QString::fromStdString(p.m().unitatsEnergia), unitats);
-    QCOMPARE(f.coordx->caption(), coordAbans);
+    QCOMPARE(control<Etiqueta>(f, "coordx")->caption(), coordAbans);
     // Opened again, the boxes keep what they held.
-    QTest::mouseClick(f.Command3, Qt::LeftButton);
-    QCOMPARE(f.eme->text(), m);
-    QCOMPARE(f.Unitats->text(), unitats);
+    QTest::mouseClick(control<BotoPush>(f, "Command3"), Qt::LeftButton);
+    QCOMPARE(control<QuadreText>(f, "eme")->text(), m);
+    QCOMPARE(control<QuadreText>(f, "Unitats")->text(), unitats);
 }
 
 void TestForm1::calibratCobreixImatge()
 {
     Programa p;
-    QWidget* marc = p.f1.Frame3D1;
-    const QRect imatge = p.f1.Picture1->geometry();
-    const QPoint boto = p.f1.Command3->mapTo(marc, p.f1.Command3->rect().center());
+    QWidget* marc = control<Marc3D>(p.f1, "Frame3D1");
+    const QRect imatge = control<Imatge>(p.f1, "Picture1")->geometry();
+    const QPoint boto = control<BotoPush>(p.f1, "Command3")
+                            ->mapTo(marc, control<BotoPush>(p.f1, "Command3")->rect().center());
     auto dinsPanell = [&](const QPoint& punt) {
         QWidget* w = marc->childAt(punt);
-        return w && (w == p.f1.PanelCalibrat || p.f1.PanelCalibrat->isAncestorOf(w));
+        return w && (w == control<Panell3D>(p.f1, "PanelCalibrat") ||
+                     control<Panell3D>(p.f1, "PanelCalibrat")->isAncestorOf(w));
     };
     QVERIFY(!dinsPanell(imatge.center()));
-    QTest::mouseClick(p.f1.Command3, Qt::LeftButton);
-    QVERIFY(p.f1.PanelCalibrat->geometry().contains(imatge));
+    QTest::mouseClick(control<BotoPush>(p.f1, "Command3"), Qt::LeftButton);
+    QVERIFY(control<Panell3D>(p.f1, "PanelCalibrat")->geometry().contains(imatge));
     for (const QPoint& punt : {imatge.topLeft(), imatge.bottomRight(), imatge.center(), boto})
         QVERIFY(dinsPanell(punt));
 }
@@ -1061,18 +1067,18 @@ void TestForm1::lectura()
     p.m().canalsVisibles = int16_t(canalsVisibles);
     p.m().ampladaGrafic = int16_t(amplada);
     p.m().alcadaGrafic = int16_t(alcada);
-    p.f1.coordx->posaCaption(QStringLiteral("vell"));
-    p.f1.coordy->posaCaption(QStringLiteral("vell"));
+    control<Etiqueta>(p.f1, "coordx")->posaCaption(QStringLiteral("vell"));
+    control<Etiqueta>(p.f1, "coordy")->posaCaption(QStringLiteral("vell"));
     p.f1.PictureTitular_MouseMove(x, y);
-    QCOMPARE(p.f1.coordx->caption(), textX);
-    QCOMPARE(p.f1.coordy->caption(), textY);
+    QCOMPARE(control<Etiqueta>(p.f1, "coordx")->caption(), textX);
+    QCOMPARE(control<Etiqueta>(p.f1, "coordy")->caption(), textY);
     QCOMPARE(p.m().escalaVertical, 1000);
 }
 
 void TestForm1::lecturaAmbRatoli()
 {
     Programa p;
-    AreaDibuix* pre = p.f1.PictureTitular;
+    AreaDibuix* pre = control<AreaDibuix>(p.f1, "PictureTitular");
     p.m().ampladaGrafic = arrodoneix16(pre->ampladaEscala());
     p.m().alcadaGrafic = arrodoneix16(pre->alcadaEscala());
     const QPoint pixel(150, 60);
@@ -1080,9 +1086,10 @@ void TestForm1::lecturaAmbRatoli()
                    Qt::NoModifier);
     QApplication::sendEvent(pre, &ev);
     const QPointF t = pre->aTwips(QPointF(pixel));
-    QCOMPARE(p.f1.coordx->caption(), Form1::textCoordX(t.x(), 2050, p.m().ampladaGrafic));
-    QCOMPARE(p.f1.coordy->caption(), Form1::textCoordY(t.y(), p.m().alcadaGrafic));
-    QVERIFY(!p.f1.coordx->caption().isEmpty());
+    QCOMPARE(control<Etiqueta>(p.f1, "coordx")->caption(),
+             Form1::textCoordX(t.x(), 2050, p.m().ampladaGrafic));
+    QCOMPARE(control<Etiqueta>(p.f1, "coordy")->caption(), Form1::textCoordY(t.y(), p.m().alcadaGrafic));
+    QVERIFY(!control<Etiqueta>(p.f1, "coordx")->caption().isEmpty());
     QCOMPARE(p.m().escalaVertical, 1000);
 }
 
@@ -1119,72 +1126,79 @@ void TestForm1::triaFitxerIPatro()
     }
     Programa p;
     Form1& f = p.f1;
-    QVERIFY(f.DirObrir->posaCami(tmp.path()));
+    QVERIFY(control<LlistaCarpetes>(f, "DirObrir")->posaCami(tmp.path()));
     f.DirObrir_Change();
-    QCOMPARE(f.FileObrir->path(), f.DirObrir->path());
-    QCOMPARE(f.FileObrir->count(), 4);
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), control<LlistaCarpetes>(f, "DirObrir")->path());
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->count(), 4);
 
     // Picking "*.bin" in the type list filters the file list; the reader stays as chosen.
-    emit f.ComboExtensions->activated(2);
-    QCOMPARE(f.FileObrir->pattern(), QStringLiteral("*.bin"));
-    QCOMPARE(f.FileObrir->count(), 1);
-    QVERIFY(f.OptionEx[0]->isChecked());
-    emit f.ComboExtensions->activated(0);
-    QCOMPARE(f.FileObrir->count(), 4);
+    emit control<Combo>(f, "ComboExtensions")->activated(2);
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->pattern(), QStringLiteral("*.bin"));
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->count(), 1);
+    QVERIFY(elementDe<Opcio3D>(f, "OptionEx", 0)->isChecked());
+    emit control<Combo>(f, "ComboExtensions")->activated(0);
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->count(), 4);
 
-    QList<QListWidgetItem*> items = f.FileObrir->findItems(QStringLiteral("A.BIN"), Qt::MatchExactly);
+    QList<QListWidgetItem*> items =
+        control<LlistaFitxers>(f, "FileObrir")->findItems(QStringLiteral("A.BIN"), Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    const QRect r = f.FileObrir->visualItemRect(items.first());
-    QTest::mouseClick(f.FileObrir->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(f.FitxObrir->text(), QDir::toNativeSeparators(f.DirObrir->path()) + QDir::separator() + "A.BIN");
-    QVERIFY(!f.FitxObrir->text().contains(QString(QDir::separator()) + QDir::separator()));
+    const QRect r = control<LlistaFitxers>(f, "FileObrir")->visualItemRect(items.first());
+    QTest::mouseClick(control<LlistaFitxers>(f, "FileObrir")->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(control<QuadreText>(f, "FitxObrir")->text(),
+             QDir::toNativeSeparators(control<LlistaCarpetes>(f, "DirObrir")->path()) + QDir::separator() +
+                 "A.BIN");
+    QVERIFY(!control<QuadreText>(f, "FitxObrir")
+                 ->text()
+                 .contains(QString(QDir::separator()) + QDir::separator()));
 }
 
 void TestForm1::unitatNoPreparada()
 {
     Programa p;
     Form1& f = p.f1;
-    const QString carpeta = f.DirObrir->path();
-    const QString fitxers = f.FileObrir->path();
+    const QString carpeta = control<LlistaCarpetes>(f, "DirObrir")->path();
+    const QString fitxers = control<LlistaFitxers>(f, "FileObrir")->path();
     // A drive whose root cannot be listed, like a floppy drive without a disk.
-    f.DriveObrir->addItem(QStringLiteral("a:"), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
-    const int triada = f.DriveObrir->count() - 1;
-    f.DriveObrir->setCurrentIndex(triada);
-    QCOMPARE(f.DriveObrir->unitat(), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
+    control<LlistaUnitats>(f, "DriveObrir")
+        ->addItem(QStringLiteral("a:"), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
+    const int triada = control<LlistaUnitats>(f, "DriveObrir")->count() - 1;
+    control<LlistaUnitats>(f, "DriveObrir")->setCurrentIndex(triada);
+    QCOMPARE(control<LlistaUnitats>(f, "DriveObrir")->unitat(), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
     QCOMPARE(p.missatges.mostrats, missatgesDe({textos::posaDisquet}));
-    QCOMPARE(f.DirObrir->path(), carpeta);
-    QCOMPARE(f.FileObrir->path(), fitxers);
-    QCOMPARE(f.DriveObrir->currentIndex(), triada);
+    QCOMPARE(control<LlistaCarpetes>(f, "DirObrir")->path(), carpeta);
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), fitxers);
+    QCOMPARE(control<LlistaUnitats>(f, "DriveObrir")->currentIndex(), triada);
 
     // A drive that is there moves both lists to it.
     p.missatges.buida();
-    f.DriveObrir->setCurrentIndex(0);
+    control<LlistaUnitats>(f, "DriveObrir")->setCurrentIndex(0);
     QVERIFY(p.missatges.mostrats.empty());
-    QCOMPARE(QDir(f.DirObrir->path()), QDir(f.DriveObrir->unitat()));
-    QCOMPARE(f.FileObrir->path(), f.DirObrir->path());
+    QCOMPARE(QDir(control<LlistaCarpetes>(f, "DirObrir")->path()),
+             QDir(control<LlistaUnitats>(f, "DriveObrir")->unitat()));
+    QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), control<LlistaCarpetes>(f, "DirObrir")->path());
 }
 
 void TestForm1::accessibilitat()
 {
     Programa p;
     Form1& f = p.f1;
-    QCOMPARE(f.PictureTitular->accessibleName(), QStringLiteral("Vista prèvia"));
-    QCOMPARE(f.Command3D2->accessibleName(), QStringLiteral("Rellotge"));
-    QCOMPARE(f.Command3D2->toolTip(), QStringLiteral("Rellotge"));
+    QCOMPARE(control<AreaDibuix>(f, "PictureTitular")->accessibleName(), QStringLiteral("Vista prèvia"));
+    QCOMPARE(control<Boto3D>(f, "Command3D2")->accessibleName(), QStringLiteral("Rellotge"));
+    QCOMPARE(control<Boto3D>(f, "Command3D2")->toolTip(), QStringLiteral("Rellotge"));
     // Tab from the path box reaches the load command, then the calibration commands.
     QList<QWidget*> cadena;
-    QWidget* w = f.FitxObrir;
+    QWidget* w = control<QuadreText>(f, "FitxObrir");
     for (int i = 0; i < 40 && w; ++i) {
         cadena << w;
         w = w->nextInFocusChain();
     }
     auto posicio = [&](QWidget* x) { return cadena.indexOf(x); };
-    QVERIFY(posicio(f.Command1Abrir[0]) > 0);
-    QVERIFY(posicio(f.Command3) > posicio(f.Command1Abrir[0]));
-    QVERIFY(posicio(f.eme) > posicio(f.Command3));
-    QVERIFY(posicio(f.Ene) > posicio(f.eme));
-    QVERIFY(posicio(f.Unitats) > posicio(f.Ene));
-    QVERIFY(posicio(f.Command1) > posicio(f.Unitats));
+    QVERIFY(posicio(elementDe<BotoPush>(f, "Command1Abrir", 0)) > 0);
+    QVERIFY(posicio(control<BotoPush>(f, "Command3")) > posicio(elementDe<BotoPush>(f, "Command1Abrir", 0)));
+    QVERIFY(posicio(control<QuadreText>(f, "eme")) > posicio(control<BotoPush>(f, "Command3")));
+    QVERIFY(posicio(control<QuadreText>(f, "Ene")) > posicio(control<QuadreText>(f, "eme")));
+    QVERIFY(posicio(control<QuadreText>(f, "Unitats")) > posicio(control<QuadreText>(f, "Ene")));
+    QVERIFY(posicio(control<BotoPush>(f, "Command1")) > posicio(control<QuadreText>(f, "Unitats")));
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,6 +1,6 @@
 // The viewer's readout of channel, counts and energy, in mouse mode and with the cursor marker.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include <QtTest>
 
@@ -21,11 +21,11 @@ struct BancObert : BancVisor {
         m->canalFinal = int16_t(c1);
         m->canalsVisibles = int16_t(r);
     }
-    void modeCursor() { QTest::mouseClick(f2->PushCursor, Qt::LeftButton); }
+    void modeCursor() { QTest::mouseClick(control<BotoDosEstats>(*f2, "PushCursor"), Qt::LeftButton); }
     void pas(int n)
     {
         for (int i = 0; i < n; ++i)
-            emit f2->Spin1->amunt();
+            emit control<BotoGir>(*f2, "Spin1")->amunt();
     }
 };
 
@@ -98,13 +98,18 @@ void TstForm2Cursor::lectura()
     banc.m->alcadaGrafic = int16_t(h);
     banc.finestra(c0, c1, r);
     banc.m->escalaVertical = f;
-    const QLineF marcador(banc.f2->Cursor->x1(), banc.f2->Cursor->y1(), banc.f2->Cursor->x2(), banc.f2->Cursor->y2());
+    const QLineF marcador(
+        control<LiniaControl>(*banc.f2, "Cursor")->x1(), control<LiniaControl>(*banc.f2, "Cursor")->y1(),
+        control<LiniaControl>(*banc.f2, "Cursor")->x2(), control<LiniaControl>(*banc.f2, "Cursor")->y2());
 
     banc.mou(x, y);
-    QCOMPARE(banc.f2->LabelXmouse->caption(), canal);
-    QCOMPARE(banc.f2->LabelYmouse->caption(), comptes);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption(), canal);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelYmouse")->caption(), comptes);
     // The marker stays where it is in mouse mode.
-    QCOMPARE(QLineF(banc.f2->Cursor->x1(), banc.f2->Cursor->y1(), banc.f2->Cursor->x2(), banc.f2->Cursor->y2()),
+    QCOMPARE(QLineF(control<LiniaControl>(*banc.f2, "Cursor")->x1(),
+                    control<LiniaControl>(*banc.f2, "Cursor")->y1(),
+                    control<LiniaControl>(*banc.f2, "Cursor")->x2(),
+                    control<LiniaControl>(*banc.f2, "Cursor")->y2()),
              marcador);
 }
 
@@ -135,7 +140,7 @@ void TstForm2Cursor::energia()
     banc.m->calibratM = m;
     banc.m->calibratN = n;
     banc.mou(300 + canal, 1000);
-    QCOMPARE(banc.f2->Energia->caption(), energia);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "Energia")->caption(), energia);
 }
 
 void TstForm2Cursor::divisorZero_data()
@@ -160,23 +165,23 @@ void TstForm2Cursor::divisorZero()
     banc.m->alcadaGrafic = int16_t(h);
     banc.m->calibratM = 1;
     banc.mou(500, 400);
-    QCOMPARE(banc.f2->LabelXmouse->caption().isEmpty(), !ambCanal);
-    QCOMPARE(banc.f2->Energia->caption().isEmpty(), !ambCanal);
-    QCOMPARE(banc.f2->LabelYmouse->caption().isEmpty(), !ambComptes);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption().isEmpty(), !ambCanal);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "Energia")->caption().isEmpty(), !ambCanal);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelYmouse")->caption().isEmpty(), !ambComptes);
 }
 
 void TstForm2Cursor::lecturaNomesEnModeRatoli()
 {
     BancObert banc;
     banc.mou(300, 5715);
-    QCOMPARE(banc.f2->LabelXmouse->caption(), QStringLiteral("0"));
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption(), QStringLiteral("0"));
     banc.modeCursor();
     banc.mou(4567.5, 3007.5);
-    QCOMPARE(banc.f2->LabelXmouse->caption(), QStringLiteral("0"));
-    QCOMPARE(banc.f2->LabelYmouse->caption(), QStringLiteral("."));
-    QTest::mouseClick(banc.f2->PushMouse, Qt::LeftButton);
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption(), QStringLiteral("0"));
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelYmouse")->caption(), QStringLiteral("."));
+    QTest::mouseClick(control<BotoDosEstats>(*banc.f2, "PushMouse"), Qt::LeftButton);
     banc.mou(4567.5, 3007.5);
-    QCOMPARE(banc.f2->LabelXmouse->caption(), QStringLiteral("1025"));
+    QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption(), QStringLiteral("1025"));
 }
 
 void TstForm2Cursor::moviments_data()
@@ -224,23 +229,24 @@ void TstForm2Cursor::moviments()
     f2.canalCursor = inici;
 
     if (ordre == QLatin1String("amunt"))
-        emit f2.Spin2->amunt();
+        emit control<BotoGir>(f2, "Spin2")->amunt();
     else if (ordre == QLatin1String("avall"))
-        emit f2.Spin2->avall();
+        emit control<BotoGir>(f2, "Spin2")->avall();
     else
-        QTest::keyClick(f2.PictureGeneral, ordre.at(0).toLatin1());
+        QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), ordre.at(0).toLatin1());
 
     QCOMPARE(f2.canalCursor, esperat);
     const int32_t compte = esperat % 97 + 3;
-    QCOMPARE(f2.LabelXmouse->caption(), QString::number(esperat));
-    QCOMPARE(f2.LabelYmouse->caption(), QString::number(compte));
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QString::number(esperat));
+    QCOMPARE(control<Etiqueta>(f2, "LabelYmouse")->caption(), QString::number(compte));
     // M = 1: the energy is the channel, in the four-decimal format ("." for 0).
-    QCOMPARE(f2.Energia->caption(), esperat == 0 ? QStringLiteral(".") : QString::number(esperat) + QLatin1Char('.'));
+    QCOMPARE(control<Etiqueta>(f2, "Energia")->caption(),
+             esperat == 0 ? QStringLiteral(".") : QString::number(esperat) + QLatin1Char('.'));
     const double x = banc.xCanal(esperat);
-    QVERIFY(qAbs(f2.Cursor->x1() - x) < 1e-6);
-    QCOMPARE(f2.Cursor->x2(), f2.Cursor->x1());
-    QVERIFY(qAbs(f2.Cursor->y1() - banc.yComptes(compte)) < 1e-6);
-    QCOMPARE(f2.Cursor->y2(), f2.Cursor->y1() - 250);
+    QVERIFY(qAbs(control<LiniaControl>(f2, "Cursor")->x1() - x) < 1e-6);
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->x2(), control<LiniaControl>(f2, "Cursor")->x1());
+    QVERIFY(qAbs(control<LiniaControl>(f2, "Cursor")->y1() - banc.yComptes(compte)) < 1e-6);
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->y2(), control<LiniaControl>(f2, "Cursor")->y1() - 250);
 }
 
 void TstForm2Cursor::pasCursor_data()
@@ -263,12 +269,12 @@ void TstForm2Cursor::pasCursor()
     BancObert banc;
     banc.modeCursor();
     for (int i = 0; i < amunt; ++i)
-        emit banc.f2->Spin1->amunt();
+        emit control<BotoGir>(*banc.f2, "Spin1")->amunt();
     for (int i = 0; i < avall; ++i)
-        emit banc.f2->Spin1->avall();
+        emit control<BotoGir>(*banc.f2, "Spin1")->avall();
     QCOMPARE(banc.f2->pasCursor, esperat);
     // The written step loses the blank of the starting text.
-    QCOMPARE(banc.f2->velcur->caption(), QString::number(esperat));
+    QCOMPARE(control<Etiqueta>(*banc.f2, "velcur")->caption(), QString::number(esperat));
 }
 
 void TstForm2Cursor::spinsSensePasEnModeRatoli()
@@ -276,18 +282,20 @@ void TstForm2Cursor::spinsSensePasEnModeRatoli()
     BancObert banc;
     Form2& f2 = *banc.f2;
     // In mouse mode the frame holding both spin buttons takes no clicks.
-    for (BotoGir* spin : {f2.Spin1, f2.Spin2})
+    for (BotoGir* spin : {control<BotoGir>(f2, "Spin1"), control<BotoGir>(f2, "Spin2")})
         for (int y : {spin->height() / 4, spin->height() * 3 / 4})
             QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, y));
     QCOMPARE(f2.pasCursor, 0);
-    QCOMPARE(f2.velcur->caption(), QStringLiteral(" 0"));
+    QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QStringLiteral(" 0"));
     QCOMPARE(f2.canalCursor, 0);
     banc.modeCursor();
     for (int i = 0; i < 3; ++i)
-        for (int y : {f2.Spin1->height() / 4, f2.Spin1->height() * 3 / 4})
-            QTest::mouseClick(f2.Spin1, Qt::LeftButton, {}, QPoint(f2.Spin1->width() / 2, y));
+        for (int y :
+             {control<BotoGir>(f2, "Spin1")->height() / 4, control<BotoGir>(f2, "Spin1")->height() * 3 / 4})
+            QTest::mouseClick(control<BotoGir>(f2, "Spin1"), Qt::LeftButton, {},
+                              QPoint(control<BotoGir>(f2, "Spin1")->width() / 2, y));
     // Each click moved the step by one: the label has been written.
-    QCOMPARE(f2.velcur->caption(), QString::number(f2.pasCursor));
+    QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QString::number(f2.pasCursor));
 }
 
 void TstForm2Cursor::altresTecles()
@@ -302,19 +310,20 @@ void TstForm2Cursor::altresTecles()
     banc.pas(5);
     f2.canalCursor = 700;
     f2.situaCursor();
-    const double x1 = f2.Cursor->x1(), y1 = f2.Cursor->y1();
+    const double x1 = control<LiniaControl>(f2, "Cursor")->x1(),
+                 y1 = control<LiniaControl>(f2, "Cursor")->y1();
     QCOMPARE(y1, banc.yComptes(900 - 700 % 50));
-    f2.LabelXmouse->posaCaption(QStringLiteral(" "));
+    control<Etiqueta>(f2, "LabelXmouse")->posaCaption(QStringLiteral(" "));
 
     for (char tecla : {'a', '5', ' '}) {
-        f2.LabelYmouse->posaCaption(QString());
-        QTest::keyClick(f2.PictureGeneral, tecla);
+        control<Etiqueta>(f2, "LabelYmouse")->posaCaption(QString());
+        QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), tecla);
         QCOMPARE(f2.canalCursor, 700);
-        QCOMPARE(f2.Cursor->x1(), x1);
-        QCOMPARE(f2.Cursor->y1(), y1);
-        QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("700"));
-        QCOMPARE(f2.LabelYmouse->caption(), QString::number(900 - 700 % 50));
-        QCOMPARE(f2.Energia->caption(), QStringLiteral("360."));
+        QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), x1);
+        QCOMPARE(control<LiniaControl>(f2, "Cursor")->y1(), y1);
+        QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("700"));
+        QCOMPARE(control<Etiqueta>(f2, "LabelYmouse")->caption(), QString::number(900 - 700 % 50));
+        QCOMPARE(control<Etiqueta>(f2, "Energia")->caption(), QStringLiteral("360."));
     }
 }
 
@@ -325,29 +334,29 @@ void TstForm2Cursor::teclesEnModeRatoli()
     banc.pas(10);
     f2.canalCursor = 500;
     banc.mou(4567.5, 3007.5);
-    const double x1 = f2.Cursor->x1();
+    const double x1 = control<LiniaControl>(f2, "Cursor")->x1();
     for (char tecla : {'6', '4', 'a'})
-        QTest::keyClick(f2.PictureGeneral, tecla);
+        QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), tecla);
     QCOMPARE(f2.canalCursor, 500);
-    QCOMPARE(f2.Cursor->x1(), x1);
-    QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("1025"));
-    QCOMPARE(f2.LabelYmouse->caption(), QStringLiteral("500."));
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), x1);
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("1025"));
+    QCOMPARE(control<Etiqueta>(f2, "LabelYmouse")->caption(), QStringLiteral("500."));
 }
 
 void TstForm2Cursor::pushCursor()
 {
     BancObert banc;
     Form2& f2 = *banc.f2;
-    f2.LabelXmouse->posaCaption(QStringLiteral("123"));
-    const double x1 = f2.Cursor->x1();
+    control<Etiqueta>(f2, "LabelXmouse")->posaCaption(QStringLiteral("123"));
+    const double x1 = control<LiniaControl>(f2, "Cursor")->x1();
     banc.modeCursor();
-    QVERIFY(f2.PushCursor->valor());
-    QVERIFY(!f2.PushMouse->valor());
-    QVERIFY(f2.Framecursor->isEnabled());
-    QVERIFY(f2.Spin2->isEnabled());
-    QCOMPARE(f2.focusWidget(), static_cast<QWidget*>(f2.PictureGeneral));
-    QCOMPARE(f2.Cursor->x1(), x1);
-    QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("123"));
+    QVERIFY(control<BotoDosEstats>(f2, "PushCursor")->valor());
+    QVERIFY(!control<BotoDosEstats>(f2, "PushMouse")->valor());
+    QVERIFY(control<Marc3D>(f2, "Framecursor")->isEnabled());
+    QVERIFY(control<BotoGir>(f2, "Spin2")->isEnabled());
+    QCOMPARE(f2.focusWidget(), static_cast<QWidget*>(control<AreaDibuix>(f2, "PictureGeneral")));
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), x1);
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("123"));
 }
 
 void TstForm2Cursor::pushMouse_data()
@@ -371,22 +380,22 @@ void TstForm2Cursor::pushMouse()
     banc.modeCursor();
     banc.pas(7);
     f2.canalCursor = c0;
-    QTest::keyClick(f2.PictureGeneral, '6');
+    QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), '6');
     QCOMPARE(f2.canalCursor, c0 + 7);
-    const QString lectura = f2.LabelXmouse->caption();
+    const QString lectura = control<Etiqueta>(f2, "LabelXmouse")->caption();
 
-    QTest::mouseClick(f2.PushMouse, Qt::LeftButton);
-    QVERIFY(f2.PushMouse->valor());
-    QVERIFY(!f2.PushCursor->valor());
-    QVERIFY(!f2.Framecursor->isEnabled());
+    QTest::mouseClick(control<BotoDosEstats>(f2, "PushMouse"), Qt::LeftButton);
+    QVERIFY(control<BotoDosEstats>(f2, "PushMouse")->valor());
+    QVERIFY(!control<BotoDosEstats>(f2, "PushCursor")->valor());
+    QVERIFY(!control<Marc3D>(f2, "Framecursor")->isEnabled());
     QCOMPARE(f2.canalCursor, c0);
-    QCOMPARE(f2.Cursor->x1(), 300.0);
-    QCOMPARE(f2.Cursor->x2(), 300.0);
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), 300.0);
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->x2(), 300.0);
     // With no full scale yet the marker stands on the bottom axis.
     const double y = escala == 0 ? banc.m->alcadaGrafic - 300.0 : banc.yComptes(c0 % 97 + 3);
-    QVERIFY(qAbs(f2.Cursor->y1() - y) < 1e-6);
-    QCOMPARE(f2.Cursor->y2(), f2.Cursor->y1() - 200);
-    QCOMPARE(f2.LabelXmouse->caption(), lectura);
+    QVERIFY(qAbs(control<LiniaControl>(f2, "Cursor")->y1() - y) < 1e-6);
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->y2(), control<LiniaControl>(f2, "Cursor")->y1() - 200);
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), lectura);
 }
 
 void TstForm2Cursor::canalLlegit_data()
@@ -410,7 +419,7 @@ void TstForm2Cursor::canalLlegit()
     QFETCH(QString, text);
     QFETCH(int, canal);
     BancObert banc;
-    banc.f2->LabelXmouse->posaCaption(text);
+    control<Etiqueta>(*banc.f2, "LabelXmouse")->posaCaption(text);
     QCOMPARE(int(banc.f2->canalLlegit()), canal);
 }
 

@@ -1,6 +1,6 @@
 // Full scale, channel windows, the zoom pick and the right-button reset of the viewer.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include "Textos.h"
 
@@ -64,14 +64,14 @@ void TstForm2Escala::escala()
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
     banc.omple(1, [](int) { return 300; });
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
     banc.clicaCanal(500); // first zoom pick taken
     marcaVella(f2);
 
     f2.findChild<QAction*>(item)->trigger();
 
     QCOMPARE(banc.m->escalaVertical, valor);
-    QCOMPARE(f2.escalageneral->caption(), etiqueta);
+    QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), etiqueta);
     QVERIFY(!teMarcaVella(banc));
     // Nothing else changes: the window, the pending pick.
     QCOMPARE(banc.m->canalInicial, int16_t(0));
@@ -121,7 +121,7 @@ void TstForm2Escala::finestraCanals()
     Form2& f2 = *banc.f2;
     // A ramp: the count tells which channel was drawn.
     banc.omple(1, [](int j) { return j / 4; });
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
     marcaVella(f2);
 
     f2.findChild<QAction*>(item)->trigger();
@@ -132,7 +132,7 @@ void TstForm2Escala::finestraCanals()
     QCOMPARE(f2.modeZoom, int16_t(desarma ? 0 : 1));
     // Disarming does not give the buttons back.
     QVERIFY(banc.ordres(false));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::FletxaAmunt);
 
     QVERIFY(!teMarcaVella(banc));
     const QImage img = banc.retinguda();
@@ -150,24 +150,24 @@ void TstForm2Escala::totalContraReset()
     banc.omple(1, [](int j) { return j == 2048 ? 500 : 0; });
     const double dreta = banc.m->ampladaGrafic - 300;
 
-    f2.menu2total->trigger();
+    control<QAction>(f2, "menu2total")->trigger();
     QCOMPARE(banc.m->canalInicial, int16_t(0));
     QCOMPARE(banc.m->canalFinal, int16_t(2048));
     QCOMPARE(banc.m->canalsVisibles, int16_t(2048));
     QVERIFY(colorPropDe(banc.retinguda(), kBlau, dreta, banc.yComptes(500)));
     banc.mou(dreta, 1000);
-    QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("2048"));
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("2048"));
 
-    QTest::mousePress(f2.PictureGeneral, Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mousePress(control<AreaDibuix>(f2, "PictureGeneral"), Qt::RightButton, {}, QPoint(50, 50));
     QCOMPARE(banc.m->canalInicial, int16_t(0));
     QCOMPARE(banc.m->canalFinal, int16_t(2047));
     QCOMPARE(banc.m->canalsVisibles, int16_t(2050));
     // Channel 2048 is no longer drawn; the margin line now stands for channel 2050.
     QCOMPARE(comptaColor(banc.retinguda(), kBlau, sobreEix(banc)), 0);
     banc.mou(dreta, 1000);
-    QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("2050"));
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("2050"));
     banc.mou(300, 1000);
-    QCOMPARE(f2.LabelXmouse->caption(), QStringLiteral("0"));
+    QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("0"));
 }
 
 void TstForm2Escala::mitats_data()
@@ -212,11 +212,11 @@ void TstForm2Escala::zoom()
     Form2& f2 = *banc.f2;
     banc.omple(1, [](int j) { return j / 4; });
 
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
     QCOMPARE(f2.modeZoom, int16_t(1));
     QCOMPARE(f2.numClic, int16_t(1));
     QVERIFY(banc.ordres(false));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::FletxaAmunt);
 
     banc.clicaCanal(primer);
     QCOMPARE(f2.zoomInici, int16_t(primer));
@@ -232,7 +232,7 @@ void TstForm2Escala::zoom()
     QCOMPARE(f2.modeZoom, int16_t(0));
     QCOMPARE(f2.numClic, int16_t(1));
     QVERIFY(banc.ordres(true));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
     QVERIFY(banc.missatges.mostrats.empty());
     QVERIFY(!teMarcaVella(banc));
 
@@ -252,7 +252,7 @@ void TstForm2Escala::zoomMateixCanal()
 {
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
     banc.clicaCanal(400);
     banc.clicaCanal(400);
 
@@ -278,8 +278,8 @@ void TstForm2Escala::octauAmbZoomArmat()
 {
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
-    f2.menu2octauN[3]->trigger();
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
+    control<QAction>(f2, QStringLiteral("menu2octau%1").arg(3))->trigger();
     QCOMPARE(banc.m->canalInicial, int16_t(512));
     QCOMPARE(banc.m->canalFinal, int16_t(768));
     QCOMPARE(banc.m->canalsVisibles, int16_t(256));
@@ -292,9 +292,9 @@ void TstForm2Escala::octauAmbZoomArmat()
     QCOMPARE(banc.m->canalInicial, int16_t(512));
     QCOMPARE(banc.m->canalFinal, int16_t(768));
 
-    QTest::mousePress(f2.PictureGeneral, Qt::RightButton, {}, QPoint(40, 40));
+    QTest::mousePress(control<AreaDibuix>(f2, "PictureGeneral"), Qt::RightButton, {}, QPoint(40, 40));
     QVERIFY(banc.ordres(true));
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
     QCOMPARE(banc.m->canalInicial, int16_t(0));
     QCOMPARE(banc.m->canalFinal, int16_t(2047));
 }
@@ -304,16 +304,16 @@ void TstForm2Escala::resetNoDesarma()
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
     banc.omple(1, [](int) { return 200; });
-    f2.menu2es256->trigger();
-    QTest::mouseClick(f2.Zoom2, Qt::LeftButton);
+    control<QAction>(f2, "menu2es256")->trigger();
+    QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
     banc.clicaCanal(100);
     marcaVella(f2);
 
-    QTest::mousePress(f2.PictureGeneral, Qt::RightButton, {}, QPoint(40, 40));
+    QTest::mousePress(control<AreaDibuix>(f2, "PictureGeneral"), Qt::RightButton, {}, QPoint(40, 40));
     QCOMPARE(f2.modeZoom, int16_t(1));
     QCOMPARE(f2.numClic, int16_t(0));
     QCOMPARE(banc.m->escalaVertical, 256);
-    QCOMPARE(f2.escalageneral->caption(), QStringLiteral("256"));
+    QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("256"));
     QVERIFY(banc.ordres(true));
     QVERIFY(!teMarcaVella(banc));
     QVERIFY(colorPropDe(banc.retinguda(), kBlau, banc.xCanal(1000), banc.yComptes(200)));

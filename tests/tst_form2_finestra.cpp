@@ -1,6 +1,6 @@
 // The viewer window as it is created: controls, captions, looks, menus and the start state.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include "Controls.h"
 #include "Imatges.h"
@@ -163,8 +163,8 @@ void TstForm2Finestra::finestra()
     f2.showMaximized();
     QVERIFY(f2.windowState() & Qt::WindowMaximized);
     // The marker is a line over the plot, not a rectangle of its own.
-    QCOMPARE(f2.Cursor->parentWidget(), f2.PictureGeneral);
-    QCOMPARE(f2.Cursor->objectName(), QStringLiteral("Cursor"));
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->parentWidget(), control<AreaDibuix>(f2, "PictureGeneral"));
+    QCOMPARE(control<LiniaControl>(f2, "Cursor")->objectName(), QStringLiteral("Cursor"));
 }
 
 void TstForm2Finestra::midaRestaurada()
@@ -186,16 +186,20 @@ void TstForm2Finestra::lletres()
     Form2& f2 = *banc.f2;
     QCOMPARE(f2.font().pointSizeF(), 13.5);
     QVERIFY(f2.font().bold());
-    for (QWidget* w : std::initializer_list<QWidget*>{f2.Label5, f2.LabelXmouse, f2.Command3D1, f2.Command1, f2.fitxer[3],
-                                                     f2.Framecursor, f2.ROI, f2.ANeta, f2.escalageneral}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             control<Etiqueta>(f2, "Label5"), control<Etiqueta>(f2, "LabelXmouse"),
+             control<Boto3D>(f2, "Command3D1"), control<BotoPush>(f2, "Command1"),
+             elementDe<Casella3D>(f2, "fitxer", 3), control<Marc3D>(f2, "Framecursor"),
+             control<Boto3D>(f2, "ROI"), control<Etiqueta>(f2, "ANeta"),
+             control<Etiqueta>(f2, "escalageneral")}) {
         QCOMPARE(w->font().pointSizeF(), 8.25);
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
         QVERIFY2(!w->font().underline(), qPrintable(w->objectName()));
     }
-    QCOMPARE(f2.Label6->font().pointSizeF(), 8.25);
-    QVERIFY(f2.Label6->font().bold());
-    QVERIFY(f2.Label6->font().underline());
-    QVERIFY(f2.velcur->alignment() & Qt::AlignHCenter);
+    QCOMPARE(control<Etiqueta>(f2, "Label6")->font().pointSizeF(), 8.25);
+    QVERIFY(control<Etiqueta>(f2, "Label6")->font().bold());
+    QVERIFY(control<Etiqueta>(f2, "Label6")->font().underline());
+    QVERIFY(control<Etiqueta>(f2, "velcur")->alignment() & Qt::AlignHCenter);
 }
 
 void TstForm2Finestra::mostres_data()
@@ -219,7 +223,7 @@ void TstForm2Finestra::mostres()
     QFETCH(QColor, fons);
     QFETCH(QColor, text);
     BancVisor banc;
-    Etiqueta* mostra = banc.f2->fitxergencol[element];
+    Etiqueta* mostra = elementDe<Etiqueta>(*banc.f2, "fitxergencol", element);
     QVERIFY(mostra);
     banc.f2->show();
     const QImage vista = mostra->grab().toImage();
@@ -264,7 +268,7 @@ void TstForm2Finestra::colorsEtiquetes()
 void TstForm2Finestra::goma()
 {
     BancVisor banc;
-    Imatge* goma = banc.f2->goma;
+    Imatge* goma = control<Imatge>(*banc.f2, "goma");
     QCOMPARE(goma->palette().color(goma->backgroundRole()).rgb(), QColor(0, 0, 0).rgb());
     QVERIFY(goma->autoFillBackground());
     QCOMPARE(goma->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
@@ -333,23 +337,33 @@ void TstForm2Finestra::label4MaiVisible()
 {
     BancVisor banc;
     Form2& f2 = *banc.f2;
-    QVERIFY(f2.Panel3D4->geometry().contains(f2.Label4->geometry()));
+    QVERIFY(
+        control<Panell3D>(f2, "Panel3D4")->geometry().contains(control<Etiqueta>(f2, "Label4")->geometry()));
     // Later siblings paint over earlier ones: Label4 lies under the plot's frame, which is opaque.
     const QObjectList fills = f2.client()->children();
-    QVERIFY(fills.indexOf(f2.Label4) >= 0);
-    QVERIFY(fills.indexOf(f2.Label4) < fills.indexOf(f2.Panel3D4));
+    QVERIFY(fills.indexOf(control<Etiqueta>(f2, "Label4")) >= 0);
+    QVERIFY(fills.indexOf(control<Etiqueta>(f2, "Label4")) <
+            fills.indexOf(control<Panell3D>(f2, "Panel3D4")));
     f2.show();
-    const QPoint dins = f2.Label4->geometry().center() - f2.Panel3D4->pos();
-    QWidget* a = f2.Panel3D4->childAt(dins);
-    QVERIFY(a == f2.PictureGeneral || f2.PictureGeneral->isAncestorOf(a));
+    const QPoint dins =
+        control<Etiqueta>(f2, "Label4")->geometry().center() - control<Panell3D>(f2, "Panel3D4")->pos();
+    QWidget* a = control<Panell3D>(f2, "Panel3D4")->childAt(dins);
+    QVERIFY(a == control<AreaDibuix>(f2, "PictureGeneral") ||
+            control<AreaDibuix>(f2, "PictureGeneral")->isAncestorOf(a));
     // The eraser and the notes panel lie over the note labels and the marker they share the plot with.
-    const QObjectList sobrePlot = f2.PictureGeneral->children();
-    QVERIFY(sobrePlot.indexOf(f2.goma) > sobrePlot.indexOf(f2.Label9[0]));
-    QVERIFY(sobrePlot.indexOf(f2.Panel3DNotas) > sobrePlot.indexOf(f2.Cursor));
-    QVERIFY(sobrePlot.indexOf(f2.Panel3DNotas) > sobrePlot.indexOf(f2.escalageneral));
+    const QObjectList sobrePlot = control<AreaDibuix>(f2, "PictureGeneral")->children();
+    QVERIFY(sobrePlot.indexOf(control<Imatge>(f2, "goma")) >
+            sobrePlot.indexOf(elementDe<Etiqueta>(f2, "Label9", 0)));
+    QVERIFY(sobrePlot.indexOf(control<Panell3D>(f2, "Panel3DNotas")) >
+            sobrePlot.indexOf(control<LiniaControl>(f2, "Cursor")));
+    QVERIFY(sobrePlot.indexOf(control<Panell3D>(f2, "Panel3DNotas")) >
+            sobrePlot.indexOf(control<Etiqueta>(f2, "escalageneral")));
     // The full-scale value reads whole where it overlaps the end of "Escala:".
-    QVERIFY(f2.Label2->geometry().intersects(f2.escalageneral->geometry()));
-    QVERIFY(sobrePlot.indexOf(f2.escalageneral) > sobrePlot.indexOf(f2.Label2));
+    QVERIFY(control<Etiqueta>(f2, "Label2")
+                ->geometry()
+                .intersects(control<Etiqueta>(f2, "escalageneral")->geometry()));
+    QVERIFY(sobrePlot.indexOf(control<Etiqueta>(f2, "escalageneral")) >
+            sobrePlot.indexOf(control<Etiqueta>(f2, "Label2")));
 }
 
 void TstForm2Finestra::fonsMarbre()
@@ -447,21 +461,24 @@ void TstForm2Finestra::estatInicial()
     Form2& f2 = *banc.f2;
     f2.show();
 
-    QVERIFY(!f2.Panel3DNotas->isVisible());
-    QVERIFY(!f2.goma->isVisible());
-    for (Etiqueta* nota : f2.Label9)
-        QVERIFY(!nota->isVisible());
-    QVERIFY(!f2.etiqueta[21]->isVisible());
-    QVERIFY(f2.Cursor->isVisible());
-    QVERIFY(!f2.Framecursor->isEnabled());
-    QVERIFY(!f2.Spin1->isEnabled());
-    QVERIFY(!f2.Spin2->isEnabled());
-    QVERIFY(f2.PushMouse->valor());
-    QVERIFY(!f2.PushCursor->valor());
-    for (Casella3D* casella : f2.fitxer)
-        QVERIFY(!casella->isChecked());
-    for (QWidget* boto : std::initializer_list<QWidget*>{f2.ROI, f2.Zoom2, f2.calc, f2.raya2, f2.Borrar2, f2.notas2,
-                                                         f2.Command1, f2.Command3, f2.Eixir2, f2.Command3D1})
+    QVERIFY(!control<Panell3D>(f2, "Panel3DNotas")->isVisible());
+    QVERIFY(!control<Imatge>(f2, "goma")->isVisible());
+    for (int i = 0; i <= 20; ++i)
+        QVERIFY(!elementDe<Etiqueta>(f2, "Label9", i)->isVisible());
+    QVERIFY(!elementDe<Etiqueta>(f2, "etiqueta", 21)->isVisible());
+    QVERIFY(control<LiniaControl>(f2, "Cursor")->isVisible());
+    QVERIFY(!control<Marc3D>(f2, "Framecursor")->isEnabled());
+    QVERIFY(!control<BotoGir>(f2, "Spin1")->isEnabled());
+    QVERIFY(!control<BotoGir>(f2, "Spin2")->isEnabled());
+    QVERIFY(control<BotoDosEstats>(f2, "PushMouse")->valor());
+    QVERIFY(!control<BotoDosEstats>(f2, "PushCursor")->valor());
+    for (int s = 0; s < 8; ++s)
+        QVERIFY(!elementDe<Casella3D>(f2, "fitxer", s)->isChecked());
+    for (QWidget* boto : std::initializer_list<QWidget*>{
+             control<Boto3D>(f2, "ROI"), control<Boto3D>(f2, "Zoom2"), control<Boto3D>(f2, "calc"),
+             control<Boto3D>(f2, "raya2"), control<Boto3D>(f2, "Borrar2"), control<Boto3D>(f2, "notas2"),
+             control<BotoPush>(f2, "Command1"), control<Boto3D>(f2, "Command3"),
+             control<Boto3D>(f2, "Eixir2"), control<Boto3D>(f2, "Command3D1")})
         QVERIFY2(boto->isEnabled(), qPrintable(boto->objectName()));
 
     // No check marks; everything enabled but the item that clears the notes.
@@ -471,13 +488,13 @@ void TstForm2Finestra::estatInicial()
         QVERIFY2(!a->isChecked(), qPrintable(a->objectName()));
         if (a->objectName().isEmpty())
             continue;
-        QCOMPARE(a->isEnabled(), a != f2.menu2netejar);
+        QCOMPARE(a->isEnabled(), a != control<QAction>(f2, "menu2netejar"));
     }
     QVERIFY(!f2.marcAmbCaixa());
-    QVERIFY(!f2.menu2netejar->isEnabled());
+    QVERIFY(!control<QAction>(f2, "menu2netejar")->isEnabled());
 
-    QCOMPARE(f2.velcur->caption(), QStringLiteral(" 0"));
-    QCOMPARE(f2.Unit->caption(), QStringLiteral("keV"));
+    QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QStringLiteral(" 0"));
+    QCOMPARE(control<Etiqueta>(f2, "Unit")->caption(), QStringLiteral("keV"));
     QCOMPARE(f2.metodeFons, int16_t(1));
     QCOMPARE(f2.modeMoureNota, int16_t(0));
     QCOMPARE(f2.modeRatlla, int16_t(0));
@@ -485,9 +502,10 @@ void TstForm2Finestra::estatInicial()
     QCOMPARE(f2.modeZoom, int16_t(0));
     QCOMPARE(f2.numClic, int16_t(0));
     QCOMPARE(f2.pasCursor, 0);
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
-    QCOMPARE(f2.PictureGeneral->accessibleName(), QStringLiteral("Espectres"));
-    QCOMPARE(f2.PictureGeneral->imatgeRetinguda().pixelColor(10, 10).rgb(), QColor(255, 255, 255).rgb());
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->accessibleName(), QStringLiteral("Espectres"));
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda().pixelColor(10, 10).rgb(),
+             QColor(255, 255, 255).rgb());
 
     // The slot colours, red + 256 green + 65536 blue.
     const int rgb[8][3] = {{0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {0, 255, 0},
@@ -503,14 +521,14 @@ void TstForm2Finestra::creacioSenseMidaEncara()
         m.ampladaGrafic = 4200;
         m.alcadaGrafic = 2400;
     });
-    QCOMPARE(banc.f2->Cursor->x1(), 3900.0);
-    QCOMPARE(banc.f2->Cursor->x2(), 3900.0);
-    QCOMPARE(banc.f2->Cursor->y1(), 2100.0);
-    QCOMPARE(banc.f2->Cursor->y2(), 2025.0);
+    QCOMPARE(control<LiniaControl>(*banc.f2, "Cursor")->x1(), 3900.0);
+    QCOMPARE(control<LiniaControl>(*banc.f2, "Cursor")->x2(), 3900.0);
+    QCOMPARE(control<LiniaControl>(*banc.f2, "Cursor")->y1(), 2100.0);
+    QCOMPARE(control<LiniaControl>(*banc.f2, "Cursor")->y2(), 2025.0);
 
     BancVisor buit;
-    QCOMPARE(buit.f2->Cursor->x1(), -300.0);
-    QCOMPARE(buit.f2->Cursor->y2(), -375.0);
+    QCOMPARE(control<LiniaControl>(*buit.f2, "Cursor")->x1(), -300.0);
+    QCOMPARE(control<LiniaControl>(*buit.f2, "Cursor")->y2(), -375.0);
 }
 
 void TstForm2Finestra::ordresDelMotor_data()
@@ -529,15 +547,17 @@ void TstForm2Finestra::ordresDelMotor()
     QVERIFY(b);
     // Through the interface the engine uses: the command goes off with the picking pointer and comes
     // back with the cross; the buttons that stay on during a pick are left alone.
-    const QList<QWidget*> sempre = {f2.Command3, f2.Eixir2, f2.Command3D1, f2.Command3D3, f2.Command3D2};
+    const QList<QWidget*> sempre = {control<Boto3D>(f2, "Command3"), control<Boto3D>(f2, "Eixir2"),
+                                    control<Boto3D>(f2, "Command3D1"), control<Boto3D>(f2, "Command3D3"),
+                                    control<Boto3D>(f2, "Command3D2")};
     banc.app->posaOrdresActives(false);
     QVERIFY(!b->isEnabled());
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::FletxaAmunt);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::FletxaAmunt);
     for (QWidget* w : sempre)
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
     banc.app->posaOrdresActives(true);
     QVERIFY(b->isEnabled());
-    QCOMPARE(f2.PictureGeneral->punter(), Punter::Creu);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
 }
 
 void TstForm2Finestra::estatPerAlMotor()
@@ -546,16 +566,16 @@ void TstForm2Finestra::estatPerAlMotor()
     Form2& f2 = *banc.f2;
     for (int s = 0; s < 8; ++s)
         QVERIFY(!banc.app->espectreVisible(s));
-    f2.fitxer[5]->setChecked(true);
+    elementDe<Casella3D>(f2, "fitxer", 5)->setChecked(true);
     for (int s = 0; s < 8; ++s)
         QCOMPARE(banc.app->espectreVisible(s), s == 5);
     // Slots no check box shows are never taken as ticked.
     QVERIFY(!f2.espectreVisible(8));
     QVERIFY(!f2.espectreVisible(-1));
     QVERIFY(!banc.app->marcAmbCaixa());
-    f2.menu2boxed->setChecked(true);
+    control<QAction>(f2, "menu2boxed")->setChecked(true);
     QVERIFY(banc.app->marcAmbCaixa());
-    QCOMPARE(&banc.app->superficie(), static_cast<Superficie*>(f2.PictureGeneral));
+    QCOMPARE(&banc.app->superficie(), static_cast<Superficie*>(control<AreaDibuix>(f2, "PictureGeneral")));
 }
 
 QTEST_MAIN(TstForm2Finestra)

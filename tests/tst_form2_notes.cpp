@@ -1,6 +1,6 @@
 // The viewer's notes, eraser and free line, on the real window built by the application object.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include "Nombres.h"
 
@@ -20,11 +20,11 @@ const QColor kRatlla(1, 0, 0); // colour value 1
 struct Visor : BancVisorRedibuixat {
     void nota(const QString& text)
     {
-        f2->TextNota->setText(text);
-        f2->Command3D3->click();
+        control<QuadreText>(*f2, "TextNota")->setText(text);
+        control<Boto3D>(*f2, "Command3D3")->click();
     }
-    Etiqueta* label(int i) const { return f2->Label9[std::size_t(i)]; }
-    bool visible(QWidget* w) const { return w->isVisibleTo(f2->PictureGeneral); }
+    Etiqueta* label(int i) const { return elementDe<Etiqueta>(*f2, "Label9", std::size_t(i)); }
+    bool visible(QWidget* w) const { return w->isVisibleTo(control<AreaDibuix>(*f2, "PictureGeneral")); }
 };
 
 int px(double twips) { return EscalaTwips::pantalla().toPixel(twips); }
@@ -96,16 +96,16 @@ void TstForm2Notes::nota()
     QFETCH(bool, panellObert);
 
     Visor v;
-    QVERIFY(!v.f2->menu2netejar->isEnabled());
-    QVERIFY(!v.visible(v.f2->Panel3DNotas));
-    v.f2->notas2->click();
-    QVERIFY(v.visible(v.f2->Panel3DNotas));
+    QVERIFY(!control<QAction>(*v.f2, "menu2netejar")->isEnabled());
+    QVERIFY(!v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")));
+    control<Boto3D>(*v.f2, "notas2")->click();
+    QVERIFY(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")));
     v.nota(text);
 
     QCOMPARE(v.f2->nombreNotes, 1);
-    QVERIFY(v.f2->menu2netejar->isEnabled());
-    QCOMPARE(v.visible(v.f2->Panel3DNotas), panellObert);
-    QCOMPARE(v.f2->TextNota->text(), text);
+    QVERIFY(control<QAction>(*v.f2, "menu2netejar")->isEnabled());
+    QCOMPARE(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")), panellObert);
+    QCOMPARE(control<QuadreText>(*v.f2, "TextNota")->text(), text);
     Etiqueta* l = v.label(1);
     QVERIFY(v.visible(l));
     QCOMPARE(l->caption(), text);
@@ -120,18 +120,18 @@ void TstForm2Notes::nota()
 void TstForm2Notes::netejaText()
 {
     Visor v;
-    v.f2->notas2->click();
-    v.f2->TextNota->setText("abc");
-    v.f2->Command3D2->click();
-    QCOMPARE(v.f2->TextNota->text(), QString());
-    QVERIFY(v.visible(v.f2->Panel3DNotas));
+    control<Boto3D>(*v.f2, "notas2")->click();
+    control<QuadreText>(*v.f2, "TextNota")->setText("abc");
+    control<Boto3D>(*v.f2, "Command3D2")->click();
+    QCOMPARE(control<QuadreText>(*v.f2, "TextNota")->text(), QString());
+    QVERIFY(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")));
     QCOMPARE(v.f2->nombreNotes, 0);
 }
 
 void TstForm2Notes::limitIEsborrat()
 {
     Visor v;
-    v.f2->notas2->click();
+    control<Boto3D>(*v.f2, "notas2")->click();
     for (int k = 1; k <= 19; ++k)
         v.nota(QStringLiteral("n%1").arg(k));
     QCOMPARE(v.f2->nombreNotes, 19);
@@ -157,7 +157,7 @@ void TstForm2Notes::limitIEsborrat()
     v.label(19)->move(posTwips(3000, 2000));
     v.f2->findChild<QAction*>("menu2netejar")->trigger();
     QCOMPARE(v.f2->nombreNotes, 0);
-    QVERIFY(!v.f2->menu2netejar->isEnabled());
+    QVERIFY(!control<QAction>(*v.f2, "menu2netejar")->isEnabled());
     for (int i = 0; i <= 20; ++i) {
         QVERIFY(!v.visible(v.label(i)));
         QCOMPARE(v.label(i)->caption(), QString());
@@ -184,7 +184,7 @@ void TstForm2Notes::moureNota()
     v.f2->Label9_Click();
     QCOMPARE(v.f2->modeMoureNota, 0);
 
-    v.f2->notas2->click();
+    control<Boto3D>(*v.f2, "notas2")->click();
     v.nota("primera");
     v.nota("segona");
     v.mou(4000, 3000);
@@ -209,31 +209,31 @@ void TstForm2Notes::moureNota()
 void TstForm2Notes::goma()
 {
     Visor v;
-    QVERIFY(!v.visible(v.f2->goma));
-    v.f2->Borrar2->click();
-    QVERIFY(v.visible(v.f2->goma));
-    QCOMPARE(v.f2->goma->pos(), posTwips(5520, 720));
+    QVERIFY(!v.visible(control<Imatge>(*v.f2, "goma")));
+    control<Boto3D>(*v.f2, "Borrar2")->click();
+    QVERIFY(v.visible(control<Imatge>(*v.f2, "goma")));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(5520, 720));
     v.mou(3000, 3000);
-    QCOMPARE(v.f2->goma->pos(), posTwips(5520, 720));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(5520, 720));
 
-    QTest::mouseClick(v.f2->goma, Qt::LeftButton);
+    QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
     QCOMPARE(v.f2->gomaActiva, 1);
     QCOMPARE(v.f2->clicsGoma, 1);
     v.mou(3000, 2000);
-    QCOMPARE(v.f2->goma->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
-    QCOMPARE(v.f2->goma->size(), QSize(px(495), px(495)));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->size(), QSize(px(495), px(495)));
 
-    QTest::mouseClick(v.f2->goma, Qt::LeftButton);
+    QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
     QCOMPARE(v.f2->gomaActiva, 0);
     QCOMPARE(v.f2->clicsGoma, 0);
-    QVERIFY(!v.visible(v.f2->goma));
+    QVERIFY(!v.visible(control<Imatge>(*v.f2, "goma")));
     v.mou(1000, 1000);
-    QCOMPARE(v.f2->goma->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
 
     // Shown again where it stopped.
-    v.f2->Borrar2->click();
-    QVERIFY(v.visible(v.f2->goma));
-    QCOMPARE(v.f2->goma->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
+    control<Boto3D>(*v.f2, "Borrar2")->click();
+    QVERIFY(v.visible(control<Imatge>(*v.f2, "goma")));
+    QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
 }
 
 void TstForm2Notes::gomaEsborraElFons()
@@ -243,24 +243,24 @@ void TstForm2Notes::gomaEsborraElFons()
     const double yFons = v.yComptes(300);
 
     // A free line across the eraser's path, then a least-squares curve over 325..515 on the spectrum.
-    v.f2->raya2->click();
+    control<Boto3D>(*v.f2, "raya2")->click();
     v.clica(v.xCanal(370), yFons - 600);
     v.clica(v.xCanal(370), yFons + 600);
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clica(v.xCanal(400), 1000);
     v.clica(v.xCanal(440), 1000);
-    const QImage retingudaAbans = v.f2->PictureGeneral->imatgeRetinguda().copy();
-    const QImage abans = v.f2->PictureGeneral->imatgeComposta();
+    const QImage retingudaAbans = v.plot()->imatgeRetinguda().copy();
+    const QImage abans = v.plot()->imatgeComposta();
     QVERIFY(comptaOpacs(abans, kGris, columna(abans, v.xCanal(350), yFons, 4)) > 0);
     QVERIFY(comptaOpacs(abans, kGris, columna(abans, v.xCanal(500), yFons, 4)) > 0);
 
     // The eraser follows the curve from channel 330 to 430 in small steps.
-    v.f2->Borrar2->click();
-    QTest::mouseClick(v.f2->goma, Qt::LeftButton);
+    control<Boto3D>(*v.f2, "Borrar2")->click();
+    QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
     for (double x = v.xCanal(330); x <= v.xCanal(430); x += 60)
         v.mou(x, yFons);
 
-    const QImage despres = v.f2->PictureGeneral->imatgeComposta();
+    const QImage despres = v.plot()->imatgeComposta();
     for (int c : {335, 350, 380, 400}) {
         const QRect col = columna(despres, v.xCanal(c), yFons, 4);
         QVERIFY2(comptaOpacs(despres, kGris, col) == 0, qPrintable(QString::number(c)));
@@ -269,21 +269,23 @@ void TstForm2Notes::gomaEsborraElFons()
     // Beyond the path the curve stays; the free line and the spectrum stay everywhere.
     QVERIFY(comptaOpacs(despres, kGris, columna(despres, v.xCanal(500), yFons, 4)) > 0);
     QVERIFY(comptaOpacs(despres, kRatlla, columna(despres, v.xCanal(370), yFons, 30)) > 0);
-    QCOMPARE(v.f2->PictureGeneral->imatgeRetinguda(), retingudaAbans);
+    QCOMPARE(v.plot()->imatgeRetinguda(), retingudaAbans);
     QCOMPARE(comptaOpacs(retingudaAbans, kGris, columna(retingudaAbans, v.xCanal(500), yFons, 4)), 0);
 
     // Near the leading edge of the eraser where it stopped, a stretch it has not left yet keeps the curve;
     // taking the eraser away wipes it too.
-    const QRect llocGoma = v.f2->goma->geometry();
-    const double xGoma = v.f2->PictureGeneral->aTwips(QPointF(llocGoma.right() - 2, llocGoma.center().y())).x();
+    const QRect llocGoma = control<Imatge>(*v.f2, "goma")->geometry();
+    const double xGoma = v.plot()
+                             ->aTwips(QPointF(llocGoma.right() - 2, llocGoma.center().y()))
+                             .x();
     QVERIFY(comptaOpacs(despres, kGris, columna(despres, xGoma, yFons, 4)) > 0);
-    QTest::mouseClick(v.f2->goma, Qt::LeftButton);
-    QVERIFY(!v.visible(v.f2->goma));
-    const QImage amagada = v.f2->PictureGeneral->imatgeComposta();
+    QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
+    QVERIFY(!v.visible(control<Imatge>(*v.f2, "goma")));
+    const QImage amagada = v.plot()->imatgeComposta();
     QCOMPARE(comptaOpacs(amagada, kGris, columna(amagada, xGoma, yFons, 4)), 0);
     QVERIFY(comptaOpacs(amagada, kBlau, columna(amagada, xGoma, yFons, 4)) > 0);
     QVERIFY(comptaOpacs(amagada, kGris, columna(amagada, v.xCanal(500), yFons, 4)) > 0);
-    QCOMPARE(v.f2->PictureGeneral->imatgeRetinguda(), retingudaAbans);
+    QCOMPARE(v.plot()->imatgeRetinguda(), retingudaAbans);
 }
 
 void TstForm2Notes::ratlla_data()
@@ -304,18 +306,18 @@ void TstForm2Notes::ratlla()
     v.m->grossorLinia = int16_t(grossor);
     v.m->estilLinia = int16_t(estil);
     v.omple(1, [](int) { return 0; });
-    QCOMPARE(v.f2->PictureGeneral->grossor(), grossor);
+    QCOMPARE(v.plot()->grossor(), grossor);
 
-    v.f2->raya2->click();
+    control<Boto3D>(*v.f2, "raya2")->click();
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
+    QCOMPARE(v.plot()->punter(), Punter::Creu);
     QCOMPARE(v.f2->modeRatlla, 1);
 
     v.clica(1000, 1000);
     QCOMPARE(v.f2->clicsRatlla, 1);
     QCOMPARE(v.f2->ratllaX1, 1000.0);
     QCOMPARE(v.f2->ratllaY1, 1000.0);
-    QCOMPARE(comptaOpacs(v.f2->PictureGeneral->imatgeRetinguda(), kRatlla), 0);
+    QCOMPARE(comptaOpacs(v.plot()->imatgeRetinguda(), kRatlla), 0);
     QVERIFY(v.ordres(false));
 
     v.clica(3000, 2000);
@@ -325,7 +327,7 @@ void TstForm2Notes::ratlla()
     QCOMPARE(v.f2->ratllaY2, 2000.0);
     QVERIFY(v.ordres(true));
 
-    const QImage img = v.f2->PictureGeneral->imatgeRetinguda();
+    const QImage img = v.plot()->imatgeRetinguda();
     const double dpr = img.devicePixelRatio();
     auto p = [&](double t) { return EscalaTwips::pantalla().toPixelF(t) * dpr; };
     // Nothing of the line's colour outside its box, and along it one run per column (dotted: gaps).
@@ -347,35 +349,35 @@ void TstForm2Notes::ratlla()
                  qPrintable(QStringLiteral("%1 of %2").arg(columnes).arg(amplada)));
     QVERIFY2(gruix >= grossor && gruix <= grossor + 2, qPrintable(QString::number(gruix)));
     // On the retained image only; a full redraw removes it.
-    QCOMPARE(comptaOpacs(v.f2->PictureGeneral->capaPantalla(), kRatlla), 0);
+    QCOMPARE(comptaOpacs(v.plot()->capaPantalla(), kRatlla), 0);
     v.f2->redibuixaVisor();
-    QCOMPARE(comptaOpacs(v.f2->PictureGeneral->imatgeRetinguda(), kRatlla), 0);
+    QCOMPARE(comptaOpacs(v.plot()->imatgeRetinguda(), kRatlla), 0);
 }
 
 void TstForm2Notes::botoPremut()
 {
     Visor v;
     v.omple(1, [](int) { return 100; });
-    emit v.f2->PictureGeneral->botoPremut(Qt::LeftButton, 1234.5, 678.25);
-    QCOMPARE(v.f2->PictureGeneral->posicioActual(), QPointF(1234.5, 678.25));
+    emit v.plot()->botoPremut(Qt::LeftButton, 1234.5, 678.25);
+    QCOMPARE(v.plot()->posicioActual(), QPointF(1234.5, 678.25));
 
     // The right button is the reset: start-up range, buttons back, the position kept.
-    v.f2->Zoom2->click();
+    control<Boto3D>(*v.f2, "Zoom2")->click();
     QVERIFY(v.ordres(false));
     v.m->canalInicial = 512;
     v.m->canalFinal = 768;
     v.m->canalsVisibles = 256;
-    emit v.f2->PictureGeneral->botoPremut(Qt::RightButton, 50, 60);
+    emit v.plot()->botoPremut(Qt::RightButton, 50, 60);
     QCOMPARE(v.m->canalInicial, 0);
     QCOMPARE(v.m->canalFinal, 2047);
     QCOMPARE(v.m->canalsVisibles, 2050);
     QCOMPARE(v.f2->numClic, 0);
     QVERIFY(v.ordres(true));
-    QCOMPARE(v.f2->PictureGeneral->posicioActual(), QPointF(1234.5, 678.25));
+    QCOMPARE(v.plot()->posicioActual(), QPointF(1234.5, 678.25));
 
     // Any other button does neither.
-    emit v.f2->PictureGeneral->botoPremut(Qt::MiddleButton, 10, 10);
-    QCOMPARE(v.f2->PictureGeneral->posicioActual(), QPointF(1234.5, 678.25));
+    emit v.plot()->botoPremut(Qt::MiddleButton, 10, 10);
+    QCOMPARE(v.plot()->posicioActual(), QPointF(1234.5, 678.25));
 }
 
 void TstForm2Notes::sobreElsFills_data()
@@ -399,17 +401,17 @@ void TstForm2Notes::sobreElsFills()
     // The pointer moved by the window system in small steps, so every step after the first lands on
     // the control that follows it (or on the label it crosses), not on the bare plot.
     Visor v;
-    AreaDibuix* plot = v.f2->PictureGeneral;
+    AreaDibuix* plot = v.plot();
     QPoint p(150, 120);
     if (fill == QLatin1String("nota")) {
-        v.f2->notas2->click();
+        control<Boto3D>(*v.f2, "notas2")->click();
         v.nota("abcdefgh");
         v.f2->Label9_Click();
     } else if (fill == QLatin1String("goma")) {
-        v.f2->Borrar2->click();
-        QTest::mouseClick(v.f2->goma, Qt::LeftButton);
+        control<Boto3D>(*v.f2, "Borrar2")->click();
+        QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
     } else {
-        p = v.f2->Label2->geometry().topLeft() + QPoint(2, 4);
+        p = control<Etiqueta>(*v.f2, "Label2")->geometry().topLeft() + QPoint(2, 4);
     }
     QTest::mouseMove(plot, p);
     QTest::mouseMove(plot, p);
@@ -422,15 +424,15 @@ void TstForm2Notes::sobreElsFills()
         QVERIFY(v.label(1)->geometry().contains(p + QPoint(1, 1)));
         QVERIFY((v.label(1)->pos() - p).manhattanLength() <= 1);
     } else if (fill == QLatin1String("goma")) {
-        QVERIFY(v.f2->goma->geometry().contains(p));
-        QVERIFY((v.f2->goma->geometry().center() - p).manhattanLength() <= 2);
+        QVERIFY(control<Imatge>(*v.f2, "goma")->geometry().contains(p));
+        QVERIFY((control<Imatge>(*v.f2, "goma")->geometry().center() - p).manhattanLength() <= 2);
     } else {
-        QVERIFY(v.f2->Label2->geometry().contains(p));
+        QVERIFY(control<Etiqueta>(*v.f2, "Label2")->geometry().contains(p));
     }
     // The readout follows the pointer there too.
     const double x = plot->aTwips(QPointF(p)).x();
     const double canal = (x - 300) * v.m->canalsVisibles / (v.m->ampladaGrafic - 600.0) + v.m->canalInicial;
-    QCOMPARE(v.f2->LabelXmouse->caption(), QString::fromStdString(textSimple(canal)));
+    QCOMPARE(control<Etiqueta>(*v.f2, "LabelXmouse")->caption(), QString::fromStdString(textSimple(canal)));
 }
 
 QTEST_MAIN(TstForm2Notes)

@@ -1,6 +1,6 @@
 // Drawing style, the frame switch, the spectrum selection and the window commands of the viewer.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include "Textos.h"
 
@@ -82,7 +82,7 @@ void TstForm2Ordres::estils()
 
     QCOMPARE(int(banc.m->modeLinia), mode);
     QCOMPARE(int(banc.m->estilLinia), estil);
-    QCOMPARE(f2.PictureGeneral->estil(), estil);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->estil(), estil);
     QVERIFY(!teMarcaVella(banc));
     const QImage img = banc.retinguda();
     const QList<int> files = filesAmbColor(img, kBlau);
@@ -122,13 +122,13 @@ void TstForm2Ordres::grossor()
     f2.findChild<QAction*>(linia)->trigger();
     marcaVella(f2);
 
-    f2.menu2N[grossor]->trigger();
+    control<QAction>(f2, QStringLiteral("menu2%1").arg(grossor))->trigger();
 
     QCOMPARE(int(banc.m->grossorLinia), grossor);
     QCOMPARE(int(banc.m->estilLinia), estil);
     QCOMPARE(int(banc.m->modeLinia), 1);
-    QCOMPARE(f2.PictureGeneral->grossor(), grossor);
-    QCOMPARE(f2.PictureGeneral->estil(), estil);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->grossor(), grossor);
+    QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->estil(), estil);
     QVERIFY(!teMarcaVella(banc));
     // The flat trace is as thick as the pen.
     const QImage img = banc.retinguda();
@@ -144,22 +144,24 @@ void TstForm2Ordres::desmarcaIOk()
     Form2& f2 = *banc.f2;
     banc.omple(1, [](int) { return 300; });
     banc.omple(2, [](int) { return 600; });
-    QTest::mouseClick(f2.Command3D1, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Command3D1"), Qt::LeftButton);
     QVERIFY(comptaColor(banc.retinguda(), kBlau) > 0);
     QVERIFY(comptaColor(banc.retinguda(), kVermell) > 0);
 
-    QTest::mouseClick(f2.fitxer[1], Qt::LeftButton, {}, QPoint(6, f2.fitxer[1]->height() / 2));
-    QVERIFY(!f2.fitxer[1]->isChecked());
+    QTest::mouseClick(elementDe<Casella3D>(f2, "fitxer", 1), Qt::LeftButton, {},
+                      QPoint(6, elementDe<Casella3D>(f2, "fitxer", 1)->height() / 2));
+    QVERIFY(!elementDe<Casella3D>(f2, "fitxer", 1)->isChecked());
     QVERIFY(!banc.app->espectreVisible(1));
     // The check box itself redraws nothing.
     QVERIFY(comptaColor(banc.retinguda(), kBlau) > 0);
 
-    QTest::mouseClick(f2.Command3D1, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Command3D1"), Qt::LeftButton);
     QCOMPARE(comptaColor(banc.retinguda(), kBlau), 0);
     QVERIFY(colorPropDe(banc.retinguda(), kVermell, banc.xCanal(1000), banc.yComptes(600)));
 
-    QTest::mouseClick(f2.fitxer[1], Qt::LeftButton, {}, QPoint(6, f2.fitxer[1]->height() / 2));
-    QTest::mouseClick(f2.Command3D1, Qt::LeftButton);
+    QTest::mouseClick(elementDe<Casella3D>(f2, "fitxer", 1), Qt::LeftButton, {},
+                      QPoint(6, elementDe<Casella3D>(f2, "fitxer", 1)->height() / 2));
+    QTest::mouseClick(control<Boto3D>(f2, "Command3D1"), Qt::LeftButton);
     QVERIFY(colorPropDe(banc.retinguda(), kBlau, banc.xCanal(1000), banc.yComptes(300)));
 }
 
@@ -188,24 +190,24 @@ void TstForm2Ordres::boxed()
     QVERIFY(negreA(true, dalt) < 0.1);
     QVERIFY(negreA(false, dreta) < 0.1);
 
-    f2.menu2boxed->trigger();
-    QVERIFY(f2.menu2boxed->isChecked());
+    control<QAction>(f2, "menu2boxed")->trigger();
+    QVERIFY(control<QAction>(f2, "menu2boxed")->isChecked());
     QVERIFY(banc.app->marcAmbCaixa());
     QVERIFY(negreA(true, dalt) > 0.95);
     QVERIFY(negreA(false, dreta) > 0.95);
     QVERIFY(teMarcaVella(banc)); // drawn over, not cleared
 
-    f2.menu2boxed->trigger();
-    QVERIFY(!f2.menu2boxed->isChecked());
+    control<QAction>(f2, "menu2boxed")->trigger();
+    QVERIFY(!control<QAction>(f2, "menu2boxed")->isChecked());
     QVERIFY(negreA(true, dalt) > 0.95); // stays until the next full redraw
     QVERIFY(teMarcaVella(banc));
-    QTest::mouseClick(f2.Command3D1, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Command3D1"), Qt::LeftButton);
     QVERIFY(negreA(true, dalt) < 0.1);
     QVERIFY(negreA(false, dreta) < 0.1);
 
     // Called as a handler it flips the mark once too.
     f2.menu2boxed_Click();
-    QVERIFY(f2.menu2boxed->isChecked());
+    QVERIFY(control<QAction>(f2, "menu2boxed")->isChecked());
     QVERIFY(negreA(true, dalt) > 0.95);
 }
 
@@ -219,10 +221,10 @@ void TstForm2Ordres::dobleClic()
     banc.m->alcadaGrafic = 2500;
     marcaVella(f2);
 
-    QTest::mouseDClick(f2.PictureGeneral, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseDClick(control<AreaDibuix>(f2, "PictureGeneral"), Qt::LeftButton, {}, QPoint(100, 100));
 
-    QCOMPARE(double(banc.m->ampladaGrafic), f2.PictureGeneral->ampladaEscala());
-    QCOMPARE(double(banc.m->alcadaGrafic), f2.PictureGeneral->alcadaEscala());
+    QCOMPARE(double(banc.m->ampladaGrafic), control<AreaDibuix>(f2, "PictureGeneral")->ampladaEscala());
+    QCOMPARE(double(banc.m->alcadaGrafic), control<AreaDibuix>(f2, "PictureGeneral")->alcadaEscala());
     QVERIFY(teMarcaVella(banc));
     const QImage img = banc.retinguda();
     QVERIFY(colorPropDe(img, kNegre, banc.m->ampladaGrafic - 400, banc.m->alcadaGrafic - 300));
@@ -233,8 +235,8 @@ void TstForm2Ordres::eixir2()
 {
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
-    f2.menu2es512->trigger();
-    QTest::mouseClick(f2.Eixir2, Qt::LeftButton);
+    control<QAction>(f2, "menu2es512")->trigger();
+    QTest::mouseClick(control<Boto3D>(f2, "Eixir2"), Qt::LeftButton);
     QVERIFY(!f2.isVisible());
     QWidget& principal = banc.app->form1();
     QVERIFY(principal.isVisible());
@@ -242,7 +244,7 @@ void TstForm2Ordres::eixir2()
     // Hidden, not rebuilt: shown again it keeps what it had.
     f2.show();
     QCOMPARE(&banc.app->form2(), &f2);
-    QCOMPARE(f2.escalageneral->caption(), QStringLiteral("512"));
+    QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("512"));
 }
 
 void TstForm2Ordres::quadreTancar()
@@ -251,7 +253,7 @@ void TstForm2Ordres::quadreTancar()
     Form2& f2 = *banc.f2;
     QWidget& principal = banc.app->form1();
     principal.hide();
-    f2.menu2es512->trigger();
+    control<QAction>(f2, "menu2es512")->trigger();
     // The window's close box: back to the main window, nothing asked, the viewer kept as it was.
     QVERIFY(!f2.close());
     QVERIFY(!f2.isVisible());
@@ -260,7 +262,7 @@ void TstForm2Ordres::quadreTancar()
     QCOMPARE(banc.missatges.acabat, 0);
     f2.show();
     QCOMPARE(&banc.app->form2(), &f2);
-    QCOMPARE(f2.escalageneral->caption(), QStringLiteral("512"));
+    QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("512"));
 }
 
 void TstForm2Ordres::eixir_data()
@@ -280,7 +282,7 @@ void TstForm2Ordres::eixir()
     const QImage abans = banc.retinguda();
     banc.missatges.resposta = resposta;
 
-    f2.menu2eixir->trigger();
+    control<QAction>(f2, "menu2eixir")->trigger();
 
     QCOMPARE(banc.missatges.preguntes, std::vector<std::string>{textos::estasSegur});
     QCOMPARE(banc.missatges.acabat, resposta ? 1 : 0);
@@ -299,15 +301,16 @@ void TstForm2Ordres::portapapers()
     f2.Command3D1_Click();
     const QImage abans = banc.retinguda().convertToFormat(QImage::Format_RGB32);
     // A background curve lives only on the screen.
-    f2.PictureGeneral->posaModeRetingut(false);
+    control<AreaDibuix>(f2, "PictureGeneral")->posaModeRetingut(false);
     for (double x = 1000; x < 8000; x += 10)
-        f2.PictureGeneral->punt(x, 1500, kGrisClar);
-    f2.PictureGeneral->posaModeRetingut(true);
+        control<AreaDibuix>(f2, "PictureGeneral")->punt(x, 1500, kGrisClar);
+    control<AreaDibuix>(f2, "PictureGeneral")->posaModeRetingut(true);
     const QColor gris = colorDe(kGrisClar);
-    QVERIFY(comptaColor(f2.PictureGeneral->imatgeComposta(), gris) > comptaColor(abans, gris) + 100);
+    QVERIFY(comptaColor(control<AreaDibuix>(f2, "PictureGeneral")->imatgeComposta(), gris) >
+            comptaColor(abans, gris) + 100);
     QGuiApplication::clipboard()->clear();
 
-    QTest::mouseClick(f2.Command3, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(f2, "Command3"), Qt::LeftButton);
 
     const QImage copiada = QGuiApplication::clipboard()->image();
     QVERIFY(!copiada.isNull());
@@ -322,7 +325,7 @@ void TstForm2Ordres::calculadoraAbsent()
         if (!QStandardPaths::findExecutable(QLatin1String(nom)).isEmpty())
             QSKIP("a calculator is installed here; the test does not start programs");
     BancVisorObert banc;
-    QTest::mouseClick(banc.f2->calc, Qt::LeftButton);
+    QTest::mouseClick(control<Boto3D>(*banc.f2, "calc"), Qt::LeftButton);
     QCOMPARE(banc.missatges.mostrats, std::vector<std::string>{textos::senseCalculadora});
     QVERIFY(banc.f2->isVisible());
 }

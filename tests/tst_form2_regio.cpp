@@ -1,7 +1,7 @@
 // The viewer's region pick, background points, result panel and Gaussian command, driven through the
 // plot's own mouse signals on the real window built by the application object.
 
-#include "tst_form2_banc.h"
+#include "BancVisor.h"
 
 #include "Form1.h"
 #include "Textos.h"
@@ -31,7 +31,8 @@ struct Visor : BancVisorRedibuixat {
 
     QStringList resultats() const
     {
-        return {f2->ABruta->caption(), f2->ANeta->caption(), f2->Centroide->caption(), f2->FWHM->caption()};
+        return {control<Etiqueta>(*f2, "ABruta")->caption(), control<Etiqueta>(*f2, "ANeta")->caption(),
+                control<Etiqueta>(*f2, "Centroide")->caption(), control<Etiqueta>(*f2, "FWHM")->caption()};
     }
     QStringList mostrats() const
     {
@@ -42,7 +43,7 @@ struct Visor : BancVisorRedibuixat {
     }
     double fons(double x) const { return m->fonsA * x * x * x + m->fonsB * x * x + m->fonsC * x + m->fonsD; }
 
-    QImage capa() const { return f2->PictureGeneral->capaPantalla(); }
+    QImage capa() const { return control<AreaDibuix>(*f2, "PictureGeneral")->capaPantalla(); }
     int pixel(const QImage& img, double twips) const
     {
         return int(std::floor(EscalaTwips::pantalla().toPixelF(twips) * img.devicePixelRatio()));
@@ -176,9 +177,9 @@ void TstForm2Regio::regio()
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
     const QImage retingudaAbans = v.retinguda().copy();
 
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::FletxaAmunt);
+    QCOMPARE(v.plot()->punter(), Punter::FletxaAmunt);
     v.clicaCanal(primer);
     QCOMPARE(v.m->roiInici, primer);
     QCOMPARE(v.f2->numClic, 2);
@@ -197,8 +198,8 @@ void TstForm2Regio::regio()
     QCOMPARE(v.f2->modeRegio, 0);
     QCOMPARE(v.f2->numClic, 1);
     QVERIFY(v.ordres(true));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
-    QVERIFY(v.f2->PictureGeneral->modeRetingut());
+    QCOMPARE(v.plot()->punter(), Punter::Creu);
+    QVERIFY(v.plot()->modeRetingut());
 
     if (minimsQuadrats) {
         QCOMPARE(v.m->fonsA, 0.0);
@@ -226,7 +227,7 @@ void TstForm2Regio::mateixCanal()
     v.omple(1, espectre(10, 0, triangle(110, 5, 50)));
     // A background method is pending: the refused second pick must leave the click before it.
     v.tria("menu2roigrado2");
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(100);
     QCOMPARE(v.f2->nombrePuntsFons, 1);
     v.clicaCanal(100);
@@ -236,17 +237,17 @@ void TstForm2Regio::mateixCanal()
     QCOMPARE(v.f2->modeRegio, 0);
     QCOMPARE(v.f2->numClic, 2);
     QVERIFY(v.ordres(false));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::FletxaAmunt);
+    QCOMPARE(v.plot()->punter(), Punter::FletxaAmunt);
     QCOMPARE(v.resultats(), (QStringList{"", " ", "  ", ""}));
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
 
     // Only the right button brings the buttons back; then ROI works again.
     v.clicDret();
     QVERIFY(v.ordres(true));
-    QCOMPARE(v.f2->PictureGeneral->punter(), Punter::Creu);
+    QCOMPARE(v.plot()->punter(), Punter::Creu);
     v.tria("menu2grado1");
     v.missatges.buida();
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     QCOMPARE(v.f2->modeRegio, 1);
     v.clicaCanal(100);
     v.clicaCanal(120);
@@ -261,9 +262,9 @@ void TstForm2Regio::regioAbansQueZoom()
     // two after them.
     Visor v;
     v.omple(1, espectre(10, 0, triangle(110, 5, 50)));
-    v.f2->Zoom2->click();
+    control<Boto3D>(*v.f2, "Zoom2")->click();
     v.clicDret();
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     QCOMPARE(v.f2->modeZoom, 1);
     v.clicaCanal(100);
     v.clicaCanal(120);
@@ -310,7 +311,7 @@ void TstForm2Regio::puntsFons()
     QCOMPARE(v.f2->metodeFons, metode);
     v.m->fonsA = v.m->fonsB = v.m->fonsC = v.m->fonsD = 7;
     // The fit switches the buttons on at its end.
-    v.f2->ROI->setEnabled(false);
+    control<Boto3D>(*v.f2, "ROI")->setEnabled(false);
     const QImage retingudaAbans = v.retinguda().copy();
 
     const int n = int(punts.size());
@@ -349,7 +350,7 @@ void TstForm2Regio::puntsFons()
         QCOMPARE(comptaOpacs(capa, kGris), 0);
     }
     QCOMPARE(v.retinguda(), retingudaAbans);
-    QVERIFY(v.f2->PictureGeneral->modeRetingut());
+    QVERIFY(v.plot()->modeRetingut());
 }
 
 void TstForm2Regio::parabolaSenseAjust()
@@ -374,7 +375,7 @@ void TstForm2Regio::parabolaSenseAjust()
     const QImage capaAbans = v.capa().copy();
     QVERIFY(comptaOpacs(capaAbans, kGris) > 0);
 
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(145);
     v.clicaCanal(155);
 
@@ -397,7 +398,7 @@ void TstForm2Regio::metodePendentAmbRoi()
     v.tria("menu2roigrado2");
     v.m->fonsA = v.m->fonsB = v.m->fonsC = 0;
     v.m->fonsD = 10;
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaPunt(100, 10);
     v.clicaPunt(120, 10);
 
@@ -455,7 +456,7 @@ void TstForm2Regio::dosEspectres()
     Visor v;
     v.omple(3, [](int) { return 1; });
     v.omple(5, espectre(10, 0, triangle(110, 5, 50)));
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(100);
     v.clicaCanal(120);
     QCOMPARE(v.mostrats(), (QStringList{textos::nomesUnEspectre, textos::errorFons}));
@@ -482,11 +483,11 @@ void TstForm2Regio::gaussianaDespresRegio()
     const QList<QPoint> pic = gaussiana(500, 3, 5000);
     Visor v;
     v.omple(1, espectre(20, 0, pic));
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(485);
     v.clicaCanal(515);
     QVERIFY(v.mostrats().isEmpty());
-    QCOMPARE(v.f2->Centroide->caption(), "500.");
+    QCOMPARE(control<Etiqueta>(*v.f2, "Centroide")->caption(), "500.");
 
     // A later straight-line fit at 300 counts is the polynomial in force, and a new region is half picked.
     v.tria("menu2recta");
@@ -494,7 +495,7 @@ void TstForm2Regio::gaussianaDespresRegio()
     v.clicaPunt(800, 300);
     QVERIFY(std::abs(v.m->fonsD - 300) < 1e-9);
     v.f2->redibuixaVisor();
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(700);
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
     const QImage retingudaAbans = v.retinguda().copy();
@@ -522,19 +523,19 @@ void TstForm2Regio::gaussianaDespresRegio()
     QCOMPARE(v.m->centroide, 0.0);
     QCOMPARE(v.m->variancia, 0.0);
     QCOMPARE(v.m->fwhm, 0.0);
-    QVERIFY(v.f2->PictureGeneral->modeRetingut());
+    QVERIFY(v.plot()->modeRetingut());
 
     // The half-picked region completes from its own first channel.
     v.tria("menu2grado1");
     v.clicaCanal(720);
-    QCOMPARE(v.f2->ABruta->caption(), QString::number(21 * 20));
+    QCOMPARE(control<Etiqueta>(*v.f2, "ABruta")->caption(), QString::number(21 * 20));
 }
 
 void TstForm2Regio::gaussianaEscalaPetita()
 {
     Visor v;
     v.omple(1, espectre(20, 0, gaussiana(500, 3, 5000)));
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(485);
     v.clicaCanal(515);
     v.tria("menu2es100");
@@ -562,12 +563,12 @@ void TstForm2Regio::mostraReal()
     // Loaded and opened as the user does it in the main window.
     Visor v;
     Form1& f1 = v.app->finestraPrincipal();
-    f1.FitxObrir->setText(cami);
-    f1.OptionEx[opcio]->setChecked(true);
-    f1.Command1Abrir[0]->click();
+    control<QuadreText>(f1, "FitxObrir")->setText(cami);
+    elementDe<Opcio3D>(f1, "OptionEx", opcio)->setChecked(true);
+    elementDe<BotoPush>(f1, "Command1Abrir", 0)->click();
     QVERIFY(v.mostrats().isEmpty());
     QCOMPARE(v.m->nombreEspectres, 1);
-    f1.Command3DZoom->click();
+    control<Boto3D>(f1, "Command3DZoom")->click();
     v.tria("menu2octau4");
     v.tria("menu2es8K");
 
@@ -577,7 +578,7 @@ void TstForm2Regio::mostraReal()
     for (int j = primer; j <= darrer; ++j)
         bruta += v.m->comptes(j, 0);
 
-    v.f2->ROI->click();
+    control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(primer);
     v.clicaCanal(darrer);
     const QStringList ambRatoli = v.resultats();
@@ -591,23 +592,23 @@ void TstForm2Regio::mostraReal()
 
     // The same region picked with the cursor: parked on 768 by the mouse button, then steps of 46 reach
     // 860 and 906.
-    v.f2->ANeta->posaCaption(QString());
-    QTest::mouseClick(v.f2->PushMouse, Qt::LeftButton);
+    control<Etiqueta>(*v.f2, "ANeta")->posaCaption(QString());
+    QTest::mouseClick(control<BotoDosEstats>(*v.f2, "PushMouse"), Qt::LeftButton);
     QCOMPARE(v.f2->canalCursor, 768);
-    QTest::mouseClick(v.f2->PushCursor, Qt::LeftButton);
-    QVERIFY(!v.f2->PushMouse->valor());
-    QVERIFY(v.f2->Framecursor->isEnabled());
+    QTest::mouseClick(control<BotoDosEstats>(*v.f2, "PushCursor"), Qt::LeftButton);
+    QVERIFY(!control<BotoDosEstats>(*v.f2, "PushMouse")->valor());
+    QVERIFY(control<Marc3D>(*v.f2, "Framecursor")->isEnabled());
     for (int k = 0; k < 46; ++k)
-        emit v.f2->Spin1->amunt();
+        emit control<BotoGir>(*v.f2, "Spin1")->amunt();
     QCOMPARE(v.f2->pasCursor, 46);
-    v.f2->ROI->click();
-    QTest::keyClick(v.f2->PictureGeneral, '6');
-    QTest::keyClick(v.f2->PictureGeneral, '6');
-    QCOMPARE(v.f2->LabelXmouse->caption(), QString::number(primer));
+    control<Boto3D>(*v.f2, "ROI")->click();
+    QTest::keyClick(v.plot(), '6');
+    QTest::keyClick(v.plot(), '6');
+    QCOMPARE(control<Etiqueta>(*v.f2, "LabelXmouse")->caption(), QString::number(primer));
     // The pointer stands anywhere: in cursor mode only the marker counts.
     v.clica(2000, 2000);
-    QTest::keyClick(v.f2->PictureGeneral, '6');
-    QCOMPARE(v.f2->LabelXmouse->caption(), QString::number(darrer));
+    QTest::keyClick(v.plot(), '6');
+    QCOMPARE(control<Etiqueta>(*v.f2, "LabelXmouse")->caption(), QString::number(darrer));
     v.clica(7000, 1000);
     QCOMPARE(v.resultats(), ambRatoli);
     QVERIFY(v.mostrats().isEmpty());

@@ -1,4 +1,5 @@
 #include "Aplicacio.h"
+#include "Control.h"
 #include "Controls.h"
 #include "Fonts.h"
 #include "Form1.h"
@@ -108,7 +109,7 @@ void TestForm4::relleu()
     QVERIFY(f1.isVisible());
     QVERIFY(f1.windowState() & Qt::WindowMaximized);
     // The main window's start-up ran.
-    QCOMPARE(f1.ComboExtensions->count(), 5);
+    QCOMPARE(control<Combo>(f1, "ComboExtensions")->count(), 5);
     QVERIFY(f4.isHidden());
     QVERIFY(!f4.Panelcomi->isHidden());
     QVERIFY(!f4.Timer1->isActive());
@@ -137,21 +138,21 @@ void TestForm4::about()
     f4.Timer1_Timer();
     Form1& f1 = app.finestraPrincipal();
 
-    f1.menuabout->trigger();
+    control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
     QVERIFY(f4.Comi->isVisible());
     QVERIFY(f1.isVisible());
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!f4.Timer1->isActive());
     // Shown again while up, it stays.
-    f1.menuabout->trigger();
+    control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
 
     QTest::mouseClick(f4.Comi, Qt::LeftButton);
     QVERIFY(f4.isHidden());
     QVERIFY(f1.isVisible());
     QVERIFY(!f4.Panelcomi->isHidden());
-    f1.menuabout->trigger();
+    control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
     QVERIFY(f4.Comi->isVisible());
 }

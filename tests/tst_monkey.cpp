@@ -7,6 +7,7 @@
 // ZENTAVO_MONKEY_SEED and ZENTAVO_MONKEY_EVENTS override the seed and the count to replay a failure.
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Controls.h"
 #include "Form1.h"
 #include "Form2.h"
@@ -224,8 +225,8 @@ QString TestMonkey::textAtzar()
 // The folder list may wander up to the root; loads stay on the working folder's few files.
 void TestMonkey::mantenCarpeta()
 {
-    if (!QDir::cleanPath(m_f1->DirObrir->path()).startsWith(m_carpeta)) {
-        m_f1->DirObrir->posaCami(m_carpeta);
+    if (!QDir::cleanPath(control<LlistaCarpetes>(*m_f1, "DirObrir")->path()).startsWith(m_carpeta)) {
+        control<LlistaCarpetes>(*m_f1, "DirObrir")->posaCami(m_carpeta);
         m_f1->DirObrir_Change();
     }
 }
@@ -265,38 +266,44 @@ QString TestMonkey::llistes()
     switch (aLAtzar(5)) {
     case 0:
     case 1: {
-        if (f1.FileObrir->count() == 0)
+        if (control<LlistaFitxers>(f1, "FileObrir")->count() == 0)
             return QStringLiteral("file list empty");
-        const int i = aLAtzar(f1.FileObrir->count());
-        f1.FileObrir->scrollToItem(f1.FileObrir->item(i));
-        const QPoint p = f1.FileObrir->visualItemRect(f1.FileObrir->item(i)).center();
-        QTest::mouseClick(f1.FileObrir->viewport(), Qt::LeftButton, {}, p);
+        const int i = aLAtzar(control<LlistaFitxers>(f1, "FileObrir")->count());
+        control<LlistaFitxers>(f1, "FileObrir")
+            ->scrollToItem(control<LlistaFitxers>(f1, "FileObrir")->item(i));
+        const QPoint p = control<LlistaFitxers>(f1, "FileObrir")
+                             ->visualItemRect(control<LlistaFitxers>(f1, "FileObrir")->item(i))
+                             .center();
+        QTest::mouseClick(control<LlistaFitxers>(f1, "FileObrir")->viewport(), Qt::LeftButton, {}, p);
         return QStringLiteral("click file %1").arg(i);
     }
     case 2: {
-        if (f1.DirObrir->count() == 0)
+        if (control<LlistaCarpetes>(f1, "DirObrir")->count() == 0)
             return QStringLiteral("folder list empty");
-        const int i = aLAtzar(f1.DirObrir->count());
-        f1.DirObrir->scrollToItem(f1.DirObrir->item(i));
-        const QPoint p = f1.DirObrir->visualItemRect(f1.DirObrir->item(i)).center();
+        const int i = aLAtzar(control<LlistaCarpetes>(f1, "DirObrir")->count());
+        control<LlistaCarpetes>(f1, "DirObrir")
+            ->scrollToItem(control<LlistaCarpetes>(f1, "DirObrir")->item(i));
+        const QPoint p = control<LlistaCarpetes>(f1, "DirObrir")
+                             ->visualItemRect(control<LlistaCarpetes>(f1, "DirObrir")->item(i))
+                             .center();
         if (moneda(50))
-            QTest::mouseDClick(f1.DirObrir->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseDClick(control<LlistaCarpetes>(f1, "DirObrir")->viewport(), Qt::LeftButton, {}, p);
         else
-            QTest::mouseClick(f1.DirObrir->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseClick(control<LlistaCarpetes>(f1, "DirObrir")->viewport(), Qt::LeftButton, {}, p);
         return QStringLiteral("folder %1").arg(i);
     }
     case 3: {
-        const int i = aLAtzar(f1.ComboExtensions->count() + 1) - 1;
-        f1.ComboExtensions->setCurrentIndex(i);
-        emit f1.ComboExtensions->activated(i);
+        const int i = aLAtzar(control<Combo>(f1, "ComboExtensions")->count() + 1) - 1;
+        control<Combo>(f1, "ComboExtensions")->setCurrentIndex(i);
+        emit control<Combo>(f1, "ComboExtensions")->activated(i);
         return QStringLiteral("file type %1").arg(i);
     }
     default: {
-        if (f1.DriveObrir->count() == 0)
+        if (control<LlistaUnitats>(f1, "DriveObrir")->count() == 0)
             return QStringLiteral("drive list empty");
-        const int i = aLAtzar(f1.DriveObrir->count());
-        f1.DriveObrir->setCurrentIndex(i);
-        emit f1.DriveObrir->activated(i);
+        const int i = aLAtzar(control<LlistaUnitats>(f1, "DriveObrir")->count());
+        control<LlistaUnitats>(f1, "DriveObrir")->setCurrentIndex(i);
+        emit control<LlistaUnitats>(f1, "DriveObrir")->activated(i);
         return QStringLiteral("drive %1").arg(i);
     }
     }
@@ -376,7 +383,7 @@ QString TestMonkey::ratoli(AreaDibuix* area, const char* nom)
 
 QString TestMonkey::tecles()
 {
-    AreaDibuix* area = m_f2->PictureGeneral;
+    AreaDibuix* area = control<AreaDibuix>(*m_f2, "PictureGeneral");
     static const QString teclesPla = QStringLiteral("4646464646 +-0123456789abzé\r\x1b\t\b");
     const int n = 1 + aLAtzar(4);
     QString que;
@@ -400,13 +407,15 @@ QString TestMonkey::escriu()
 {
     Form1& f1 = *m_f1;
     Form2& f2 = *m_f2;
-    QuadreText* caixes[] = {f1.eme, f1.Ene, f1.Unitats, f2.TextNota, f1.FitxObrir};
+    QuadreText* caixes[] = {control<QuadreText>(f1, "eme"), control<QuadreText>(f1, "Ene"),
+                            control<QuadreText>(f1, "Unitats"), control<QuadreText>(f2, "TextNota"),
+                            control<QuadreText>(f1, "FitxObrir")};
     QuadreText* c = caixes[aLAtzar(5)];
     if (!c->isVisible()) {
         // The panels open through their own buttons first.
-        if (c == f2.TextNota)
+        if (c == control<QuadreText>(f2, "TextNota"))
             f2.notas2_Click();
-        else if (c != f1.FitxObrir)
+        else if (c != control<QuadreText>(f1, "FitxObrir"))
             f1.Command3_Click();
     }
     if (moneda(30)) {
@@ -425,10 +434,11 @@ QString TestMonkey::carrega()
     Form1& f1 = *m_f1;
     const QString cami = m_fitxers[aLAtzar(int(m_fitxers.size()))];
     const int opcio = aLAtzar(2);
-    f1.FitxObrir->setText(cami);
-    f1.OptionEx[std::size_t(opcio)]->setChecked(true);
-    if (f1.Command1Abrir[0]->isVisible() && f1.Command1Abrir[0]->isEnabled())
-        QTest::mouseClick(f1.Command1Abrir[0], Qt::LeftButton);
+    control<QuadreText>(f1, "FitxObrir")->setText(cami);
+    elementDe<Opcio3D>(f1, "OptionEx", std::size_t(opcio))->setChecked(true);
+    if (elementDe<BotoPush>(f1, "Command1Abrir", 0)->isVisible() &&
+        elementDe<BotoPush>(f1, "Command1Abrir", 0)->isEnabled())
+        QTest::mouseClick(elementDe<BotoPush>(f1, "Command1Abrir", 0), Qt::LeftButton);
     else
         f1.Command1Abrir_Click(0);
     return QStringLiteral("load %1 as %2").arg(QFileInfo(cami).fileName(), opcio == 0 ? ".cal" : ".bin");
@@ -472,33 +482,36 @@ QString TestMonkey::handler()
         {"Form2.PictureGeneral_MouseDown",
          [&] { f2.PictureGeneral_MouseDown(moneda(70) ? Qt::LeftButton : Qt::RightButton, x, y); }, true},
         {"Form2.PictureGeneral_DblClick", [&] { f2.PictureGeneral_DblClick(); }, true},
-        {"Form2.Spin1_Up", [&] { f2.Spin1_Up(); }, pot(f2.Spin1)},
-        {"Form2.Spin1_Down", [&] { f2.Spin1_Down(); }, pot(f2.Spin1)},
-        {"Form2.Spin2_Up", [&] { f2.Spin2_Up(); }, pot(f2.Spin2)},
-        {"Form2.Spin2_Down", [&] { f2.Spin2_Down(); }, pot(f2.Spin2)},
-        {"Form2.PushMouse_Click", [&] { f2.PushMouse_Click(); }, pot(f2.PushMouse)},
-        {"Form2.PushCursor_Click", [&] { f2.PushCursor_Click(); }, pot(f2.PushCursor)},
-        {"Form2.ROI_Click", [&] { f2.ROI_Click(); }, pot(f2.ROI)},
-        {"Form2.Zoom2_Click", [&] { f2.Zoom2_Click(); }, pot(f2.Zoom2)},
-        {"Form2.notas2_Click", [&] { f2.notas2_Click(); }, pot(f2.notas2)},
-        {"Form2.afegeixNota", [&] { f2.afegeixNota(); }, pot(f2.Command3D3)},
-        {"Form2.Command3D2_Click", [&] { f2.Command3D2_Click(); }, pot(f2.Command3D2)},
+        {"Form2.Spin1_Up", [&] { f2.Spin1_Up(); }, pot(control<BotoGir>(f2, "Spin1"))},
+        {"Form2.Spin1_Down", [&] { f2.Spin1_Down(); }, pot(control<BotoGir>(f2, "Spin1"))},
+        {"Form2.Spin2_Up", [&] { f2.Spin2_Up(); }, pot(control<BotoGir>(f2, "Spin2"))},
+        {"Form2.Spin2_Down", [&] { f2.Spin2_Down(); }, pot(control<BotoGir>(f2, "Spin2"))},
+        {"Form2.PushMouse_Click", [&] { f2.PushMouse_Click(); },
+         pot(control<BotoDosEstats>(f2, "PushMouse"))},
+        {"Form2.PushCursor_Click", [&] { f2.PushCursor_Click(); },
+         pot(control<BotoDosEstats>(f2, "PushCursor"))},
+        {"Form2.ROI_Click", [&] { f2.ROI_Click(); }, pot(control<Boto3D>(f2, "ROI"))},
+        {"Form2.Zoom2_Click", [&] { f2.Zoom2_Click(); }, pot(control<Boto3D>(f2, "Zoom2"))},
+        {"Form2.notas2_Click", [&] { f2.notas2_Click(); }, pot(control<Boto3D>(f2, "notas2"))},
+        {"Form2.afegeixNota", [&] { f2.afegeixNota(); }, pot(control<Boto3D>(f2, "Command3D3"))},
+        {"Form2.Command3D2_Click", [&] { f2.Command3D2_Click(); }, pot(control<Boto3D>(f2, "Command3D2"))},
         {"Form2.Label9_Click", [&] { f2.Label9_Click(); }, true},
-        {"Form2.esborraNotes", [&] { f2.esborraNotes(); }, f2.menu2netejar->isEnabled()},
-        {"Form2.Borrar2_Click", [&] { f2.Borrar2_Click(); }, pot(f2.Borrar2)},
+        {"Form2.esborraNotes", [&] { f2.esborraNotes(); }, control<QAction>(f2, "menu2netejar")->isEnabled()},
+        {"Form2.Borrar2_Click", [&] { f2.Borrar2_Click(); }, pot(control<Boto3D>(f2, "Borrar2"))},
         {"Form2.clicGoma", [&] { f2.clicGoma(); }, true},
-        {"Form2.raya2_Click", [&] { f2.raya2_Click(); }, pot(f2.raya2)},
+        {"Form2.raya2_Click", [&] { f2.raya2_Click(); }, pot(control<Boto3D>(f2, "raya2"))},
         {"Form2.posaEstilLinia", [&] { f2.posaEstilLinia(int16_t(aLAtzar(5))); }, true},
         {"Form2.menu2punts_Click", [&] { f2.menu2punts_Click(); }, true},
         {"Form2.posaGrossor", [&] { f2.posaGrossor(int16_t(1 + aLAtzar(4))); }, true},
         {"Form2.menu2boxed_Click", [&] { f2.menu2boxed_Click(); }, true},
-        {"Form2.Command3D1_Click", [&] { f2.Command3D1_Click(); }, pot(f2.Command3D1)},
-        {"Form2.Eixir2_Click", [&] { f2.Eixir2_Click(); }, pot(f2.Eixir2)},
+        {"Form2.Command3D1_Click", [&] { f2.Command3D1_Click(); }, pot(control<Boto3D>(f2, "Command3D1"))},
+        {"Form2.Eixir2_Click", [&] { f2.Eixir2_Click(); }, pot(control<Boto3D>(f2, "Eixir2"))},
         {"Form2.menu2eixir_Click", [&] { f2.menu2eixir_Click(); }, true},
-        {"Form2.Command3_Click", [&] { f2.Command3_Click(); }, pot(f2.Command3)},
-        {"Form2.calc_Click", [&] { f2.calc_Click(); }, pot(f2.calc)},
+        {"Form2.Command3_Click", [&] { f2.Command3_Click(); }, pot(control<Boto3D>(f2, "Command3"))},
+        {"Form2.calc_Click", [&] { f2.calc_Click(); }, pot(control<Boto3D>(f2, "calc"))},
         {"Form2.triaMetodeFons", [&] { f2.triaMetodeFons(int16_t(1 + aLAtzar(4))); }, true},
-        {"Form2.menu2ajustarg_Click", [&] { f2.menu2ajustarg_Click(); }, f2.menu2ajustarg->isEnabled()},
+        {"Form2.menu2ajustarg_Click", [&] { f2.menu2ajustarg_Click(); },
+         control<QAction>(f2, "menu2ajustarg")->isEnabled()},
     };
     const H& tria = h[std::size_t(aLAtzar(int(h.size())))];
     if (!tria.possible)
@@ -535,8 +548,10 @@ QString TestMonkey::esdeveniment()
         {"list", 5, [this] { return llistes(); }},
         {"spin", 4, [this] { return gir(); }},
         {"menu", 15, [this] { return menu(); }},
-        {"PictureGeneral", 20, [this] { return ratoli(m_f2->PictureGeneral, "PictureGeneral"); }},
-        {"PictureTitular", 8, [this] { return ratoli(m_f1->PictureTitular, "PictureTitular"); }},
+        {"PictureGeneral", 20,
+         [this] { return ratoli(control<AreaDibuix>(*m_f2, "PictureGeneral"), "PictureGeneral"); }},
+        {"PictureTitular", 8,
+         [this] { return ratoli(control<AreaDibuix>(*m_f1, "PictureTitular"), "PictureTitular"); }},
         {"keys", 8, [this] { return tecles(); }},
         {"typing", 6, [this] { return escriu(); }},
         {"load", 5, [this] { return carrega(); }},
@@ -604,7 +619,7 @@ void TestMonkey::monkey()
         m_f4->Timer1_Timer(); // the splash hands over at once instead of after its 100 ms
         m_f1 = &m_app->finestraPrincipal();
         m_f2 = &m_app->form2();
-        m_f1->DirObrir->posaCami(m_carpeta);
+        control<LlistaCarpetes>(*m_f1, "DirObrir")->posaCami(m_carpeta);
         m_f1->DirObrir_Change();
     };
     int programes = 0;

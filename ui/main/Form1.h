@@ -37,71 +37,14 @@ struct Obertura {
 };
 
 // The main window: file picker and loading, the list of loaded spectra, the preview, the gauges, the
-// calibration panel and the status bar. Controls keep their layout names (array elements at their own
-// index; indices that do not exist stay nullptr); handlers are public so tests drive them by name.
+// calibration panel and the status bar. Its controls are its own, each carrying its layout name as
+// objectName (array elements at their own index; indices that do not exist stay nullptr); handlers are
+// public so tests drive them by name.
 class Form1 : public Finestra {
     Q_OBJECT
 public:
     explicit Form1(Finestres& finestres);
     ~Form1() override;
-
-    // --- controls (layout) ---
-    Galga* Gauge2 = nullptr;
-    Panell3D* Panel3D10 = nullptr;
-    Galga* Gauge1 = nullptr;
-    Panell3D* Panel3D11 = nullptr;
-    Panell3D* Panel3D9 = nullptr;
-    std::array<Etiqueta*, 8> fitxergen{};
-    std::array<Etiqueta*, 8> fitxertitcol{};
-    Panell3D* Panel3D4 = nullptr;
-    AreaDibuix* PictureTitular = nullptr;
-    Etiqueta* escalatitular = nullptr;
-    Etiqueta* Label1 = nullptr;
-    Panell3D* coordenades = nullptr;
-    std::array<Etiqueta*, 2> Label3{};
-    Etiqueta* coordy = nullptr;
-    Etiqueta* coordx = nullptr;
-    Panell3D* panell = nullptr;
-    Etiqueta* fetxa = nullptr;
-    Panell3D* Memory = nullptr;
-    Marc3D* Frame3D1 = nullptr;
-    Panell3D* PanelCalibrat = nullptr;
-    Panell3D* Panel3D1 = nullptr;
-    std::array<Panell3D*, 3> Panel3D6{};
-    QuadreText* eme = nullptr;
-    QuadreText* Ene = nullptr;
-    QuadreText* Unitats = nullptr;
-    Etiqueta* Label5 = nullptr;
-    std::array<Etiqueta*, 2> Label6{};
-    Panell3D* Panel3D8 = nullptr;
-    BotoPush* Command1 = nullptr;
-    Etiqueta* Label2 = nullptr;
-    Etiqueta* Label4 = nullptr;
-    Imatge* Picture1 = nullptr;
-    BotoPush* Command3 = nullptr;
-    BotoPush* Command2 = nullptr;
-    Boto3D* Command3D2 = nullptr;
-    Panell3D* Panel3D2 = nullptr;
-    std::array<Panell3D*, 2> Panel3D7{}; // Panel3D7(1)
-    QuadreText* FitxObrir = nullptr;
-    LlistaFitxers* FileObrir = nullptr;
-    LlistaCarpetes* DirObrir = nullptr;
-    Panell3D* Panel3D5 = nullptr;
-    std::array<Opcio3D*, 2> OptionEx{};
-    std::array<BotoPush*, 1> Command1Abrir{};
-    std::array<QGroupBox*, 1> Frame1{};
-    Combo* ComboExtensions = nullptr;
-    LlistaUnitats* DriveObrir = nullptr;
-    Boto3D* Command3DEixir = nullptr;
-    Boto3D* Command3DZoom = nullptr;
-    Etiqueta* relontxe = nullptr;
-
-    // --- menus (objectName = the item's name) ---
-    QMenu* menufitxer = nullptr;
-    QAction* menu1eixir = nullptr;
-    QMenu* menuopcions = nullptr;
-    QAction* menuzoom = nullptr;
-    QAction* menuabout = nullptr;
 
     // --- window variables ---
     // Free bytes for the "Memòria" button; tests put in a count of their own.
@@ -168,6 +111,64 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // --- controls (layout) ---
+    Galga* Gauge2 = nullptr;
+    Panell3D* Panel3D10 = nullptr;
+    Galga* Gauge1 = nullptr;
+    Panell3D* Panel3D11 = nullptr;
+    Panell3D* Panel3D9 = nullptr;
+    std::array<Etiqueta*, 8> fitxergen{};
+    std::array<Etiqueta*, 8> fitxertitcol{};
+    Panell3D* Panel3D4 = nullptr;
+    AreaDibuix* PictureTitular = nullptr;
+    Etiqueta* escalatitular = nullptr;
+    Etiqueta* Label1 = nullptr;
+    Panell3D* coordenades = nullptr;
+    std::array<Etiqueta*, 2> Label3{};
+    Etiqueta* coordy = nullptr;
+    Etiqueta* coordx = nullptr;
+    Panell3D* panell = nullptr;
+    Etiqueta* fetxa = nullptr;
+    Panell3D* Memory = nullptr;
+    Marc3D* Frame3D1 = nullptr;
+    Panell3D* PanelCalibrat = nullptr;
+    Panell3D* Panel3D1 = nullptr;
+    std::array<Panell3D*, 3> Panel3D6{};
+    QuadreText* eme = nullptr;
+    QuadreText* Ene = nullptr;
+    QuadreText* Unitats = nullptr;
+    Etiqueta* Label5 = nullptr;
+    std::array<Etiqueta*, 2> Label6{};
+    Panell3D* Panel3D8 = nullptr;
+    BotoPush* Command1 = nullptr;
+    Etiqueta* Label2 = nullptr;
+    Etiqueta* Label4 = nullptr;
+    Imatge* Picture1 = nullptr;
+    BotoPush* Command3 = nullptr;
+    BotoPush* Command2 = nullptr;
+    Boto3D* Command3D2 = nullptr;
+    Panell3D* Panel3D2 = nullptr;
+    std::array<Panell3D*, 2> Panel3D7{}; // Panel3D7(1)
+    QuadreText* FitxObrir = nullptr;
+    LlistaFitxers* FileObrir = nullptr;
+    LlistaCarpetes* DirObrir = nullptr;
+    Panell3D* Panel3D5 = nullptr;
+    std::array<Opcio3D*, 2> OptionEx{};
+    std::array<BotoPush*, 1> Command1Abrir{};
+    std::array<QGroupBox*, 1> Frame1{};
+    Combo* ComboExtensions = nullptr;
+    LlistaUnitats* DriveObrir = nullptr;
+    Boto3D* Command3DEixir = nullptr;
+    Boto3D* Command3DZoom = nullptr;
+    Etiqueta* relontxe = nullptr;
+
+    // --- menus (objectName = the item's name) ---
+    QMenu* menufitxer = nullptr;
+    QAction* menu1eixir = nullptr;
+    QMenu* menuopcions = nullptr;
+    QAction* menuzoom = nullptr;
+    QAction* menuabout = nullptr;
+
     void creaControls(); // the layout table
     void creaMenus();
     void connecta();

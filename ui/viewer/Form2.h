@@ -19,9 +19,10 @@ struct Magatzem;
 class Motor;
 class Missatges;
 
-// The viewer window: the large plot and every analysis tool. Controls keep their layout names (array
-// elements in std::array at their own index; indices that do not exist stay nullptr). Handlers and
-// window variables are public so the main window and the tests reach them by name.
+// The viewer window: the large plot and every analysis tool. Its controls are its own, each carrying
+// its layout name as objectName (array elements in std::array at their own index; indices that do not
+// exist stay nullptr). The other windows ask it for intents; handlers and window variables are public
+// so tests drive and check them by name.
 class Form2 : public Finestra, public EstatVisor {
     Q_OBJECT
 public:
@@ -47,85 +48,6 @@ public:
     bool marcAmbCaixa() const override;
     Superficie& superficie() override;
     void posaOrdresActives(bool actives) override;
-
-    // --- controls (layout) ---
-    std::array<Panell3D*, 2> wt{};          // wt(1)
-    Etiqueta* Unit = nullptr;
-    Etiqueta* Label5 = nullptr;
-    Etiqueta* Energia = nullptr;
-    Etiqueta* LabelXmouse = nullptr;
-    std::array<Etiqueta*, 6> Label1{};      // Label1(0) .. Label1(5)
-    Panell3D* Panel3D5 = nullptr;
-    std::array<Casella3D*, 8> fitxer{};
-    Boto3D* Command3D1 = nullptr;           // "  OK  "
-    Marc3D* Frame3D4 = nullptr;
-    BotoPush* Command1 = nullptr;           // "  Identificar"
-    Marc3D* Framecursor = nullptr;
-    Marc3D* Frame3D6 = nullptr;
-    BotoGir* Spin2 = nullptr;
-    Marc3D* Frame3D5 = nullptr;
-    BotoGir* Spin1 = nullptr;
-    Etiqueta* velcur = nullptr;
-    Marc3D* Frame3D2 = nullptr;
-    BotoDosEstats* PushMouse = nullptr;
-    BotoDosEstats* PushCursor = nullptr;
-    std::array<Etiqueta*, 16> fitxergencol{}; // fitxergencol(8) .. (15)
-    Etiqueta* Label6 = nullptr;
-    std::array<Panell3D*, 3> Panel3D1{};    // Panel3D1(2)
-    Etiqueta* LabelYmouse = nullptr;
-    Panell3D* Panel3D4 = nullptr;
-    AreaDibuix* PictureGeneral = nullptr;
-    Imatge* goma = nullptr;
-    Panell3D* Panel3DNotas = nullptr;
-    QuadreText* TextNota = nullptr;
-    Boto3D* Command3D3 = nullptr;
-    Boto3D* Command3D2 = nullptr;
-    LiniaControl* Cursor = nullptr;
-    std::array<Etiqueta*, 21> Label9{};
-    std::array<Etiqueta*, 22> etiqueta{};   // etiqueta(21)
-    Etiqueta* escalageneral = nullptr;
-    Etiqueta* Label2 = nullptr;
-    Panell3D* Panel3D2 = nullptr;
-    std::array<Panell3D*, 4> Panel3D3{};
-    Etiqueta* FWHM = nullptr;
-    Etiqueta* Centroide = nullptr;
-    Etiqueta* ABruta = nullptr;
-    Etiqueta* ANeta = nullptr;
-    Marc3D* Frame3D1 = nullptr;
-    Boto3D* Borrar2 = nullptr;
-    Boto3D* Command3 = nullptr;
-    Boto3D* ROI = nullptr;
-    Boto3D* raya2 = nullptr;
-    Boto3D* notas2 = nullptr;
-    Boto3D* Eixir2 = nullptr;
-    Boto3D* calc = nullptr;
-    Boto3D* Zoom2 = nullptr;
-    Etiqueta* Label4 = nullptr;
-
-    // --- menus (each QAction/QMenu carries its name as objectName) ---
-    QMenu* menu2escala = nullptr;
-    QAction *menu2es100 = nullptr, *menu2es256 = nullptr, *menu2es512 = nullptr, *menu2es1k = nullptr,
-            *menu2es2K = nullptr, *menu2es4K = nullptr, *menu2es8K = nullptr, *menu2es16K = nullptr,
-            *menu2es32K = nullptr, *menu2es64K = nullptr, *menu2es128k = nullptr, *menu3es256K = nullptr,
-            *menu2es512K = nullptr, *menu2es1M = nullptr;
-    QMenu* menu2_opcions = nullptr;
-    QAction *menu2netejar = nullptr, *menu2boxed = nullptr;
-    QMenu* menu2roi = nullptr;
-    QAction *menu2recta = nullptr, *menu2grado1 = nullptr, *menu2roigrado2 = nullptr, *menu2roigrado3 = nullptr,
-            *menu2ajustarg = nullptr;
-    QMenu* menu2display = nullptr;
-    QAction* menu2total = nullptr;
-    QMenu *menu2mitat = nullptr, *menu2cuart = nullptr, *menu2octau = nullptr;
-    std::array<QAction*, 3> menu2mitatN{};  // menu2mitat1, menu2mitat2 at [1], [2]
-    std::array<QAction*, 5> menu2cuartN{};  // menu2cuart1 .. 4
-    std::array<QAction*, 9> menu2octauN{};  // menu2octau1 .. 8
-    QMenu* menu2formateix = nullptr;
-    QMenu* menu2linia = nullptr;
-    QAction *menu2cont = nullptr, *menu2estilo1 = nullptr, *menu2estilo2 = nullptr, *menu2estilo3 = nullptr,
-            *menu2estilo4 = nullptr, *menu2punts = nullptr;
-    QMenu* menu2grossor = nullptr;
-    std::array<QAction*, 5> menu2N{};       // menu21 .. menu24
-    QAction* menu2eixir = nullptr;
 
     // --- window variables (16-bit where the program keeps them so) ---
     // scale, range and zoom
@@ -220,6 +142,85 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // --- controls (layout) ---
+    std::array<Panell3D*, 2> wt{};          // wt(1)
+    Etiqueta* Unit = nullptr;
+    Etiqueta* Label5 = nullptr;
+    Etiqueta* Energia = nullptr;
+    Etiqueta* LabelXmouse = nullptr;
+    std::array<Etiqueta*, 6> Label1{};      // Label1(0) .. Label1(5)
+    Panell3D* Panel3D5 = nullptr;
+    std::array<Casella3D*, 8> fitxer{};
+    Boto3D* Command3D1 = nullptr;           // "  OK  "
+    Marc3D* Frame3D4 = nullptr;
+    BotoPush* Command1 = nullptr;           // "  Identificar"
+    Marc3D* Framecursor = nullptr;
+    Marc3D* Frame3D6 = nullptr;
+    BotoGir* Spin2 = nullptr;
+    Marc3D* Frame3D5 = nullptr;
+    BotoGir* Spin1 = nullptr;
+    Etiqueta* velcur = nullptr;
+    Marc3D* Frame3D2 = nullptr;
+    BotoDosEstats* PushMouse = nullptr;
+    BotoDosEstats* PushCursor = nullptr;
+    std::array<Etiqueta*, 16> fitxergencol{}; // fitxergencol(8) .. (15)
+    Etiqueta* Label6 = nullptr;
+    std::array<Panell3D*, 3> Panel3D1{};    // Panel3D1(2)
+    Etiqueta* LabelYmouse = nullptr;
+    Panell3D* Panel3D4 = nullptr;
+    AreaDibuix* PictureGeneral = nullptr;
+    Imatge* goma = nullptr;
+    Panell3D* Panel3DNotas = nullptr;
+    QuadreText* TextNota = nullptr;
+    Boto3D* Command3D3 = nullptr;
+    Boto3D* Command3D2 = nullptr;
+    LiniaControl* Cursor = nullptr;
+    std::array<Etiqueta*, 21> Label9{};
+    std::array<Etiqueta*, 22> etiqueta{};   // etiqueta(21)
+    Etiqueta* escalageneral = nullptr;
+    Etiqueta* Label2 = nullptr;
+    Panell3D* Panel3D2 = nullptr;
+    std::array<Panell3D*, 4> Panel3D3{};
+    Etiqueta* FWHM = nullptr;
+    Etiqueta* Centroide = nullptr;
+    Etiqueta* ABruta = nullptr;
+    Etiqueta* ANeta = nullptr;
+    Marc3D* Frame3D1 = nullptr;
+    Boto3D* Borrar2 = nullptr;
+    Boto3D* Command3 = nullptr;
+    Boto3D* ROI = nullptr;
+    Boto3D* raya2 = nullptr;
+    Boto3D* notas2 = nullptr;
+    Boto3D* Eixir2 = nullptr;
+    Boto3D* calc = nullptr;
+    Boto3D* Zoom2 = nullptr;
+    Etiqueta* Label4 = nullptr;
+
+    // --- menus (each QAction/QMenu carries its name as objectName) ---
+    QMenu* menu2escala = nullptr;
+    QAction *menu2es100 = nullptr, *menu2es256 = nullptr, *menu2es512 = nullptr, *menu2es1k = nullptr,
+            *menu2es2K = nullptr, *menu2es4K = nullptr, *menu2es8K = nullptr, *menu2es16K = nullptr,
+            *menu2es32K = nullptr, *menu2es64K = nullptr, *menu2es128k = nullptr, *menu3es256K = nullptr,
+            *menu2es512K = nullptr, *menu2es1M = nullptr;
+    QMenu* menu2_opcions = nullptr;
+    QAction *menu2netejar = nullptr, *menu2boxed = nullptr;
+    QMenu* menu2roi = nullptr;
+    QAction *menu2recta = nullptr, *menu2grado1 = nullptr, *menu2roigrado2 = nullptr, *menu2roigrado3 = nullptr,
+            *menu2ajustarg = nullptr;
+    QMenu* menu2display = nullptr;
+    QAction* menu2total = nullptr;
+    QMenu *menu2mitat = nullptr, *menu2cuart = nullptr, *menu2octau = nullptr;
+    std::array<QAction*, 3> menu2mitatN{};  // menu2mitat1, menu2mitat2 at [1], [2]
+    std::array<QAction*, 5> menu2cuartN{};  // menu2cuart1 .. 4
+    std::array<QAction*, 9> menu2octauN{};  // menu2octau1 .. 8
+    QMenu* menu2formateix = nullptr;
+    QMenu* menu2linia = nullptr;
+    QAction *menu2cont = nullptr, *menu2estilo1 = nullptr, *menu2estilo2 = nullptr, *menu2estilo3 = nullptr,
+            *menu2estilo4 = nullptr, *menu2punts = nullptr;
+    QMenu* menu2grossor = nullptr;
+    std::array<QAction*, 5> menu2N{};       // menu21 .. menu24
+    QAction* menu2eixir = nullptr;
+
     void creaControls();  // the layout table
     void creaMenus();
     void connecta();

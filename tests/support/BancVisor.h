@@ -5,6 +5,7 @@
 
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Form2.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
@@ -50,11 +51,14 @@ struct BancVisor {
         f2 = &app->form2();
     }
 
+    // The viewer's plot, PictureGeneral.
+    AreaDibuix* plot() const { return control<AreaDibuix>(*f2, "PictureGeneral"); }
+
     // The plot measured as opening the viewer does.
     void mesura()
     {
-        m->ampladaGrafic = int16_t(f2->PictureGeneral->ampladaEscala());
-        m->alcadaGrafic = int16_t(f2->PictureGeneral->alcadaEscala());
+        m->ampladaGrafic = int16_t(plot()->ampladaEscala());
+        m->alcadaGrafic = int16_t(plot()->alcadaEscala());
     }
 
     // A spectrum in slot s with stored channel j at index j, ticked.
@@ -66,7 +70,7 @@ struct BancVisor {
         }
         if (m->nombreEspectres < s + 1)
             m->nombreEspectres = int16_t(s + 1);
-        f2->fitxer[s]->setChecked(true);
+        elementDe<Casella3D>(*f2, "fitxer", s)->setChecked(true);
     }
 
     // Plot transforms, from the store as it stands.
@@ -80,17 +84,23 @@ struct BancVisor {
     }
 
     // The pointer over the plot, and a left click there, in plot units.
-    void mou(double x, double y) { emit f2->PictureGeneral->moviment(Qt::NoButton, x, y); }
+    void mou(double x, double y)
+    {
+        emit plot()->moviment(Qt::NoButton, x, y);
+    }
     void clica(double x, double y)
     {
         mou(x, y);
-        emit f2->PictureGeneral->botoPremut(Qt::LeftButton, x, y);
-        emit f2->PictureGeneral->clic();
+        emit plot()->botoPremut(Qt::LeftButton, x, y);
+        emit plot()->clic();
     }
     void clicaCanal(double c) { clica(xCanal(c), m->alcadaGrafic / 2.0); }
-    void clicDret() { emit f2->PictureGeneral->botoPremut(Qt::RightButton, 1000, 1000); }
+    void clicDret()
+    {
+        emit plot()->botoPremut(Qt::RightButton, 1000, 1000);
+    }
 
-    QImage retinguda() const { return f2->PictureGeneral->imatgeRetinguda(); }
+    QImage retinguda() const { return plot()->imatgeRetinguda(); }
 
     // Whether every command of kOrdres is enabled (true) or every one disabled (false).
     bool ordres(bool habilitades) const
@@ -167,8 +177,8 @@ struct BancVisorRedibuixat : BancVisor {
 // A stale mark that only a cleared plot loses.
 inline void marcaVella(Form2& f2)
 {
-    f2.PictureGeneral->posaGrossor(3);
-    f2.PictureGeneral->punt(4000, 2000, 0x0000FF);
+    control<AreaDibuix>(f2, "PictureGeneral")->posaGrossor(3);
+    control<AreaDibuix>(f2, "PictureGeneral")->punt(4000, 2000, 0x0000FF);
 }
 
 inline bool teMarcaVella(const BancVisor& b) { return colorPropDe(b.retinguda(), kVermell, 4000, 2000); }
