@@ -841,7 +841,20 @@ void TestForm1::eixir()
 {
     QFETCH(int, via);
     QFETCH(bool, resposta);
+    const QStringList binaris = mostres(QStringLiteral("*.bin"));
+    QVERIFY(!binaris.isEmpty());
     Programa p;
+    p.carrega(binaris.first(), 1);
+    Magatzem& m = p.m();
+    const int32_t compte = m.comptes(27, 0);
+    m.canalInicial = 100;
+    m.canalFinal = 400;
+    m.escalaVertical = 5000;
+    m.areaNeta = 321;
+    m.fonsC = 1.5;
+    AreaDibuix* previa = control<AreaDibuix>(p.f1, "PictureTitular");
+    const QImage abans = previa->imatgeRetinguda();
+    p.missatges.buida();
     p.missatges.resposta = resposta;
     if (via == 0)
         QTest::mouseClick(control<Boto3D>(p.f1, "Command3DEixir"), Qt::LeftButton);
@@ -849,9 +862,20 @@ void TestForm1::eixir()
         control<QAction>(p.f1, "menu1eixir")->trigger();
     else
         QVERIFY(!p.f1.close()); // the window stays; ending is the question's business
+    // Asked once; whatever the answer, the question itself changes nothing, draws nothing and leaves
+    // the commands alone.
     QCOMPARE(p.missatges.preguntes, missatgesDe({textos::estasSegur}));
     QCOMPARE(p.missatges.acabat, resposta ? 1 : 0);
     QVERIFY(p.missatges.mostrats.empty());
+    QCOMPARE(m.nombreEspectres, int16_t(1));
+    QCOMPARE(m.comptes(27, 0), compte);
+    QCOMPARE(m.canalInicial, int16_t(100));
+    QCOMPARE(m.canalFinal, int16_t(400));
+    QCOMPARE(m.escalaVertical, 5000);
+    QCOMPARE(m.areaNeta, 321);
+    QCOMPARE(m.fonsC, 1.5);
+    QCOMPARE(previa->imatgeRetinguda(), abans);
+    QVERIFY(control<Boto3D>(p.app.form2(), "ROI")->isEnabled());
     if (!resposta) {
         QVERIFY(p.f1.isVisible());
         QVERIFY(!p.app.form2().isVisible());
