@@ -33,12 +33,13 @@ constexpr const char* candidats = "Candidats";
 constexpr const char* calibrat = "Calibrat";
 constexpr const char* aprox = " aprox.";
 constexpr const char* noDisponible = "—";
+constexpr const char* unitatsDesconegudes = "Unitats desconegudes: es suposa keV";
+constexpr const char* senseCalibrat = "Sense calibrat en energia no es pot identificar.";
+constexpr const char* capCandidat = "cap línia de la biblioteca a prop";
 } // namespace etiquetes
 
-} // namespace
-
 // Fixed number of decimals, locale-free like every other number text of the program.
-static std::string decimals(double v, int n)
+std::string decimals(double v, int n)
 {
     if (!std::isfinite(v))
         return etiquetes::noDisponible;
@@ -52,7 +53,7 @@ static std::string decimals(double v, int n)
     return s;
 }
 
-static std::string retallat(std::string_view s)
+std::string retallat(std::string_view s)
 {
     const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!s.empty() && blanc(s.front()))
@@ -62,7 +63,7 @@ static std::string retallat(std::string_view s)
     return std::string(s);
 }
 
-static std::string minuscules(std::string s)
+std::string minuscules(std::string s)
 {
     for (char& c : s) {
         if (c >= 'A' && c <= 'Z')
@@ -70,6 +71,8 @@ static std::string minuscules(std::string s)
     }
     return s;
 }
+
+} // namespace
 
 double factorKeV(std::string_view unitats, bool& desconeguda)
 {
@@ -259,10 +262,10 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
         afegeix(e::centroideEnergia, inf.teCentroide ? formatQuatreDecimals(inf.centroideEnergia) + unitat : e::noDisponible);
         afegeix(e::fwhmEnergia, inf.teFwhm ? formatQuatreDecimals(inf.fwhmEnergia) + unitat : e::noDisponible);
         if (inf.unitatsDesconegudes)
-            afegeix(e::nota, "Unitats desconegudes: es suposa keV");
-        afegeix(e::candidats, inf.candidats.empty() ? "cap línia de la biblioteca a prop" : textEnter(long(inf.candidats.size())));
+            afegeix(e::nota, e::unitatsDesconegudes);
+        afegeix(e::candidats, inf.candidats.empty() ? e::capCandidat : textEnter(long(inf.candidats.size())));
     } else {
-        afegeix(e::candidats, "Sense calibrat en energia no es pot identificar.");
+        afegeix(e::candidats, e::senseCalibrat);
     }
     return r;
 }

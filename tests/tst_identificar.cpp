@@ -163,6 +163,7 @@ class TstIdentificar : public QObject {
 
 private slots:
     void senseRegioNomesElMissatge();
+    void bibliotecaDelsRecursos();
     void finestraIControls();
     void k40PrimerCandidat();
     void elPanellDeResultatsNoCanvia();
@@ -185,6 +186,20 @@ void TstIdentificar::senseRegioNomesElMissatge()
     QCOMPARE(prog.identifica(), nullptr);
     QCOMPARE(prog.missatges.mostrats, std::vector<std::string>{textos::primerCalRegio});
     QCOMPARE(QString::fromUtf8(textos::primerCalRegio), QStringLiteral("Primer cal avaluar una regió amb ROI."));
+}
+
+// The library the program carries in its resources is the repository's file, read whole.
+void TstIdentificar::bibliotecaDelsRecursos()
+{
+    const BibliotecaGamma& b = FormIdentificar::biblioteca();
+    QCOMPARE(&FormIdentificar::biblioteca(), &b);
+    QCOMPARE(b.liniesRebutjades(), std::size_t(0));
+    QFile f(QStringLiteral(ZENTAVO_LINIES_GAMMA));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray t = f.readAll();
+    const BibliotecaGamma delFitxer = BibliotecaGamma::llegeix(std::string_view(t.constData(), std::size_t(t.size())));
+    QCOMPARE(b.linies().size(), delFitxer.linies().size());
+    QVERIFY(b.linies().size() > 200);
 }
 
 void TstIdentificar::finestraIControls()
