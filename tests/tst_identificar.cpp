@@ -4,6 +4,7 @@
 
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "Control.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "FormIdentificar.h"
@@ -69,9 +70,9 @@ struct Programa {
         const QString cami = comAText(dir, csv);
         if (cami.isEmpty())
             return false;
-        f1.FitxObrir->setText(cami);
-        f1.OptionEx[0]->setChecked(true);
-        QTest::mouseClick(f1.Command1Abrir[0], Qt::LeftButton);
+        control<QuadreText>(f1, "FitxObrir")->setText(cami);
+        elementDe<Opcio3D>(f1, "OptionEx", 0)->setChecked(true);
+        QTest::mouseClick(elementDe<BotoPush>(f1, "Command1Abrir", 0), Qt::LeftButton);
         f1.Command3DZoom_Click();
         f2 = &app.form2();
         return missatges.mostrats.empty() && m.nombreEspectres >= 1;
@@ -81,24 +82,24 @@ struct Programa {
     void calibra(const QString& M, const QString& N, const QString& unitats)
     {
         f1.Command3_Click();
-        f1.eme->setText(M);
-        f1.Ene->setText(N);
-        f1.Unitats->setText(unitats);
-        QTest::mouseClick(f1.Command1, Qt::LeftButton);
+        control<QuadreText>(f1, "eme")->setText(M);
+        control<QuadreText>(f1, "Ene")->setText(N);
+        control<QuadreText>(f1, "Unitats")->setText(unitats);
+        QTest::mouseClick(control<BotoPush>(f1, "Command1"), Qt::LeftButton);
     }
 
     double xCanal(double c) const { return (c - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300; }
     void clicaCanal(double c)
     {
         const double x = xCanal(c), y = m.alcadaGrafic / 2.0;
-        emit f2->PictureGeneral->moviment(Qt::NoButton, x, y);
-        emit f2->PictureGeneral->botoPremut(Qt::LeftButton, x, y);
-        emit f2->PictureGeneral->clic();
+        emit control<AreaDibuix>(*f2, "PictureGeneral")->moviment(Qt::NoButton, x, y);
+        emit control<AreaDibuix>(*f2, "PictureGeneral")->botoPremut(Qt::LeftButton, x, y);
+        emit control<AreaDibuix>(*f2, "PictureGeneral")->clic();
     }
     // ROI, then the first and the last channel; true when the region was evaluated on exactly them.
     bool regio(int inici, int final)
     {
-        QTest::mouseClick(f2->ROI, Qt::LeftButton);
+        QTest::mouseClick(control<Boto3D>(*f2, "ROI"), Qt::LeftButton);
         clicaCanal(inici);
         clicaCanal(final);
         return m.roiInici == inici && m.roiFinal == final;
@@ -106,7 +107,7 @@ struct Programa {
 
     FormIdentificar* identifica()
     {
-        QTest::mouseClick(f2->Command1, Qt::LeftButton);
+        QTest::mouseClick(control<BotoPush>(*f2, "Command1"), Qt::LeftButton);
         return f2->findChild<FormIdentificar*>(QStringLiteral("FormIdentificar"));
     }
     static QTreeWidget* llista(FormIdentificar* fi) { return fi->findChild<QTreeWidget*>(QStringLiteral("Candidats")); }
@@ -139,7 +140,8 @@ struct Programa {
     }
     QStringList resultats() const
     {
-        return {f2->ABruta->caption(), f2->ANeta->caption(), f2->Centroide->caption(), f2->FWHM->caption()};
+        return {control<Etiqueta>(*f2, "ABruta")->caption(), control<Etiqueta>(*f2, "ANeta")->caption(),
+                control<Etiqueta>(*f2, "Centroide")->caption(), control<Etiqueta>(*f2, "FWHM")->caption()};
     }
 };
 
@@ -250,9 +252,12 @@ void TstIdentificar::k40PrimerCandidat()
     QCOMPARE(Programa::valor(fi, QStringLiteral("Darrer canal")), QStringLiteral("972"));
     QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (energia)")).endsWith(QStringLiteral(" keV")));
     // The same net area and centroid as the result panel showed.
-    QVERIFY(Programa::valor(fi, QStringLiteral("Àrea neta N")).startsWith(p->f2->ANeta->caption() + " ± "));
-    QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (canals)")).startsWith(p->f2->Centroide->caption()));
-    QCOMPARE(Programa::valor(fi, QStringLiteral("Àrea bruta G")), p->f2->ABruta->caption());
+    QVERIFY(Programa::valor(fi, QStringLiteral("Àrea neta N"))
+                .startsWith(control<Etiqueta>(*p->f2, "ANeta")->caption() + " ± "));
+    QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (canals)"))
+                .startsWith(control<Etiqueta>(*p->f2, "Centroide")->caption()));
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Àrea bruta G")),
+             control<Etiqueta>(*p->f2, "ABruta")->caption());
 }
 
 // Opening the report changes neither the four results nor the store's region fields, and the Gaussian
@@ -284,8 +289,8 @@ void TstIdentificar::marcarDibuixaALaCapaDePantalla()
     QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("344.2785")));
     QTest::mouseClick(Programa::boto(fi, "Marcar"), Qt::LeftButton);
 
-    const QImage capa = p->f2->PictureGeneral->capaPantalla();
-    const QImage retinguda = p->f2->PictureGeneral->imatgeRetinguda();
+    const QImage capa = control<AreaDibuix>(*p->f2, "PictureGeneral")->capaPantalla();
+    const QImage retinguda = control<AreaDibuix>(*p->f2, "PictureGeneral")->imatgeRetinguda();
     // Each Eu-152 line at its channel: a light-grey column on the layer, nothing in the retained image.
     for (double e : {121.7817, 344.2785, 778.9045, 1408.013}) {
         const double canal = (e - 16.776) / 1.462124;
@@ -304,7 +309,7 @@ void TstIdentificar::marcarDibuixaALaCapaDePantalla()
     }
     // The next redraw takes them away.
     p->f2->redibuixaVisor();
-    const QImage despres = p->f2->PictureGeneral->capaPantalla();
+    const QImage despres = control<AreaDibuix>(*p->f2, "PictureGeneral")->capaPantalla();
     int queden = 0;
     for (int y = 0; y < despres.height(); ++y)
         for (int x = 0; x < despres.width(); ++x)
@@ -384,7 +389,7 @@ void TstIdentificar::calibrarMateixCanalRefusat()
     QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
     QCOMPARE(p->missatges.mostrats, std::vector<std::string>{textos::operacioNoRealitzable});
     // The calibration typed in stays.
-    QCOMPARE(p->f1.eme->text(), QStringLiteral("1.513776"));
+    QCOMPARE(control<QuadreText>(p->f1, "eme")->text(), QStringLiteral("1.513776"));
 }
 
 // Two Eu-152 peaks taken as 121.8 and 1408.0 keV calibrate the spectrum through the report; the main
@@ -415,9 +420,9 @@ void TstIdentificar::eu152CalibratDesDeDosPics()
     QVERIFY(std::abs(p->m.calibratM - M) < 1e-9);
     QVERIFY(std::abs(p->m.calibratN - (121.7817 - M * c1)) < 1e-6);
     QCOMPARE(QString::fromStdString(p->m.unitatsEnergia), QStringLiteral("keV"));
-    QCOMPARE(valorInicial(p->f1.eme->text().toStdString()), p->m.calibratM);
-    QCOMPARE(p->f1.Unitats->text(), QStringLiteral("keV"));
-    QVERIFY(!p->f1.PanelCalibrat->isVisible());
+    QCOMPARE(valorInicial(control<QuadreText>(p->f1, "eme")->text().toStdString()), p->m.calibratM);
+    QCOMPARE(control<QuadreText>(p->f1, "Unitats")->text(), QStringLiteral("keV"));
+    QVERIFY(!control<Panell3D>(p->f1, "PanelCalibrat")->isVisible());
     QVERIFY(fi->findChild<QLabel*>(QStringLiteral("estatCalibrat"))->text().startsWith(QStringLiteral("Aplicat E = ")));
     // The report of the same region in the new calibration: 1408.0 keV exactly at its centroid.
     QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(1), QStringLiteral("1408.013"));
