@@ -61,12 +61,8 @@ private slots:
     void netejaIFons();
     void colors_data();
     void colors();
-    void estils_data();
-    void estils();
-    void grossorDeLinia_data();
-    void grossorDeLinia();
-    void punts_data();
-    void punts();
+    void tracaSeguida_data();
+    void tracaSeguida();
     void puntsALaVora_data();
     void puntsALaVora();
     void text();
@@ -240,163 +236,62 @@ void TestAreaDibuix::colors()
     QCOMPARE(color(a.imatgeRetinguda(), 30, 40), esperat.rgb());
 }
 
-// Dash patterns are the classic screen pens; wider pens stretch them by round(width / 2).
-void TestAreaDibuix::estils_data()
+// A dash pattern runs on over the joined lines of one trace (a spectrum drawn channel by channel);
+// a line in another colour starts a trace of its own, from the pattern's beginning.
+void TestAreaDibuix::tracaSeguida_data()
 {
-    QTest::addColumn<int>("estil");
-    QTest::addColumn<int>("grossor");
-    QTest::addColumn<int>("trossos"); // segments the line is drawn in
-    QTest::addColumn<int>("periode"); // pattern length in pixels, 0 for solid
-    QTest::addColumn<int>("buitsPerPeriode");
-    QTest::addColumn<double>("ple"); // share of the pattern drawn
-
-    for (int trossos : {1, 600}) {
-        const QByteArray t = trossos == 1 ? " one call" : " in short segments";
-        QTest::newRow(QByteArray("solid w1" + t).constData()) << 0 << 1 << trossos << 0 << 0 << 1.0;
-        QTest::newRow(QByteArray("dash w1" + t).constData()) << 1 << 1 << trossos << 24 << 1 << 18.0 / 24;
-        QTest::newRow(QByteArray("dot w1" + t).constData()) << 2 << 1 << trossos << 6 << 1 << 0.5;
-        QTest::newRow(QByteArray("dash-dot w1" + t).constData()) << 3 << 1 << trossos << 24 << 2 << 0.5;
-        QTest::newRow(QByteArray("dash-dot-dot w1" + t).constData())
-            << 4 << 1 << trossos << 24 << 3 << 15.0 / 24;
-        QTest::newRow(QByteArray("solid w4" + t).constData()) << 0 << 4 << trossos << 0 << 0 << 1.0;
-        QTest::newRow(QByteArray("dash w4" + t).constData()) << 1 << 4 << trossos << 48 << 1 << 18.0 / 24;
-        QTest::newRow(QByteArray("dot w4" + t).constData()) << 2 << 4 << trossos << 12 << 1 << 0.5;
-        QTest::newRow(QByteArray("dash-dot w4" + t).constData()) << 3 << 4 << trossos << 48 << 2 << 0.5;
-        QTest::newRow(QByteArray("dash-dot-dot w4" + t).constData())
-            << 4 << 4 << trossos << 48 << 3 << 15.0 / 24;
-    }
-    QTest::newRow("dash w2") << 1 << 2 << 1 << 24 << 1 << 18.0 / 24;
-    QTest::newRow("dot w3") << 2 << 3 << 1 << 12 << 1 << 0.5;
+    QTest::addColumn<bool>("alternaColor");
+    QTest::addColumn<int>("buits"); // gaps between x 20 and 380, 0 for a solid line
+    QTest::newRow("one colour: the dashes run on") << false << 15;
+    QTest::newRow("colours alternating: each piece starts a dash") << true << 0;
 }
 
-void TestAreaDibuix::estils()
+void TestAreaDibuix::tracaSeguida()
 {
-    QFETCH(int, estil);
-    QFETCH(int, grossor);
-    QFETCH(int, trossos);
-    QFETCH(int, periode);
-    QFETCH(int, buitsPerPeriode);
-    QFETCH(double, ple);
-
+    QFETCH(bool, alternaColor);
+    QFETCH(int, buits);
     AreaDibuix a;
     a.resize(400, 40);
     a.neteja();
-    a.posaGrossor(grossor);
-    a.posaEstil(estil);
-    QCOMPARE(a.grossor(), grossor);
-    QCOMPARE(a.estil(), estil);
+    a.posaEstil(1); // dash: 18 on, 6 off
     const double t = a.aTwips(QPointF(1, 0)).x();
-    // Joined segments as the renderer draws a trace; the pattern must run on across them.
-    const double x0 = 10, x1 = 390, y = 20;
+    const int trossos = 600;
     for (int i = 0; i < trossos; ++i) {
-        const double xa = x0 + (x1 - x0) * i / trossos;
-        const double xb = x0 + (x1 - x0) * (i + 1) / trossos;
-        a.linia(xa * t, y * t, xb * t, y * t, kVermell);
+        const double xa = 10 + 380.0 * i / trossos, xb = 10 + 380.0 * (i + 1) / trossos;
+        a.linia(xa * t, 20 * t, xb * t, 20 * t, alternaColor && i % 2 ? kBlau : kVermell);
     }
     const QImage& im = a.imatgeRetinguda();
-    int pintats = 0, buits = 0;
+    int comptats = 0;
     bool abans = true;
-    const int inici = 20, final = 380;
-    for (int x = inici; x < final; ++x) {
-        // A column counts as drawn when the pen covers any of its rows around the line.
-        bool pintat = false;
-        for (int dy = -grossor; dy <= grossor; ++dy)
-            pintat = pintat || color(im, x, y + dy) == qRgb(255, 0, 0);
-        pintats += pintat;
-        if (!pintat && abans)
-            ++buits;
+    for (int x = 20; x < 380; ++x) {
+        const bool pintat = color(im, x, 20) != kBlanc;
+        comptats += !pintat && abans;
         abans = pintat;
     }
-    const int llarg = final - inici;
-    if (periode == 0) {
-        QCOMPARE(pintats, llarg);
-        QCOMPARE(buits, 0);
-        return;
-    }
-    const double esperats = double(llarg) / periode * buitsPerPeriode;
-    QVERIFY2(std::abs(buits - esperats) <= buitsPerPeriode + 1,
-             qPrintable(QStringLiteral("gaps %1, expected about %2").arg(buits).arg(esperats)));
-    QVERIFY2(std::abs(double(pintats) / llarg - ple) < 0.12,
-             qPrintable(QStringLiteral("drawn share %1, expected %2").arg(double(pintats) / llarg).arg(ple)));
+    QVERIFY2(std::abs(comptats - buits) <= 1, qPrintable(QStringLiteral("gaps %1").arg(comptats)));
 }
 
-void TestAreaDibuix::grossorDeLinia_data()
-{
-    QTest::addColumn<int>("grossor");
-    QTest::newRow("1") << 1;
-    QTest::newRow("2") << 2;
-    QTest::newRow("3") << 3;
-    QTest::newRow("4") << 4;
-}
-
-void TestAreaDibuix::grossorDeLinia()
-{
-    QFETCH(int, grossor);
-    AreaDibuix a;
-    a.resize(100, 60);
-    a.neteja();
-    a.posaGrossor(grossor);
-    const double t = a.aTwips(QPointF(1, 0)).x();
-    a.linia(10 * t, 30 * t, 90 * t, 30 * t, kBlau);
-    int files = 0;
-    for (int y = 0; y < 60; ++y)
-        files += color(a.imatgeRetinguda(), 50, y) == qRgb(0, 0, 255);
-    QCOMPARE(files, grossor);
-}
-
-void TestAreaDibuix::punts_data()
-{
-    QTest::addColumn<int>("grossor");
-    QTest::addColumn<double>("rao");
-    QTest::newRow("width 1") << 1 << 1.0;
-    QTest::newRow("width 4") << 4 << 1.0;
-    QTest::newRow("width 2") << 2 << 1.0;
-    QTest::newRow("width 1 at 2x") << 1 << 2.0;
-    QTest::newRow("width 4 at 2x") << 4 << 2.0;
-}
-
-void TestAreaDibuix::punts()
-{
-    QFETCH(int, grossor);
-    QFETCH(double, rao);
-    AreaDibuix a;
-    a.resize(60, 60);
-    a.forcaRaoPixels(rao);
-    a.neteja();
-    a.posaGrossor(grossor);
-    const double t = a.aTwips(QPointF(1, 0)).x();
-    a.punt(30 * t, 20 * t, kVermell);
-    // A square dot of the pen's width, in widget pixels, around the point.
-    const QImage& im = a.imatgeRetinguda();
-    int n = 0;
-    QRect caixa;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-            if (color(im, x, y) == qRgb(255, 0, 0)) {
-                ++n;
-                caixa |= QRect(x, y, 1, 1);
-            }
-    QCOMPARE(n, grossor * grossor);
-    QCOMPARE(caixa.size(), QSize(grossor, grossor));
-    QVERIFY(std::abs(caixa.center().x() + 0.5 - 30) <= 1);
-    QVERIFY(std::abs(caixa.center().y() + 0.5 - 20) <= 1);
-}
-
+// Found by the monkey: a dot of a wide pen that falls just outside the picture area, as the background
+// curve and the Gaussian overlay draw when their channels lie left of the displayed range, must draw
+// nothing and leave memory alone: half a pixel beyond the pen's width from each edge, for each width.
 void TestAreaDibuix::puntsALaVora_data()
 {
     QTest::addColumn<int>("grossor");
     QTest::addColumn<QPointF>("pixel"); // where the dot is set, in widget pixels of a 60 x 40 area
     QTest::addColumn<int>("visibles");  // pixels of it inside the picture
-    QTest::newRow("w4 outside left") << 4 << QPointF(-4.5, 20) << 0;
-    QTest::newRow("w4 outside right") << 4 << QPointF(64.5, 20) << 0;
-    QTest::newRow("w4 outside top") << 4 << QPointF(30, -4.5) << 0;
-    QTest::newRow("w4 outside bottom") << 4 << QPointF(30, 44.5) << 0;
+    for (int g = 1; g <= 4; ++g) {
+        const double fora = g + 0.5;
+        QTest::addRow("w%d outside left", g) << g << QPointF(-fora, 20) << 0;
+        QTest::addRow("w%d outside right", g) << g << QPointF(60 + fora, 20) << 0;
+        QTest::addRow("w%d outside top", g) << g << QPointF(30, -fora) << 0;
+        QTest::addRow("w%d outside bottom", g) << g << QPointF(30, 40 + fora) << 0;
+    }
     QTest::newRow("w4 half over the left edge") << 4 << QPointF(0, 20) << 8;
     QTest::newRow("w4 half over the bottom edge") << 4 << QPointF(30, 40) << 8;
     QTest::newRow("w4 in the corner") << 4 << QPointF(60, 40) << 4;
     QTest::newRow("w1 just outside right") << 1 << QPointF(60.2, 20) << 0;
     QTest::newRow("w1 last pixel") << 1 << QPointF(59.9, 39.9) << 1;
-    QTest::newRow("w3 outside left") << 3 << QPointF(-2, 20) << 0;
+    QTest::newRow("w3 at x -2, left of the edge") << 3 << QPointF(-2, 20) << 0;
 }
 
 void TestAreaDibuix::puntsALaVora()

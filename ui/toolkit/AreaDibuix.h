@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rasteritzador.h"
 #include "Superficie.h"
 #include "Twips.h"
 
@@ -11,18 +12,9 @@
 #include <QPointF>
 #include <QWidget>
 
-#include <array>
 
 // Pointer shapes of a picture area: 2 cross, 10 up arrow.
 enum class Punter { Creu = 2, FletxaAmunt = 10 };
-
-// Raw pixels of one of the picture area's images, for its own rasterizer.
-struct PixelsImatge {
-    uint32_t* bits = nullptr;
-    qsizetype pas = 0; // pixels per row
-    int ample = 0;
-    int alt = 0;
-};
 
 // Picture area: a drawing surface in its own scale (twips), with the current drawing position, pointer
 // shapes, keyboard focus and two images of its own size: the retained image (drawn while the
@@ -60,11 +52,12 @@ public:
     QColor colorFons() const { return m_fons; }
     QFont fontText() const { return m_font; }
 
-    // The retained image alone (what the clipboard copy takes) and the screen-only layer.
-    const QImage& imatgeRetinguda() const;
-    const QImage& capaPantalla() const;
+    // The retained image alone (what the clipboard copy takes) and the screen-only layer. Not const:
+    // a text still being drawn is finished first, and the images follow a size not yet taken up.
+    const QImage& imatgeRetinguda();
+    const QImage& capaPantalla();
     // The picture as shown: retained image with the screen-only layer over it.
-    QImage imatgeComposta() const;
+    QImage imatgeComposta();
     // Drops the screen-only layer inside a rectangle given in twips, so the retained image shows there.
     void descobreix(const QRectF& twips);
 
@@ -96,17 +89,14 @@ protected:
 private:
     QImage& destinacio();
     const PixelsImatge& llenc(bool retinguda);
-    void acabaText() const;
+    void acabaText();
     void ajustaImatges();
+    void reajustaARao();
     void comprovaMida()
     {
         if (m_midaImatges != size())
             ajustaImatges();
     }
-    void preparaPatro();
-    void avancaPatro(double pixels);
-    void dibuixaDiscontinua(const QPointF& a, const QPointF& b);
-    void dibuixaTros(const QPointF& a, const QPointF& b);
     void iniciaTraca(uint32_t color);
     void liniaRetallada(QPointF a, QPointF b);
     void marcaBrut(double x0, double y0, double x1, double y1);
@@ -138,20 +128,15 @@ private:
     QPainter m_pintorText;
     bool m_pintorTextRetingut = true;
 
-    // Lines are rasterized straight into the image (a QPainter call per segment costs far more than
-    // the few pixels of a spectrum segment). A trace is a run of lines, each starting where the last
-    // ended, in one colour, width, style and image: its dash pattern runs on from segment to segment.
+    // Lines are rasterized straight into the image. A line that starts where the last one ended, in
+    // the same colour and image, goes on with its trace, so a dash pattern runs on over a spectrum.
     bool m_hiHaTraca = false;
     bool m_tracaRetinguda = true;
-    uint32_t m_colorTraca = 0;
-    int m_grossorDispositiu = 1; // the pen's width in image pixels
     QPointF m_finalTraca;
-    std::array<double, 6> m_patro{};
-    int m_elementsPatro = 0;
-    double m_periode = 0;
-    double m_fase = 0;
+    Traca m_traca;
 
     // What was touched since the last update, in widget pixels; one update per event-loop turn.
     double m_brutX0 = 0, m_brutY0 = 0, m_brutX1 = 0, m_brutY1 = 0;
     bool m_brutPendent = false;
+    bool m_reajustPendent = false;
 };
