@@ -106,7 +106,7 @@ QStringList nomsFills(QAccessibleInterface* i)
 
 } // namespace
 
-class TestAccessibilitat : public QObject {
+class TstAccessibilitat : public QObject {
     Q_OBJECT
 
 private slots:
@@ -153,11 +153,11 @@ private:
     std::unique_ptr<Programa> p;
 };
 
-void TestAccessibilitat::initTestCase() { QAccessible::setActive(true); }
+void TstAccessibilitat::initTestCase() { QAccessible::setActive(true); }
 
-void TestAccessibilitat::init() { p = std::make_unique<Programa>(); }
+void TstAccessibilitat::init() { p = std::make_unique<Programa>(); }
 
-void TestAccessibilitat::cleanup()
+void TstAccessibilitat::cleanup()
 {
     QToolTip::hideText();
     p.reset();
@@ -166,7 +166,7 @@ void TestAccessibilitat::cleanup()
 // ---------------------------------------------------------------------------------------------------
 // The toolkit's helpers on their own
 
-void TestAccessibilitat::textLlegible_data()
+void TstAccessibilitat::textLlegible_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("llegit");
@@ -181,7 +181,7 @@ void TestAccessibilitat::textLlegible_data()
     QTest::newRow("accents") << "Memòria" << "Memòria";
 }
 
-void TestAccessibilitat::textLlegible()
+void TstAccessibilitat::textLlegible()
 {
     QFETCH(QString, caption);
     QFETCH(QString, llegit);
@@ -190,7 +190,7 @@ void TestAccessibilitat::textLlegible()
 
 // A frame inside a frame is read by its own caption, and what stands in it by the inner frame's; a panel
 // is a plain container read by its caption.
-void TestAccessibilitat::contenidors()
+void TstAccessibilitat::contenidors()
 {
     // Taken away afterwards: the windows' own tests below must find it installed by the windows.
     struct Factoria {
@@ -222,7 +222,7 @@ void TestAccessibilitat::contenidors()
     QCOMPARE(ip->parent(), QAccessible::queryAccessibleInterface(&fora));
 }
 
-void TestAccessibilitat::llegeixPer()
+void TstAccessibilitat::llegeixPer()
 {
     QWidget pare;
     auto* caixaEtiqueta = new Panell3D(&pare);
@@ -239,7 +239,7 @@ void TestAccessibilitat::llegeixPer()
     QCOMPARE(nom(QAccessible::queryAccessibleInterface(text)), QStringLiteral("M ="));
 }
 
-void TestAccessibilitat::tabuladorALaTriada_data()
+void TstAccessibilitat::tabuladorALaTriada_data()
 {
     QTest::addColumn<int>("triada");   // -1: none chosen
     QTest::addColumn<int>("despres");  // chosen afterwards by the program, -1: no change
@@ -251,7 +251,7 @@ void TestAccessibilitat::tabuladorALaTriada_data()
     QTest::newRow("canviada després") << 0 << 2 << "c";
 }
 
-void TestAccessibilitat::tabuladorALaTriada()
+void TstAccessibilitat::tabuladorALaTriada()
 {
     QFETCH(int, triada);
     QFETCH(int, despres);
@@ -288,7 +288,7 @@ void TestAccessibilitat::tabuladorALaTriada()
 // ---------------------------------------------------------------------------------------------------
 // The tree
 
-void TestAccessibilitat::arbreConsistent_data()
+void TstAccessibilitat::arbreConsistent_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::newRow("principal") << 1;
@@ -298,7 +298,7 @@ void TestAccessibilitat::arbreConsistent_data()
 
 // A screen reader moves up and down the tree: every child names its parent and its own place, and every
 // control the layout names is somewhere in it.
-void TestAccessibilitat::arbreConsistent()
+void TstAccessibilitat::arbreConsistent()
 {
     QFETCH(int, finestra);
     QWidget& w = p->finestra(finestra);
@@ -338,7 +338,7 @@ void TestAccessibilitat::arbreConsistent()
     QVERIFY(controls >= 4);
 }
 
-void TestAccessibilitat::controls_data()
+void TstAccessibilitat::controls_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::addColumn<QString>("objecte");
@@ -399,7 +399,7 @@ void TestAccessibilitat::controls_data()
     QTest::newRow("copyright") << 4 << "Panel3D1" << int(QAccessible::Pane) << "(c) 1996  Laboratori de Radioactivitat";
 }
 
-void TestAccessibilitat::controls()
+void TstAccessibilitat::controls()
 {
     QFETCH(int, finestra);
     QFETCH(QString, objecte);
@@ -418,7 +418,7 @@ void TestAccessibilitat::controls()
 // ---------------------------------------------------------------------------------------------------
 // Picture-only buttons
 
-void TestAccessibilitat::botonsImatge_data()
+void TstAccessibilitat::botonsImatge_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::addColumn<QString>("objecte");
@@ -442,7 +442,7 @@ void TestAccessibilitat::botonsImatge_data()
     QTest::newRow("rellotge") << 1 << "Command3D2" << boto << "Rellotge";
 }
 
-void TestAccessibilitat::botonsImatge()
+void TstAccessibilitat::botonsImatge()
 {
     QFETCH(int, finestra);
     QFETCH(QString, objecte);
@@ -482,7 +482,7 @@ void TestAccessibilitat::botonsImatge()
 }
 
 // Any toolkit button of any window that shows no words must still say what it does.
-void TestAccessibilitat::capBotoMut()
+void TstAccessibilitat::capBotoMut()
 {
     QStringList muts;
     int vistos = 0;
@@ -508,7 +508,7 @@ void TestAccessibilitat::capBotoMut()
 // What changes while the program runs
 
 // The status fields are read with what they show after their buttons.
-void TestAccessibilitat::memoriaIRellotge()
+void TstAccessibilitat::memoriaIRellotge()
 {
     Form1& f1 = p->f1;
     f1.fontMemoria = [] { return uint64_t(1048576); };
@@ -525,7 +525,7 @@ void TestAccessibilitat::memoriaIRellotge()
              qPrintable(nom(rellotge)));
 }
 
-void TestAccessibilitat::casellaDespresCarrega()
+void TstAccessibilitat::casellaDespresCarrega()
 {
     const QString cami = mostra(QStringLiteral("mostra1.cal"));
     p->carrega(cami, 0);
@@ -551,7 +551,7 @@ void TestAccessibilitat::casellaDespresCarrega()
     QCOMPARE(nom(llista), cami);
 }
 
-void TestAccessibilitat::galguesDurantCarrega_data()
+void TstAccessibilitat::galguesDurantCarrega_data()
 {
     QTest::addColumn<QString>("fitxer");
     QTest::addColumn<int>("opcio");
@@ -561,7 +561,7 @@ void TestAccessibilitat::galguesDurantCarrega_data()
 
 // Sampled from inside the readers' gauge calls: what a screen reader reads at that moment is the value
 // the reader has just set.
-void TestAccessibilitat::galguesDurantCarrega()
+void TstAccessibilitat::galguesDurantCarrega()
 {
     QFETCH(QString, fitxer);
     QFETCH(int, opcio);
@@ -613,7 +613,7 @@ void TestAccessibilitat::galguesDurantCarrega()
 }
 
 // After a region the result labels read their new numbers, not what they held before.
-void TestAccessibilitat::resultatsRegio()
+void TstAccessibilitat::resultatsRegio()
 {
     p->carrega(mostra(QStringLiteral("mostra1.cal")), 0);
     QVERIFY(p->missatges.mostrats.empty());
@@ -666,7 +666,7 @@ void TestAccessibilitat::resultatsRegio()
     QVERIFY(centroide > 860 && centroide < 906);
 }
 
-void TestAccessibilitat::llistesICombo()
+void TstAccessibilitat::llistesICombo()
 {
     Form1& f1 = p->f1;
     QVERIFY(control<LlistaCarpetes>(f1, "DirObrir")->posaCami(QStringLiteral(ZENTAVO_SAMPLES_DIR)));
@@ -707,7 +707,7 @@ void TestAccessibilitat::llistesICombo()
 // ---------------------------------------------------------------------------------------------------
 // Menus and keyboard
 
-void TestAccessibilitat::menus_data()
+void TstAccessibilitat::menus_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::addColumn<QString>("menu");
@@ -733,7 +733,7 @@ void TestAccessibilitat::menus_data()
     QTest::newRow("Grossor") << 2 << "menu2grossor" << 0 << "Grossor" << QStringList{"1", "2", "3", "4"};
 }
 
-void TestAccessibilitat::menus()
+void TstAccessibilitat::menus()
 {
     QFETCH(int, finestra);
     QFETCH(QString, menu);
@@ -772,7 +772,7 @@ void TestAccessibilitat::menus()
     m->close();
 }
 
-void TestAccessibilitat::ordresBarra_data()
+void TstAccessibilitat::ordresBarra_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::addColumn<QString>("accio");
@@ -783,7 +783,7 @@ void TestAccessibilitat::ordresBarra_data()
 }
 
 // A command that stands on the bar by itself: read as an item with nothing under it, run by its letter.
-void TestAccessibilitat::ordresBarra()
+void TstAccessibilitat::ordresBarra()
 {
     QFETCH(int, finestra);
     QFETCH(QString, accio);
@@ -813,7 +813,7 @@ void TestAccessibilitat::ordresBarra()
     }
 }
 
-void TestAccessibilitat::ordreTabulacio_data()
+void TstAccessibilitat::ordreTabulacio_data()
 {
     QTest::addColumn<int>("finestra");
     QTest::addColumn<bool>("calibratge");
@@ -836,7 +836,7 @@ void TestAccessibilitat::ordreTabulacio_data()
 }
 
 // Tab walks the commands in the order they are used or seen; Shift+Tab walks them back.
-void TestAccessibilitat::ordreTabulacio()
+void TstAccessibilitat::ordreTabulacio()
 {
     QFETCH(int, finestra);
     QFETCH(bool, calibratge);
@@ -885,5 +885,5 @@ void TestAccessibilitat::ordreTabulacio()
     QVERIFY2(enrere == tabulador, qPrintable(enrere.join(QLatin1Char(' '))));
 }
 
-QTEST_MAIN(TestAccessibilitat)
+QTEST_MAIN(TstAccessibilitat)
 #include "tst_accessibilitat.moc"

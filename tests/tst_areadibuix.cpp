@@ -48,7 +48,7 @@ public:
 
 } // namespace
 
-class TestAreaDibuix : public QObject {
+class TstAreaDibuix : public QObject {
     Q_OBJECT
 private slots:
     void escala_data();
@@ -82,7 +82,7 @@ private slots:
     void accessibilitat();
 };
 
-void TestAreaDibuix::escala_data()
+void TstAreaDibuix::escala_data()
 {
     QTest::addColumn<QSize>("mida");
     QTest::newRow("viewer plot") << QSize(609, 401);
@@ -90,7 +90,7 @@ void TestAreaDibuix::escala_data()
     QTest::newRow("one pixel") << QSize(1, 1);
 }
 
-void TestAreaDibuix::escala()
+void TstAreaDibuix::escala()
 {
     QFETCH(QSize, mida);
     AreaDibuix a;
@@ -103,7 +103,7 @@ void TestAreaDibuix::escala()
     QVERIFY((a.aPixels(a.aTwips(p)) - p).manhattanLength() < 1e-9);
 }
 
-void TestAreaDibuix::imatgesAmbRao_data()
+void TstAreaDibuix::imatgesAmbRao_data()
 {
     QTest::addColumn<double>("rao");
     QTest::newRow("1x") << 1.0;
@@ -111,7 +111,7 @@ void TestAreaDibuix::imatgesAmbRao_data()
     QTest::newRow("1.5x") << 1.5;
 }
 
-void TestAreaDibuix::imatgesAmbRao()
+void TstAreaDibuix::imatgesAmbRao()
 {
     QFETCH(double, rao);
     AreaDibuix a;
@@ -126,14 +126,14 @@ void TestAreaDibuix::imatgesAmbRao()
     QCOMPARE(a.ampladaEscala(), EscalaTwips::pantalla().fromPixel(200));
 }
 
-void TestAreaDibuix::retingudaICapa_data()
+void TstAreaDibuix::retingudaICapa_data()
 {
     QTest::addColumn<double>("rao");
     QTest::newRow("1x") << 1.0;
     QTest::newRow("2x") << 2.0;
 }
 
-void TestAreaDibuix::retingudaICapa()
+void TstAreaDibuix::retingudaICapa()
 {
     QFETCH(double, rao);
     AreaDibuix a;
@@ -163,7 +163,7 @@ void TestAreaDibuix::retingudaICapa()
     QCOMPARE(color(composta, 100, 45), kBlanc);
 }
 
-void TestAreaDibuix::descobreixNomesLaCapa()
+void TstAreaDibuix::descobreixNomesLaCapa()
 {
     AreaDibuix a;
     a.resize(200, 100);
@@ -190,7 +190,7 @@ void TestAreaDibuix::descobreixNomesLaCapa()
     QCOMPARE(color(a.imatgeRetinguda(), 100, 50), qRgb(255, 0, 0));
 }
 
-void TestAreaDibuix::netejaIFons()
+void TstAreaDibuix::netejaIFons()
 {
     AreaDibuix a;
     a.resize(100, 60);
@@ -208,7 +208,7 @@ void TestAreaDibuix::netejaIFons()
     QCOMPARE(color(a.imatgeComposta(), 50, 10), qRgb(10, 20, 30));
 }
 
-void TestAreaDibuix::colors_data()
+void TstAreaDibuix::colors_data()
 {
     QTest::addColumn<int>("valor");
     QTest::addColumn<QColor>("esperat");
@@ -222,7 +222,7 @@ void TestAreaDibuix::colors_data()
     QTest::newRow("foreground") << int(Superficie::kColorPrimerPla) << QColor(0, 0, 0);
 }
 
-void TestAreaDibuix::colors()
+void TstAreaDibuix::colors()
 {
     QFETCH(int, valor);
     QFETCH(QColor, esperat);
@@ -238,7 +238,7 @@ void TestAreaDibuix::colors()
 
 // A dash pattern runs on over the joined lines of one trace (a spectrum drawn channel by channel);
 // a line in another colour starts a trace of its own, from the pattern's beginning.
-void TestAreaDibuix::tracaSeguida_data()
+void TstAreaDibuix::tracaSeguida_data()
 {
     QTest::addColumn<bool>("alternaColor");
     QTest::addColumn<int>("buits"); // gaps between x 20 and 380, 0 for a solid line
@@ -246,7 +246,7 @@ void TestAreaDibuix::tracaSeguida_data()
     QTest::newRow("colours alternating: each piece starts a dash") << true << 0;
 }
 
-void TestAreaDibuix::tracaSeguida()
+void TstAreaDibuix::tracaSeguida()
 {
     QFETCH(bool, alternaColor);
     QFETCH(int, buits);
@@ -274,7 +274,7 @@ void TestAreaDibuix::tracaSeguida()
 // Found by the monkey: a dot of a wide pen that falls just outside the picture area, as the background
 // curve and the Gaussian overlay draw when their channels lie left of the displayed range, must draw
 // nothing and leave memory alone: half a pixel beyond the pen's width from each edge, for each width.
-void TestAreaDibuix::puntsALaVora_data()
+void TstAreaDibuix::puntsALaVora_data()
 {
     QTest::addColumn<int>("grossor");
     QTest::addColumn<QPointF>("pixel"); // where the dot is set, in widget pixels of a 60 x 40 area
@@ -294,7 +294,7 @@ void TestAreaDibuix::puntsALaVora_data()
     QTest::newRow("w3 at x -2, left of the edge") << 3 << QPointF(-2, 20) << 0;
 }
 
-void TestAreaDibuix::puntsALaVora()
+void TstAreaDibuix::puntsALaVora()
 {
     QFETCH(int, grossor);
     QFETCH(QPointF, pixel);
@@ -313,7 +313,7 @@ void TestAreaDibuix::puntsALaVora()
     QCOMPARE(n, visibles);
 }
 
-void TestAreaDibuix::text()
+void TstAreaDibuix::text()
 {
     AreaDibuix a;
     a.resize(300, 100);
@@ -353,7 +353,7 @@ void TestAreaDibuix::text()
     QCOMPARE(fora, 0);
 }
 
-void TestAreaDibuix::coordenadesExtremes()
+void TstAreaDibuix::coordenadesExtremes()
 {
     AreaDibuix a;
     a.resize(200, 100);
@@ -382,7 +382,7 @@ void TestAreaDibuix::coordenadesExtremes()
             QVERIFY(color(im, x, y) != qRgb(0, 0, 255));
 }
 
-void TestAreaDibuix::redimensionaConservaDibuix()
+void TstAreaDibuix::redimensionaConservaDibuix()
 {
     AreaDibuix a;
     a.resize(100, 50);
@@ -404,7 +404,7 @@ void TestAreaDibuix::redimensionaConservaDibuix()
     QCOMPARE(a.ampladaEscala(), EscalaTwips::pantalla().fromPixel(150));
 }
 
-void TestAreaDibuix::pintaRetingudaICapa()
+void TstAreaDibuix::pintaRetingudaICapa()
 {
     AreaDibuix a;
     a.resize(120, 80);
@@ -424,7 +424,7 @@ void TestAreaDibuix::pintaRetingudaICapa()
     QCOMPARE(color(despres, 70, 60), qRgb(0, 0, 255));
 }
 
-void TestAreaDibuix::actualitzaNomesElQueEsToca()
+void TstAreaDibuix::actualitzaNomesElQueEsToca()
 {
     QWidget finestra;
     finestra.resize(400, 300);
@@ -446,7 +446,7 @@ void TestAreaDibuix::actualitzaNomesElQueEsToca()
     QVERIFY(tocat.contains(QPoint(40, 21)));
 }
 
-void TestAreaDibuix::portapapersNomesRetinguda()
+void TstAreaDibuix::portapapersNomesRetinguda()
 {
     AreaDibuix a;
     a.resize(120, 80);
@@ -463,7 +463,7 @@ void TestAreaDibuix::portapapersNomesRetinguda()
     QCOMPARE(color(copia, 50, 60), kBlanc);
 }
 
-void TestAreaDibuix::copiaDonadaNoCanvia()
+void TstAreaDibuix::copiaDonadaNoCanvia()
 {
     // A copy taken earlier (the clipboard keeps one) shows the picture as it was when taken.
     AreaDibuix a;
@@ -496,7 +496,7 @@ void TestAreaDibuix::copiaDonadaNoCanvia()
     QVERIFY(!transparent(a.capaPantalla(), 60, 30));
 }
 
-void TestAreaDibuix::ratoliEnTwips()
+void TstAreaDibuix::ratoliEnTwips()
 {
     AreaDibuix a;
     a.resize(200, 100);
@@ -527,7 +527,7 @@ void TestAreaDibuix::ratoliEnTwips()
     QVERIFY(a.hasMouseTracking());
 }
 
-void TestAreaDibuix::dobleClicSenseSegonClic()
+void TstAreaDibuix::dobleClicSenseSegonClic()
 {
     AreaDibuix a;
     a.resize(200, 100);
@@ -549,7 +549,7 @@ void TestAreaDibuix::dobleClicSenseSegonClic()
     QCOMPARE(premut.count(), 3);
 }
 
-void TestAreaDibuix::clicNomesEsquerreIDins_data()
+void TstAreaDibuix::clicNomesEsquerreIDins_data()
 {
     QTest::addColumn<int>("boto");
     QTest::addColumn<QPoint>("deixa");
@@ -560,7 +560,7 @@ void TestAreaDibuix::clicNomesEsquerreIDins_data()
     QTest::newRow("left, released outside") << int(Qt::LeftButton) << QPoint(400, 40) << 0;
 }
 
-void TestAreaDibuix::clicNomesEsquerreIDins()
+void TstAreaDibuix::clicNomesEsquerreIDins()
 {
     QFETCH(int, boto);
     QFETCH(QPoint, deixa);
@@ -578,7 +578,7 @@ void TestAreaDibuix::clicNomesEsquerreIDins()
     QCOMPARE(clic.count(), clics);
 }
 
-void TestAreaDibuix::tecles_data()
+void TstAreaDibuix::tecles_data()
 {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<QString>("text");
@@ -593,7 +593,7 @@ void TestAreaDibuix::tecles_data()
     QTest::newRow("left arrow") << int(Qt::Key_Left) << "" << -1;
 }
 
-void TestAreaDibuix::tecles()
+void TstAreaDibuix::tecles()
 {
     QFETCH(int, tecla);
     QFETCH(QString, text);
@@ -611,7 +611,7 @@ void TestAreaDibuix::tecles()
     QVERIFY(!e.isAccepted()); // the key is not consumed
 }
 
-void TestAreaDibuix::punterIFocus()
+void TstAreaDibuix::punterIFocus()
 {
     AreaDibuix a;
     QCOMPARE(a.cursor().shape(), Qt::CrossCursor);
@@ -644,7 +644,7 @@ void TestAreaDibuix::punterIFocus()
     QCOMPARE(a.posicioActual(), QPointF(1000.5, 2000.25));
 }
 
-void TestAreaDibuix::accessibilitat()
+void TstAreaDibuix::accessibilitat()
 {
     AreaDibuix a;
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&a);
@@ -652,5 +652,5 @@ void TestAreaDibuix::accessibilitat()
     QCOMPARE(i->role(), QAccessible::Graphic);
 }
 
-QTEST_MAIN(TestAreaDibuix)
+QTEST_MAIN(TstAreaDibuix)
 #include "tst_areadibuix.moc"

@@ -76,7 +76,7 @@ QPixmap ple(QSize mida, QColor c)
 
 } // namespace
 
-class TestControls : public QObject {
+class TstControls : public QObject {
     Q_OBJECT
 private slots:
     void fontPerDefecte_data();
@@ -112,7 +112,7 @@ private slots:
     void memoriaLliureEsMemAvailable();
 };
 
-void TestControls::fontPerDefecte_data()
+void TstControls::fontPerDefecte_data()
 {
     QTest::addColumn<QString>("tipus");
     for (const char* t : {"Panell3D", "Marc3D", "Boto3D", "BotoPush", "Etiqueta", "QuadreText", "Casella3D",
@@ -149,7 +149,7 @@ static QWidget* creaControl(const QString& tipus, QWidget* pare)
     return nullptr;
 }
 
-void TestControls::fontPerDefecte()
+void TstControls::fontPerDefecte()
 {
     QFETCH(QString, tipus);
     QWidget pare;
@@ -165,7 +165,7 @@ void TestControls::fontPerDefecte()
              qPrintable(familia));
 }
 
-void TestControls::rols_data()
+void TstControls::rols_data()
 {
     QTest::addColumn<QString>("tipus");
     QTest::addColumn<int>("rol");
@@ -181,7 +181,7 @@ void TestControls::rols_data()
     QTest::newRow("frame") << "Marc3D" << int(QAccessible::Grouping);
 }
 
-void TestControls::rols()
+void TstControls::rols()
 {
     QFETCH(QString, tipus);
     QFETCH(int, rol);
@@ -192,7 +192,7 @@ void TestControls::rols()
     QCOMPARE(int(i->role()), rol);
 }
 
-void TestControls::panellBisellICaptio()
+void TstControls::panellBisellICaptio()
 {
     Panell3D p;
     p.resize(120, 40);
@@ -220,7 +220,7 @@ void TestControls::panellBisellICaptio()
     QVERIFY(std::abs((text.top() + text.bottom()) / 2.0 - 19.5) <= 3);
 }
 
-void TestControls::marcInhabilitaContingut()
+void TstControls::marcInhabilitaContingut()
 {
     Marc3D marc(QStringLiteral("Cursor"));
     QCOMPARE(marc.title(), QStringLiteral("Cursor"));
@@ -245,7 +245,7 @@ void TestControls::marcInhabilitaContingut()
     QVERIFY(comptaOn(im, QRect(6, 0, 60, QFontMetrics(marc.font()).height()), fosc) > 10);
 }
 
-void TestControls::botoImatgeCentradaIColorCaptio()
+void TstControls::botoImatgeCentradaIColorCaptio()
 {
     Boto3D b;
     b.resize(60, 50);
@@ -288,7 +288,7 @@ void TestControls::botoImatgeCentradaIColorCaptio()
     QCOMPARE(clic.count(), 1);
 }
 
-void TestControls::etiquetaTextExacte_data()
+void TstControls::etiquetaTextExacte_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("leading blank") << " Y:";
@@ -298,7 +298,7 @@ void TestControls::etiquetaTextExacte_data()
     QTest::newRow("markup stays text") << "<b>x</b>";
 }
 
-void TestControls::etiquetaTextExacte()
+void TstControls::etiquetaTextExacte()
 {
     QFETCH(QString, text);
     Etiqueta e(text);
@@ -308,7 +308,7 @@ void TestControls::etiquetaTextExacte()
     QCOMPARE(e.text(), text + QLatin1Char(' '));
 }
 
-void TestControls::etiquetaClicNoArribaAlPare()
+void TstControls::etiquetaClicNoArribaAlPare()
 {
     AreaDibuix area;
     area.resize(200, 100);
@@ -330,7 +330,7 @@ void TestControls::etiquetaClicNoArribaAlPare()
     QCOMPARE(clicada.count(), 1);
 }
 
-void TestControls::etiquetaColorsIVora()
+void TstControls::etiquetaColorsIVora()
 {
     Etiqueta e(QStringLiteral(" "));
     e.resize(20, 13);
@@ -354,7 +354,7 @@ void TestControls::etiquetaColorsIVora()
     QVERIFY(comptaOn(captura(amp), QRect(0, 0, 20, 17), fosc) > 3);
 }
 
-void TestControls::enterPremElBotoAmbFocus_data()
+void TstControls::enterPremElBotoAmbFocus_data()
 {
     QTest::addColumn<bool>("boto3D");
     QTest::addColumn<int>("tecla");
@@ -364,7 +364,7 @@ void TestControls::enterPremElBotoAmbFocus_data()
 }
 
 // Outside a dialog Qt's buttons ignore Enter; the classic desktop presses the focused one.
-void TestControls::enterPremElBotoAmbFocus()
+void TstControls::enterPremElBotoAmbFocus()
 {
     QFETCH(bool, boto3D);
     QFETCH(int, tecla);
@@ -383,7 +383,7 @@ void TestControls::enterPremElBotoAmbFocus()
     QCOMPARE(altreClicat.count(), 0);
 }
 
-void TestControls::imatgeClic()
+void TstControls::imatgeClic()
 {
     AreaDibuix area;
     area.resize(100, 100);
@@ -403,7 +403,7 @@ void TestControls::imatgeClic()
     QCOMPARE(premut.count(), 0);
 }
 
-void TestControls::galgaValor_data()
+void TstControls::galgaValor_data()
 {
     QTest::addColumn<QList<int>>("valors");
     QTest::addColumn<int>("final");
@@ -417,7 +417,7 @@ void TestControls::galgaValor_data()
     QTest::newRow("every percent") << QList<int>{1, 2, 3, 4, 5} << 5 << 5;
 }
 
-void TestControls::galgaValor()
+void TstControls::galgaValor()
 {
     QFETCH(QList<int>, valors);
     QFETCH(int, final);
@@ -435,7 +435,7 @@ void TestControls::galgaValor()
     QCOMPARE(g.repintats(), repintats);
 }
 
-void TestControls::galgaRepintaDeSeguida()
+void TstControls::galgaRepintaDeSeguida()
 {
     Galga g;
     g.resize(100, 20);
@@ -451,7 +451,7 @@ void TestControls::galgaRepintaDeSeguida()
     QCOMPARE(g.pintades(), abans + 2);
 }
 
-void TestControls::galgaBarra_data()
+void TstControls::galgaBarra_data()
 {
     QTest::addColumn<bool>("ambImatge");
     QTest::addColumn<int>("valor");
@@ -462,7 +462,7 @@ void TestControls::galgaBarra_data()
     QTest::newRow("picture, 75") << true << 75;
 }
 
-void TestControls::galgaBarra()
+void TstControls::galgaBarra()
 {
     QFETCH(bool, ambImatge);
     QFETCH(int, valor);
@@ -496,7 +496,7 @@ void TestControls::galgaBarra()
     QCOMPARE(pixel(im, 2, 2), fons);
 }
 
-void TestControls::galgaAgulla_data()
+void TstControls::galgaAgulla_data()
 {
     QTest::addColumn<int>("valor");
     QTest::addColumn<double>("angle"); // degrees, 180 = pointing left
@@ -506,7 +506,7 @@ void TestControls::galgaAgulla_data()
     QTest::newRow("25") << 25 << 135.0;
 }
 
-void TestControls::galgaAgulla()
+void TstControls::galgaAgulla()
 {
     QFETCH(int, valor);
     QFETCH(double, angle);
@@ -532,7 +532,7 @@ void TestControls::galgaAgulla()
         QCOMPARE(pixel(im, int(contrari.x()), int(contrari.y())), qRgb(192, 192, 192));
 }
 
-void TestControls::dosEstatsExclusius()
+void TstControls::dosEstatsExclusius()
 {
     QWidget marc;
     auto* mouse = new BotoDosEstats(&marc);
@@ -570,7 +570,7 @@ void TestControls::dosEstatsExclusius()
     QCOMPARE(pixel(amunt, 12, 0), cursor->palette().color(QPalette::Light).rgb());
 }
 
-void TestControls::botoGir_data()
+void TstControls::botoGir_data()
 {
     QTest::addColumn<int>("y");
     QTest::addColumn<int>("boto");
@@ -581,7 +581,7 @@ void TestControls::botoGir_data()
     QTest::newRow("right button") << 5 << int(Qt::RightButton) << 0 << 0;
 }
 
-void TestControls::botoGir()
+void TstControls::botoGir()
 {
     QFETCH(int, y);
     QFETCH(int, boto);
@@ -610,7 +610,7 @@ void TestControls::botoGir()
     QCOMPARE(avall.count(), avalls);
 }
 
-void TestControls::botoGirAccessible()
+void TstControls::botoGirAccessible()
 {
     BotoGir g;
     QSignalSpy amunt(&g, &BotoGir::amunt);
@@ -629,7 +629,7 @@ void TestControls::botoGirAccessible()
     QCOMPARE(amunt.count(), 2);
 }
 
-void TestControls::liniaControl()
+void TstControls::liniaControl()
 {
     AreaDibuix area;
     area.resize(200, 100);
@@ -665,7 +665,7 @@ void TestControls::liniaControl()
     QCOMPARE(area.childAt(QPoint(100, 50)), nullptr);
 }
 
-void TestControls::finestra()
+void TstControls::finestra()
 {
     Finestra f;
     QCOMPARE(f.centralWidget(), f.client());
@@ -684,7 +684,7 @@ void TestControls::finestra()
     QVERIFY(f.windowState() & Qt::WindowMaximized); // whenever it is shown
 }
 
-void TestControls::serveis()
+void TstControls::serveis()
 {
     QVERIFY(!serveis::iniciaPrograma(QStringLiteral("/nonexistent/zentavo-no-such-program")));
     QVERIFY(!serveis::iniciaPrograma(QString()));
@@ -704,7 +704,7 @@ void TestControls::serveis()
     QVERIFY(std::abs(ara.secsTo(QDateTime::currentDateTime())) <= 60);
 }
 
-void TestControls::memoriaDisponible_data()
+void TstControls::memoriaDisponible_data()
 {
     QTest::addColumn<QByteArray>("meminfo");
     QTest::addColumn<quint64>("bytes");
@@ -720,14 +720,14 @@ void TestControls::memoriaDisponible_data()
                                          << quint64(std::numeric_limits<uint64_t>::max());
 }
 
-void TestControls::memoriaDisponible()
+void TstControls::memoriaDisponible()
 {
     QFETCH(QByteArray, meminfo);
     QFETCH(quint64, bytes);
     QCOMPARE(quint64(serveis::memoriaDisponible(meminfo)), bytes);
 }
 
-void TestControls::memoriaLliureEsMemAvailable()
+void TstControls::memoriaLliureEsMemAvailable()
 {
 #ifdef Q_OS_LINUX
     // The figure counts the cache the kernel can give back (MemAvailable), not only MemFree.
@@ -751,5 +751,5 @@ void TestControls::memoriaLliureEsMemAvailable()
 #endif
 }
 
-QTEST_MAIN(TestControls)
+QTEST_MAIN(TstControls)
 #include "tst_controls.moc"

@@ -47,7 +47,7 @@ QRect contingutDe(Finestra& f) { return f.client()->childrenRect(); }
 
 } // namespace
 
-class TestEscala : public QObject {
+class TstEscala : public QObject {
     Q_OBJECT
 private slots:
     void perPantalla_data();
@@ -63,7 +63,7 @@ private slots:
     void senseServidorX();
 };
 
-void TestEscala::perPantalla_data()
+void TstEscala::perPantalla_data()
 {
     QTest::addColumn<QSizeF>("disponible");
     QTest::addColumn<double>("factor");
@@ -87,7 +87,7 @@ void TestEscala::perPantalla_data()
     QTest::newRow("3840x2160 at desktop scale 2") << QSizeF(1920, 1080) << 1.75;
 }
 
-void TestEscala::perPantalla()
+void TstEscala::perPantalla()
 {
     QFETCH(QSizeF, disponible);
     QFETCH(double, factor);
@@ -103,7 +103,7 @@ void TestEscala::perPantalla()
     }
 }
 
-void TestEscala::tria_data()
+void TstEscala::tria_data()
 {
     QTest::addColumn<QSizeF>("disponible");
     QTest::addColumn<QSizeF>("contingut");
@@ -118,7 +118,7 @@ void TestEscala::tria_data()
     QTest::newRow("not a number") << QSizeF(qQNaN(), 100) << QSizeF(100, 100) << 1.0;
 }
 
-void TestEscala::tria()
+void TstEscala::tria()
 {
     QFETCH(QSizeF, disponible);
     QFETCH(QSizeF, contingut);
@@ -126,7 +126,7 @@ void TestEscala::tria()
     QCOMPARE(escala::tria(disponible, contingut), factor);
 }
 
-void TestEscala::llegeix_data()
+void TstEscala::llegeix_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("factor");
@@ -145,14 +145,14 @@ void TestEscala::llegeix_data()
     QTest::newRow("inf") << "inf" << std::optional<double>();
 }
 
-void TestEscala::llegeix()
+void TstEscala::llegeix()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<double>, factor);
     QCOMPARE(escala::llegeix(text), factor);
 }
 
-void TestEscala::ordreDeLesFonts_data()
+void TstEscala::ordreDeLesFonts_data()
 {
     QTest::addColumn<QByteArray>("qtScale");    // QT_SCALE_FACTOR, empty for unset
     QTest::addColumn<QString>("ordre");         // --escala, null for absent
@@ -175,7 +175,7 @@ void TestEscala::ordreDeLesFonts_data()
     QTest::newRow("nothing given") << QByteArray() << QString() << QByteArray() << int(O::Cap) << 1.0;
 }
 
-void TestEscala::ordreDeLesFonts()
+void TstEscala::ordreDeLesFonts()
 {
     QFETCH(QByteArray, qtScale);
     QFETCH(QString, ordre);
@@ -192,7 +192,7 @@ void TestEscala::ordreDeLesFonts()
     QCOMPARE(e.factor, factor);
 }
 
-void TestEscala::aplicaNomesUnFactorTriat()
+void TstEscala::aplicaNomesUnFactorTriat()
 {
     using O = arrencada::Origen;
     {
@@ -213,7 +213,7 @@ void TestEscala::aplicaNomesUnFactorTriat()
     }
 }
 
-void TestEscala::contingutCobreixLesFinestres()
+void TstEscala::contingutCobreixLesFinestres()
 {
     if (QGuiApplication::primaryScreen()->logicalDotsPerInch() != 96)
         QSKIP("the contents are given at 96 dpi");
@@ -235,12 +235,12 @@ void TestEscala::contingutCobreixLesFinestres()
     QVERIFY(c.height() - (r1.bottom() + 1) - f1.menuBar()->sizeHint().height() < 8);
 }
 
-void TestEscala::senseServidorX()
+void TstEscala::senseServidorX()
 {
     QVERIFY(!pantalla::disponibleX11(nullptr));
     QVERIFY(!pantalla::disponibleX11(""));
     QVERIFY(!pantalla::disponibleX11("/nonexistent/socket:0"));
 }
 
-QTEST_MAIN(TestEscala)
+QTEST_MAIN(TstEscala)
 #include "tst_escala.moc"

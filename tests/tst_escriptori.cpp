@@ -103,7 +103,7 @@ std::vector<char*> argvDe(std::vector<QByteArray>& args)
 
 } // namespace
 
-class TestEscriptori : public QObject {
+class TstEscriptori : public QObject {
     Q_OBJECT
 private slots:
     void init() { QDir::setCurrent(QStringLiteral(ZENTAVO_SAMPLES_DIR)); }
@@ -129,7 +129,7 @@ private slots:
     void programaRespon();
 };
 
-void TestEscriptori::deixaFitxer_data()
+void TstEscriptori::deixaFitxer_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("patro"); // file-type item chosen before the drop, empty for none
@@ -139,7 +139,7 @@ void TestEscriptori::deixaFitxer_data()
     QTest::newRow("hidden by *.bin, still taken") << "a.cal" << "*.bin" << false;
 }
 
-void TestEscriptori::deixaFitxer()
+void TstEscriptori::deixaFitxer()
 {
     QFETCH(QString, nom);
     QFETCH(QString, patro);
@@ -173,7 +173,7 @@ void TestEscriptori::deixaFitxer()
     }
 }
 
-void TestEscriptori::deixaCarpeta()
+void TstEscriptori::deixaCarpeta()
 {
     Carpeta c;
     MissatgesFals missatges;
@@ -187,7 +187,7 @@ void TestEscriptori::deixaCarpeta()
     QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->text(), QString());
 }
 
-void TestEscriptori::ignoraLaResta_data()
+void TstEscriptori::ignoraLaResta_data()
 {
     QTest::addColumn<int>("cas");
     QTest::newRow("two files") << 0;
@@ -197,7 +197,7 @@ void TestEscriptori::ignoraLaResta_data()
     QTest::newRow("no urls at all") << 4;
 }
 
-void TestEscriptori::ignoraLaResta()
+void TstEscriptori::ignoraLaResta()
 {
     QFETCH(int, cas);
     Carpeta c;
@@ -227,7 +227,7 @@ void TestEscriptori::ignoraLaResta()
     QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->text(), QString());
 }
 
-void TestEscriptori::deixaSobreUnQuadreDeText()
+void TstEscriptori::deixaSobreUnQuadreDeText()
 {
     Carpeta c;
     MissatgesFals missatges;
@@ -247,7 +247,7 @@ void TestEscriptori::deixaSobreUnQuadreDeText()
     QCOMPARE(control<LlistaFitxers>(f1, QStringLiteral("FileObrir"))->fitxerSeleccionat(), QStringLiteral("b.bin"));
 }
 
-void TestEscriptori::ordres_data()
+void TstEscriptori::ordres_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<double>("escala"); // 0 for none
@@ -269,7 +269,7 @@ void TestEscriptori::ordres_data()
         << QStringList{"zentavo", "--cal", ""} << 0.0 << std::vector<Obertura>{{FormatFitxer::Text, QString()}};
 }
 
-void TestEscriptori::ordres()
+void TstEscriptori::ordres()
 {
     QFETCH(QStringList, args);
     QFETCH(double, escala);
@@ -283,7 +283,7 @@ void TestEscriptori::ordres()
     }
 }
 
-void TestEscriptori::escalaDolentaEsRefusa()
+void TstEscriptori::escalaDolentaEsRefusa()
 {
     QCommandLineParser parser;
     liniaOrdres::defineix(parser);
@@ -293,7 +293,7 @@ void TestEscriptori::escalaDolentaEsRefusa()
     QVERIFY(error.contains(QStringLiteral("gran")));
 }
 
-void TestEscriptori::abansDeLaplicacio_data()
+void TstEscriptori::abansDeLaplicacio_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("escala"); // null for none
@@ -310,7 +310,7 @@ void TestEscriptori::abansDeLaplicacio_data()
     QTest::newRow("a file named --help") << QStringList{"zentavo", "--bin", "--help"} << QString() << false;
 }
 
-void TestEscriptori::abansDeLaplicacio()
+void TstEscriptori::abansDeLaplicacio()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, escala);
@@ -327,7 +327,7 @@ void TestEscriptori::abansDeLaplicacio()
     QCOMPARE(liniaOrdres::nomesText(argc, argv.data()), nomesText);
 }
 
-void TestEscriptori::obreEnComencar_data()
+void TstEscriptori::obreEnComencar_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("missatges");
@@ -347,7 +347,7 @@ void TestEscriptori::obreEnComencar_data()
         << QStringList{} << 0;
 }
 
-void TestEscriptori::obreEnComencar()
+void TstEscriptori::obreEnComencar()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, missatges);
@@ -381,7 +381,7 @@ void TestEscriptori::obreEnComencar()
     QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->text(), o.obertures.back().cami);
 }
 
-void TestEscriptori::senseOrdresComencaComSempre()
+void TstEscriptori::senseOrdresComencaComSempre()
 {
     MissatgesFals fals;
     Aplicacio app(fals);
@@ -396,7 +396,7 @@ void TestEscriptori::senseOrdresComencaComSempre()
     QVERIFY(control<QAbstractButton>(f1, QStringLiteral("OptionEx(0)"))->isChecked());
 }
 
-void TestEscriptori::programaRespon_data()
+void TstEscriptori::programaRespon_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("codi");
@@ -411,7 +411,7 @@ void TestEscriptori::programaRespon_data()
     QTest::newRow("--cal without a file") << QStringList{"--cal"} << 1 << QString() << "cal";
 }
 
-void TestEscriptori::programaRespon()
+void TstEscriptori::programaRespon()
 {
     QFETCH(QStringList, args);
     QFETCH(int, codi);
@@ -439,5 +439,5 @@ void TestEscriptori::programaRespon()
         QVERIFY2(err.contains(errors), qPrintable(err));
 }
 
-QTEST_MAIN(TestEscriptori)
+QTEST_MAIN(TstEscriptori)
 #include "tst_escriptori.moc"

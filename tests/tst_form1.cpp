@@ -161,7 +161,7 @@ const QString kSenseText = QStringLiteral("<cap>");
 
 } // namespace
 
-class TestForm1 : public QObject {
+class TstForm1 : public QObject {
     Q_OBJECT
 private slots:
     void disposicio_data();
@@ -219,7 +219,7 @@ private slots:
 // ---------------------------------------------------------------------------------------------------
 // Layout
 
-void TestForm1::disposicio_data()
+void TstForm1::disposicio_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("pare");
@@ -300,7 +300,7 @@ void TestForm1::disposicio_data()
                              << f.text;
 }
 
-void TestForm1::disposicio()
+void TstForm1::disposicio()
 {
     QFETCH(QString, nom);
     QFETCH(QString, pare);
@@ -324,7 +324,7 @@ void TestForm1::disposicio()
         QCOMPARE(textDe(control), text);
 }
 
-void TestForm1::menus_data()
+void TstForm1::menus_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("menu");
@@ -336,7 +336,7 @@ void TestForm1::menus_data()
     QTest::newRow("menuabout") << "menuabout" << "" << "&About...";
 }
 
-void TestForm1::menus()
+void TstForm1::menus()
 {
     QFETCH(QString, nom);
     QFETCH(QString, menu);
@@ -363,7 +363,7 @@ void TestForm1::menus()
         QVERIFY(!accio->menu()); // a command of its own, no submenu
 }
 
-void TestForm1::estatInicial()
+void TstForm1::estatInicial()
 {
     // The day before the window is made and the day after: a midnight between them leaves either.
     const QString abans = Form1::textData(QDate::currentDate());
@@ -414,7 +414,7 @@ void TestForm1::estatInicial()
     QVERIFY(!p.app.visorCarregat());
 }
 
-void TestForm1::colorsDeLesMostres()
+void TstForm1::colorsDeLesMostres()
 {
     // Each swatch stands left of its slot's label in the slot's colour; slot 3 is a darker green.
     const QRgb colors[8] = {qRgb(0, 0, 0),     qRgb(0, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 192, 0),
@@ -436,14 +436,14 @@ const char* const kPanells[] = {"Panel3D10",   "Panel3D11",   "Panel3D9",    "Pa
                                 "Panel3D6(1)", "Panel3D6(2)", "Panel3D8",    "Panel3D2",      "Panel3D7(1)",
                                 "Panel3D5"};
 
-void TestForm1::bisellsSencers_data()
+void TstForm1::bisellsSencers_data()
 {
     QTest::addColumn<QString>("nom");
     for (const char* nom : kPanells)
         QTest::newRow(nom) << QString::fromLatin1(nom);
 }
 
-void TestForm1::bisellsSencers()
+void TstForm1::bisellsSencers()
 {
     // No control inside a panel may paint over its two-pixel bevel: the edge looks the same with the
     // panel's contents drawn as without them.
@@ -469,7 +469,7 @@ void TestForm1::bisellsSencers()
         }
 }
 
-void TestForm1::marcDelTipusDArxiu()
+void TstForm1::marcDelTipusDArxiu()
 {
     // The classic group box: the edge's top line runs at the height of the caption, not below it.
     Programa p;
@@ -486,7 +486,7 @@ void TestForm1::marcDelTipusDArxiu()
     QCOMPARE(vist.pixel(1, 1) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF);
 }
 
-void TestForm1::liniesPerBlancs_data()
+void TstForm1::liniesPerBlancs_data()
 {
     // The width is that of a reference text in the same font, so the rows hold for any font.
     QTest::addColumn<QString>("text");
@@ -502,7 +502,7 @@ void TestForm1::liniesPerBlancs_data()
     QTest::newRow("buit") << "" << "abc" << QStringList{""};
 }
 
-void TestForm1::liniesPerBlancs()
+void TstForm1::liniesPerBlancs()
 {
     QFETCH(QString, text);
     QFETCH(QString, referencia);
@@ -511,7 +511,7 @@ void TestForm1::liniesPerBlancs()
     QCOMPARE(Form1::liniesPerBlancs(text, fm, fm.horizontalAdvance(referencia)), linies);
 }
 
-void TestForm1::etiquetaUnitatsEnDuesLinies()
+void TstForm1::etiquetaUnitatsEnDuesLinies()
 {
     Programa p;
     Etiqueta* e = elementDe<Etiqueta>(p.f1, "Label6", 1);
@@ -536,7 +536,7 @@ void TestForm1::etiquetaUnitatsEnDuesLinies()
 // ---------------------------------------------------------------------------------------------------
 // Loading
 
-void TestForm1::carregaMostra_data()
+void TstForm1::carregaMostra_data()
 {
     QTest::addColumn<QString>("cami");
     QTest::addColumn<int>("opcio");
@@ -546,7 +546,7 @@ void TestForm1::carregaMostra_data()
         QTest::newRow(qPrintable(QFileInfo(c).fileName())) << c << 1;
 }
 
-void TestForm1::carregaMostra()
+void TstForm1::carregaMostra()
 {
     QFETCH(QString, cami);
     QFETCH(int, opcio);
@@ -592,7 +592,7 @@ void TestForm1::carregaMostra()
     QVERIFY(elementDe<Casella3D>(f2, "fitxer", 1)->isChecked());
 }
 
-void TestForm1::previaSenseCarregarElVisor()
+void TstForm1::previaSenseCarregarElVisor()
 {
     // Drawing the preview asks the viewer about its frame; that runs none of the viewer's creation steps.
     Programa p;
@@ -608,7 +608,7 @@ void TestForm1::previaSenseCarregarElVisor()
     QCOMPARE(unitat->caption(), QStringLiteral("keV"));
 }
 
-void TestForm1::carregaCamiBuit()
+void TstForm1::carregaCamiBuit()
 {
     Programa p;
     QTest::mouseClick(elementDe<BotoPush>(p.f1, "Command1Abrir", 0), Qt::LeftButton);
@@ -620,7 +620,7 @@ void TestForm1::carregaCamiBuit()
     QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 0)->isHidden());
 }
 
-void TestForm1::carregaCamiDeBlancs()
+void TstForm1::carregaCamiDeBlancs()
 {
     // Blanks are not an empty path: the reader gets them and fails.
     Programa p;
@@ -634,7 +634,7 @@ void TestForm1::carregaCamiDeBlancs()
     }
 }
 
-void TestForm1::binariLlegitComText()
+void TstForm1::binariLlegitComText()
 {
     const QStringList binaris = mostres(QStringLiteral("*.bin"));
     QVERIFY(!binaris.isEmpty());
@@ -654,7 +654,7 @@ void TestForm1::binariLlegitComText()
     QCOMPARE(elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->text(), QString());
 }
 
-void TestForm1::errorSeguitDeCarregaAlMateixSlot()
+void TstForm1::errorSeguitDeCarregaAlMateixSlot()
 {
     const QStringList binaris = mostres(QStringLiteral("*.bin"));
     QVERIFY(!binaris.isEmpty());
@@ -674,7 +674,7 @@ void TestForm1::errorSeguitDeCarregaAlMateixSlot()
     QVERIFY(!elementDe<Casella3D>(p.app.form2(), "fitxer", 1)->isChecked());
 }
 
-void TestForm1::duesCarreguesApilades()
+void TstForm1::duesCarreguesApilades()
 {
     const QStringList binaris = mostres(QStringLiteral("*.bin"));
     QVERIFY(binaris.size() >= 2);
@@ -702,7 +702,7 @@ void TestForm1::duesCarreguesApilades()
     QVERIFY(comptaColor(segona, negre) > comptaColor(eixos.imatgeRetinguda(), negre));
 }
 
-void TestForm1::finsAVuitEspectres()
+void TstForm1::finsAVuitEspectres()
 {
     const QStringList fitxersText = mostres(QStringLiteral("*.cal"));
     const QStringList binaris = mostres(QStringLiteral("*.bin"));
@@ -743,7 +743,7 @@ void TestForm1::finsAVuitEspectres()
 // ---------------------------------------------------------------------------------------------------
 // Status
 
-void TestForm1::textData_data()
+void TstForm1::textData_data()
 {
     QTest::addColumn<QDate>("data");
     QTest::addColumn<QLocale>("locale");
@@ -755,7 +755,7 @@ void TestForm1::textData_data()
     QTest::newRow("setembre, castellà") << QDate(2031, 9, 15) << QLocale(QLocale::Spanish) << "15-septiembre-2031";
 }
 
-void TestForm1::textData()
+void TstForm1::textData()
 {
     QFETCH(QDate, data);
     QFETCH(QLocale, locale);
@@ -763,14 +763,14 @@ void TestForm1::textData()
     QCOMPARE(Form1::textData(data, locale), text);
 }
 
-void TestForm1::textHora()
+void TstForm1::textHora()
 {
     QCOMPARE(Form1::textHora(QTime(7, 5, 9)), QStringLiteral("07:05:09"));
     QCOMPARE(Form1::textHora(QTime(23, 59, 0)), QStringLiteral("23:59:00"));
     QCOMPARE(Form1::textHora(QTime(0, 0, 0)), QStringLiteral("00:00:00"));
 }
 
-void TestForm1::textMemoria_data()
+void TstForm1::textMemoria_data()
 {
     QTest::addColumn<quint64>("bytes");
     QTest::addColumn<QString>("text");
@@ -782,14 +782,14 @@ void TestForm1::textMemoria_data()
     QTest::newRow("màxim") << quint64(UINT64_MAX) << " 18014398509481983 KB de Memória Lliure.";
 }
 
-void TestForm1::textMemoria()
+void TstForm1::textMemoria()
 {
     QFETCH(quint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(Form1::textMemoria(bytes), text);
 }
 
-void TestForm1::botoMemoria()
+void TstForm1::botoMemoria()
 {
     Programa p;
     QCOMPARE(control<Panell3D>(p.f1, "Memory")->caption(), QStringLiteral(" "));
@@ -808,7 +808,7 @@ void TestForm1::botoMemoria()
     QCOMPARE(consultes, 2);
 }
 
-void TestForm1::rellotge()
+void TstForm1::rellotge()
 {
     Programa p;
     QCOMPARE(control<Etiqueta>(p.f1, "relontxe")->caption(), QStringLiteral(" "));
@@ -825,7 +825,7 @@ void TestForm1::rellotge()
     QVERIFY(hora <= despres || despres < abans);
 }
 
-void TestForm1::eixir_data()
+void TstForm1::eixir_data()
 {
     QTest::addColumn<int>("via"); // 0 the button, 1 the menu item, 2 the window's close box
     QTest::addColumn<bool>("resposta");
@@ -837,7 +837,7 @@ void TestForm1::eixir_data()
     QTest::newRow("tancar la finestra, Sí") << 2 << true;
 }
 
-void TestForm1::eixir()
+void TstForm1::eixir()
 {
     QFETCH(int, via);
     QFETCH(bool, resposta);
@@ -882,7 +882,7 @@ void TestForm1::eixir()
     }
 }
 
-void TestForm1::obreVisor_data()
+void TstForm1::obreVisor_data()
 {
     QTest::addColumn<int>("via"); // 0 "Visor", 1 double click on the preview, 2 menu "&Visor", 3 the picture
     QTest::addColumn<bool>("amagaForm1");
@@ -893,7 +893,7 @@ void TestForm1::obreVisor_data()
     QTest::newRow("doble clic a la imatge") << 3 << false << false;
 }
 
-void TestForm1::obreVisor()
+void TstForm1::obreVisor()
 {
     QFETCH(int, via);
     QFETCH(bool, amagaForm1);
@@ -939,7 +939,7 @@ void TestForm1::obreVisor()
     QVERIFY(p.missatges.mostrats.empty());
 }
 
-void TestForm1::visorAlDavant_data()
+void TstForm1::visorAlDavant_data()
 {
     QTest::addColumn<int>("via"); // as in obreVisor
     QTest::newRow("Visor") << 0;
@@ -948,7 +948,7 @@ void TestForm1::visorAlDavant_data()
     QTest::newRow("doble clic a la imatge") << 3;
 }
 
-void TestForm1::visorAlDavant()
+void TstForm1::visorAlDavant()
 {
     // The viewer already up behind the main window comes to the front when asked for again.
     QFETCH(int, via);
@@ -963,7 +963,7 @@ void TestForm1::visorAlDavant()
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f2));
 }
 
-void TestForm1::about()
+void TstForm1::about()
 {
     Programa p;
     control<QAction>(p.f1, "menuabout")->trigger();
@@ -984,7 +984,7 @@ void TestForm1::about()
 // ---------------------------------------------------------------------------------------------------
 // Calibration and readout
 
-void TestForm1::calibrat_data()
+void TstForm1::calibrat_data()
 {
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("n");
@@ -999,7 +999,7 @@ void TestForm1::calibrat_data()
     QTest::newRow("exponent") << "2.5E-3" << "-1e2" << "MeV" << 0.0025 << -100.0 << true;
 }
 
-void TestForm1::calibrat()
+void TstForm1::calibrat()
 {
     QFETCH(QString, m);
     QFETCH(QString, n);
@@ -1035,7 +1035,7 @@ void TestForm1::calibrat()
     QCOMPARE(control<QuadreText>(f, "Unitats")->text(), unitats);
 }
 
-void TestForm1::calibratCobreixImatge()
+void TstForm1::calibratCobreixImatge()
 {
     Programa p;
     QWidget* marc = control<Marc3D>(p.f1, "Frame3D1");
@@ -1054,7 +1054,7 @@ void TestForm1::calibratCobreixImatge()
         QVERIFY(dinsPanell(punt));
 }
 
-void TestForm1::lectura_data()
+void TstForm1::lectura_data()
 {
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
@@ -1075,7 +1075,7 @@ void TestForm1::lectura_data()
     QTest::newRow("vista prèvia") << 2677.5 << 1717.5 << 2050 << 5055 << 3135 << "1094.024" << "440.8284";
 }
 
-void TestForm1::lectura()
+void TstForm1::lectura()
 {
     QFETCH(double, x);
     QFETCH(double, y);
@@ -1099,7 +1099,7 @@ void TestForm1::lectura()
     QCOMPARE(p.m().escalaVertical, 1000);
 }
 
-void TestForm1::lecturaAmbRatoli()
+void TstForm1::lecturaAmbRatoli()
 {
     Programa p;
     AreaDibuix* pre = control<AreaDibuix>(p.f1, "PictureTitular");
@@ -1120,7 +1120,7 @@ void TestForm1::lecturaAmbRatoli()
 // ---------------------------------------------------------------------------------------------------
 // Picking files
 
-void TestForm1::camiComplet_data()
+void TstForm1::camiComplet_data()
 {
     QTest::addColumn<QString>("carpeta");
     QTest::addColumn<QString>("fitxer");
@@ -1132,7 +1132,7 @@ void TestForm1::camiComplet_data()
     QTest::newRow("dos nivells") << "/dades/1996" << "b.cal" << sep + "dades" + sep + "1996" + sep + "b.cal";
 }
 
-void TestForm1::camiComplet()
+void TstForm1::camiComplet()
 {
     QFETCH(QString, carpeta);
     QFETCH(QString, fitxer);
@@ -1140,7 +1140,7 @@ void TestForm1::camiComplet()
     QCOMPARE(Form1::camiComplet(carpeta, fitxer), cami);
 }
 
-void TestForm1::triaFitxerIPatro()
+void TstForm1::triaFitxerIPatro()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -1176,7 +1176,7 @@ void TestForm1::triaFitxerIPatro()
                  .contains(QString(QDir::separator()) + QDir::separator()));
 }
 
-void TestForm1::unitatNoPreparada()
+void TstForm1::unitatNoPreparada()
 {
     Programa p;
     Form1& f = p.f1;
@@ -1202,7 +1202,7 @@ void TestForm1::unitatNoPreparada()
     QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), control<LlistaCarpetes>(f, "DirObrir")->path());
 }
 
-void TestForm1::accessibilitat()
+void TstForm1::accessibilitat()
 {
     Programa p;
     Form1& f = p.f1;
@@ -1225,5 +1225,5 @@ void TestForm1::accessibilitat()
     QVERIFY(posicio(control<BotoPush>(f, "Command1")) > posicio(control<QuadreText>(f, "Unitats")));
 }
 
-QTEST_MAIN(TestForm1)
+QTEST_MAIN(TstForm1)
 #include "tst_form1.moc"

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestForm4 : public QObject {
+class TstForm4 : public QObject {
     Q_OBJECT
 private slots:
     void disposicio_data();
@@ -26,7 +26,7 @@ private slots:
     void about();
 };
 
-void TestForm4::disposicio_data()
+void TstForm4::disposicio_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("pare");
@@ -38,7 +38,7 @@ void TestForm4::disposicio_data()
     QTest::newRow("Panel3D1") << "Panel3D1" << "Form4" << e.toPixel(RectTwips{1800, 1680, 4040, 735});
 }
 
-void TestForm4::disposicio()
+void TstForm4::disposicio()
 {
     QFETCH(QString, nom);
     QFETCH(QString, pare);
@@ -52,7 +52,7 @@ void TestForm4::disposicio()
     QCOMPARE(trobats.first()->geometry(), rect);
 }
 
-void TestForm4::finestra()
+void TstForm4::finestra()
 {
     MissatgesFals missatges;
     Aplicacio app(missatges);
@@ -86,7 +86,7 @@ void TestForm4::finestra()
     QCOMPARE(vist.pixel(sonda), fons.pixel(sonda));
 }
 
-void TestForm4::iniciSenseBoto()
+void TstForm4::iniciSenseBoto()
 {
     MissatgesFals missatges;
     Aplicacio app(missatges);
@@ -98,7 +98,7 @@ void TestForm4::iniciSenseBoto()
     QVERIFY(f4.Timer1->isActive());
 }
 
-void TestForm4::relleu()
+void TstForm4::relleu()
 {
     MissatgesFals missatges;
     Aplicacio app(missatges);
@@ -116,7 +116,7 @@ void TestForm4::relleu()
     QVERIFY(missatges.mostrats.empty());
 }
 
-void TestForm4::relleuPelRellotge()
+void TstForm4::relleuPelRellotge()
 {
     MissatgesFals missatges;
     Aplicacio app(missatges);
@@ -129,7 +129,7 @@ void TestForm4::relleuPelRellotge()
     QVERIFY(!f4.Panelcomi->isHidden());
 }
 
-void TestForm4::about()
+void TstForm4::about()
 {
     MissatgesFals missatges;
     Aplicacio app(missatges);
@@ -157,5 +157,5 @@ void TestForm4::about()
     QVERIFY(f4.Comi->isVisible());
 }
 
-QTEST_MAIN(TestForm4)
+QTEST_MAIN(TstForm4)
 #include "tst_form4.moc"

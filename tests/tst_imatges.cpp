@@ -23,7 +23,7 @@ QSet<QRgb> colors(const QImage& img)
 
 Q_DECLARE_METATYPE(Dibuix)
 
-class TestImatges : public QObject {
+class TstImatges : public QObject {
     Q_OBJECT
 private slots:
     void mida_data();
@@ -40,7 +40,7 @@ private slots:
     void iconesTenenFonsTransparent();
 };
 
-void TestImatges::mida_data()
+void TstImatges::mida_data()
 {
     QTest::addColumn<Dibuix>("dibuix");
     QTest::addColumn<int>("ample");
@@ -76,7 +76,7 @@ void TestImatges::mida_data()
 }
 
 // Size, colour budget, and that something is drawn at all.
-void TestImatges::mida()
+void TstImatges::mida()
 {
     QFETCH(Dibuix, dibuix);
     QFETCH(int, ample);
@@ -90,7 +90,7 @@ void TestImatges::mida()
     QVERIFY2(n > 1, "blank picture");
 }
 
-void TestImatges::esPintaUnCop()
+void TstImatges::esPintaUnCop()
 {
     const QPixmap a = imatge(Dibuix::Splash);
     const QPixmap b = imatge(Dibuix::Splash);
@@ -98,7 +98,7 @@ void TestImatges::esPintaUnCop()
     QVERIFY(imatge(Dibuix::Marbre16).cacheKey() != imatge(Dibuix::Marbre256).cacheKey());
 }
 
-void TestImatges::esLaPinturaDelCodi_data()
+void TstImatges::esLaPinturaDelCodi_data()
 {
     QTest::addColumn<Dibuix>("dibuix");
     QTest::addColumn<QImage>("pintada");
@@ -114,7 +114,7 @@ void TestImatges::esLaPinturaDelCodi_data()
 
 // The build paints the larger pictures and embeds them; what the program shows is, pixel for pixel,
 // what the painting code draws.
-void TestImatges::esLaPinturaDelCodi()
+void TstImatges::esLaPinturaDelCodi()
 {
     QFETCH(Dibuix, dibuix);
     QFETCH(QImage, pintada);
@@ -128,7 +128,7 @@ void TestImatges::esLaPinturaDelCodi()
     QCOMPARE(diferents, 0);
 }
 
-void TestImatges::marbresGrisosClars_data()
+void TstImatges::marbresGrisosClars_data()
 {
     QTest::addColumn<Dibuix>("dibuix");
     QTest::newRow("16") << Dibuix::Marbre16;
@@ -136,7 +136,7 @@ void TestImatges::marbresGrisosClars_data()
 }
 
 // Black text and grey panels must sit well on the marble: grey only, light, close to (192, 192, 192).
-void TestImatges::marbresGrisosClars()
+void TstImatges::marbresGrisosClars()
 {
     QFETCH(Dibuix, dibuix);
     const QImage img = imatge(dibuix).toImage().convertToFormat(QImage::Format_RGB32);
@@ -156,14 +156,14 @@ void TestImatges::marbresGrisosClars()
     QVERIFY(maxim - minim >= 30); // veined, not flat
 }
 
-void TestImatges::marbre256TeMesNivellsQueMarbre16()
+void TstImatges::marbre256TeMesNivellsQueMarbre16()
 {
     QVERIFY(colors(imatge(Dibuix::Marbre256).toImage()).size() > 16);
 }
 
 // The gauge fills the inner area (left 61, top 16, right 5, bottom 16), one row: the capillary must be an
 // empty, even stripe exactly there, between darker walls, with the red bulb's column reaching it.
-void TestImatges::termometreTeElBuitOnVaLaBarra()
+void TstImatges::termometreTeElBuitOnVaLaBarra()
 {
     const QImage img = imatge(Dibuix::GalgaTermometre).toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb buit = img.pixel(61, 16);
@@ -187,7 +187,7 @@ void TestImatges::termometreTeElBuitOnVaLaBarra()
 
 // The needle turns about the bottom centre of the inner area (left 5, top 5, right 5, bottom 28): the
 // dial's dots lie round it on the upper side, none below.
-void TestImatges::dialTePuntsNomesDaltDelPivot()
+void TstImatges::dialTePuntsNomesDaltDelPivot()
 {
     const QImage img = imatge(Dibuix::GalgaDial).toImage().convertToFormat(QImage::Format_RGB32);
     auto fosc = [&](int x, int y) { return qGray(img.pixel(x, y)) < 60; };
@@ -207,7 +207,7 @@ void TestImatges::dialTePuntsNomesDaltDelPivot()
     QVERIFY(dalt > 0);
 }
 
-void TestImatges::iconesTenenFonsTransparent_data()
+void TstImatges::iconesTenenFonsTransparent_data()
 {
     QTest::addColumn<Dibuix>("dibuix");
     QTest::newRow("Rellotge") << Dibuix::Rellotge;
@@ -217,7 +217,7 @@ void TestImatges::iconesTenenFonsTransparent_data()
 }
 
 // Round icons on 3-D buttons let the button face show through their corners.
-void TestImatges::iconesTenenFonsTransparent()
+void TstImatges::iconesTenenFonsTransparent()
 {
     QFETCH(Dibuix, dibuix);
     const QImage img = imatge(dibuix).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -225,5 +225,5 @@ void TestImatges::iconesTenenFonsTransparent()
     QCOMPARE(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 255);
 }
 
-QTEST_MAIN(TestImatges)
+QTEST_MAIN(TstImatges)
 #include "tst_imatges.moc"

@@ -25,7 +25,7 @@ void creaFitxer(const QString& cami)
 
 } // namespace
 
-class TestLlistes : public QObject {
+class TstLlistes : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -45,7 +45,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestLlistes::initTestCase()
+void TstLlistes::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QDir d(m_dir.path());
@@ -58,7 +58,7 @@ void TestLlistes::initTestCase()
     creaFitxer(d.filePath(QStringLiteral("alpha/dins.cal")));
 }
 
-void TestLlistes::patrons_data()
+void TstLlistes::patrons_data()
 {
     QTest::addColumn<QString>("patro");
     QTest::addColumn<QStringList>("esperat");
@@ -76,7 +76,7 @@ void TestLlistes::patrons_data()
     QTest::newRow("exact name") << "noext" << QStringList{"NOEXT"};
 }
 
-void TestLlistes::patrons()
+void TstLlistes::patrons()
 {
     QFETCH(QString, patro);
     QFETCH(QStringList, esperat);
@@ -91,7 +91,7 @@ void TestLlistes::patrons()
     QCOMPARE(l.count(), 7);
 }
 
-void TestLlistes::coincideix_data()
+void TstLlistes::coincideix_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("patro");
@@ -110,7 +110,7 @@ void TestLlistes::coincideix_data()
                                    << "*.cal;*.bin" << true;
 }
 
-void TestLlistes::coincideix()
+void TstLlistes::coincideix()
 {
     QFETCH(QString, nom);
     QFETCH(QString, patro);
@@ -118,7 +118,7 @@ void TestLlistes::coincideix()
     QCOMPARE(LlistaFitxers::coincideix(nom, patro), esperat);
 }
 
-void TestLlistes::fitxerSeleccionatIClic()
+void TstLlistes::fitxerSeleccionatIClic()
 {
     LlistaFitxers l;
     l.resize(200, 150);
@@ -144,7 +144,7 @@ void TestLlistes::fitxerSeleccionatIClic()
     QCOMPARE(l.fitxerSeleccionat(), QString());
 }
 
-void TestLlistes::fitxersDUnaCarpetaQueNoHiEs()
+void TstLlistes::fitxersDUnaCarpetaQueNoHiEs()
 {
     LlistaFitxers l;
     l.posaCami(m_dir.path());
@@ -154,7 +154,7 @@ void TestLlistes::fitxersDUnaCarpetaQueNoHiEs()
     QCOMPARE(l.fitxerSeleccionat(), QString());
 }
 
-void TestLlistes::carpetesMostraElCamiIElsFills()
+void TstLlistes::carpetesMostraElCamiIElsFills()
 {
     LlistaCarpetes l;
     QSignalSpy canvi(&l, &LlistaCarpetes::canvi);
@@ -179,7 +179,7 @@ void TestLlistes::carpetesMostraElCamiIElsFills()
     QCOMPARE(canvi.count(), 1);
 }
 
-void TestLlistes::carpetesRefusaElQueNoHiEs_data()
+void TstLlistes::carpetesRefusaElQueNoHiEs_data()
 {
     QTest::addColumn<QString>("relatiu");
     QTest::newRow("missing folder") << "no-such-folder";
@@ -188,7 +188,7 @@ void TestLlistes::carpetesRefusaElQueNoHiEs_data()
     QTest::newRow("empty") << "";
 }
 
-void TestLlistes::carpetesRefusaElQueNoHiEs()
+void TstLlistes::carpetesRefusaElQueNoHiEs()
 {
     QFETCH(QString, relatiu);
     LlistaCarpetes l;
@@ -204,7 +204,7 @@ void TestLlistes::carpetesRefusaElQueNoHiEs()
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no-such-folder")))); // nothing was created
 }
 
-void TestLlistes::carpetesDobleClicIEntrar()
+void TstLlistes::carpetesDobleClicIEntrar()
 {
     LlistaCarpetes l;
     l.resize(300, 400);
@@ -228,7 +228,7 @@ void TestLlistes::carpetesDobleClicIEntrar()
     QCOMPARE(l.path(), QDir::cleanPath(QDir(m_dir.path()).absolutePath()));
 }
 
-void TestLlistes::unitats()
+void TstLlistes::unitats()
 {
     LlistaUnitats u;
     QVERIFY(u.count() >= 1);
@@ -252,5 +252,5 @@ void TestLlistes::unitats()
     }
 }
 
-QTEST_MAIN(TestLlistes)
+QTEST_MAIN(TstLlistes)
 #include "tst_llistes.moc"

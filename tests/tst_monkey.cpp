@@ -125,7 +125,7 @@ int entorn(const char* nom, int perDefecte)
 
 } // namespace
 
-class TestMonkey : public QObject {
+class TstMonkey : public QObject {
     Q_OBJECT
 private slots:
     void monkey();
@@ -166,7 +166,7 @@ private:
 };
 
 template <class T>
-std::vector<T*> TestMonkey::visibles(bool habilitats)
+std::vector<T*> TstMonkey::visibles(bool habilitats)
 {
     std::vector<T*> v;
     for (QWidget* finestra : {static_cast<QWidget*>(m_f1), static_cast<QWidget*>(m_f2), static_cast<QWidget*>(m_f4)})
@@ -178,7 +178,7 @@ std::vector<T*> TestMonkey::visibles(bool habilitats)
 
 // A point of a widget, in its pixels: mostly inside, often on or near the edges (the plot's margins),
 // sometimes outside, as a drag that left the widget would report.
-QPointF TestMonkey::puntDe(const QWidget* w)
+QPointF TstMonkey::puntDe(const QWidget* w)
 {
     const double amp = std::max(1, w->width());
     const double alc = std::max(1, w->height());
@@ -206,7 +206,7 @@ QPointF TestMonkey::puntDe(const QWidget* w)
     }
 }
 
-QString TestMonkey::textAtzar()
+QString TstMonkey::textAtzar()
 {
     static const QString lletres = QStringLiteral("0123456789012345.,-+eE kKVàé\"/x");
     QString t;
@@ -223,7 +223,7 @@ QString TestMonkey::textAtzar()
 }
 
 // The folder list may wander up to the root; loads stay on the working folder's few files.
-void TestMonkey::mantenCarpeta()
+void TstMonkey::mantenCarpeta()
 {
     if (!QDir::cleanPath(control<LlistaCarpetes>(*m_f1, "DirObrir")->path()).startsWith(m_carpeta)) {
         control<LlistaCarpetes>(*m_f1, "DirObrir")->posaCami(m_carpeta);
@@ -231,7 +231,7 @@ void TestMonkey::mantenCarpeta()
     }
 }
 
-QString TestMonkey::clicaBoto()
+QString TstMonkey::clicaBoto()
 {
     const auto botons = visibles<QAbstractButton>(true);
     if (botons.empty())
@@ -241,7 +241,7 @@ QString TestMonkey::clicaBoto()
     return QStringLiteral("click %1").arg(b->objectName());
 }
 
-QString TestMonkey::clicaEtiqueta()
+QString TstMonkey::clicaEtiqueta()
 {
     std::vector<QWidget*> v;
     for (Etiqueta* e : visibles<Etiqueta>(true))
@@ -258,7 +258,7 @@ QString TestMonkey::clicaEtiqueta()
     return QStringLiteral("click label %1").arg(w->objectName());
 }
 
-QString TestMonkey::llistes()
+QString TstMonkey::llistes()
 {
     Form1& f1 = *m_f1;
     if (!f1.isVisible())
@@ -309,7 +309,7 @@ QString TestMonkey::llistes()
     }
 }
 
-QString TestMonkey::gir()
+QString TstMonkey::gir()
 {
     const auto girs = visibles<BotoGir>(true);
     if (girs.empty())
@@ -320,7 +320,7 @@ QString TestMonkey::gir()
     return QStringLiteral("spin %1 %2").arg(g->objectName()).arg(p.y());
 }
 
-QString TestMonkey::menu()
+QString TstMonkey::menu()
 {
     std::vector<QAction*> accions;
     for (QWidget* finestra : {static_cast<QWidget*>(m_f1), static_cast<QWidget*>(m_f2)})
@@ -335,7 +335,7 @@ QString TestMonkey::menu()
 }
 
 // Mouse events sent to the plot itself, so points outside it arrive there as during a drag.
-QString TestMonkey::ratoli(AreaDibuix* area, const char* nom)
+QString TstMonkey::ratoli(AreaDibuix* area, const char* nom)
 {
     QWidget* finestra = area->window();
     if (!finestra->isVisible() && moneda(50))
@@ -381,7 +381,7 @@ QString TestMonkey::ratoli(AreaDibuix* area, const char* nom)
     return QStringLiteral("%1 %2 button %3 at %4,%5").arg(nom, que).arg(int(b)).arg(p.x()).arg(p.y());
 }
 
-QString TestMonkey::tecles()
+QString TstMonkey::tecles()
 {
     AreaDibuix* area = control<AreaDibuix>(*m_f2, "PictureGeneral");
     static const QString teclesPla = QStringLiteral("4646464646 +-0123456789abzé\r\x1b\t\b");
@@ -403,7 +403,7 @@ QString TestMonkey::tecles()
     return QStringLiteral("keys %1").arg(que.toHtmlEscaped());
 }
 
-QString TestMonkey::escriu()
+QString TstMonkey::escriu()
 {
     Form1& f1 = *m_f1;
     Form2& f2 = *m_f2;
@@ -429,7 +429,7 @@ QString TestMonkey::escriu()
     return QStringLiteral("type into %1: %2").arg(c->objectName(), t.left(20));
 }
 
-QString TestMonkey::carrega()
+QString TstMonkey::carrega()
 {
     Form1& f1 = *m_f1;
     const QString cami = m_fitxers[aLAtzar(int(m_fitxers.size()))];
@@ -446,7 +446,7 @@ QString TestMonkey::carrega()
 
 // The handlers called straight, as their events would; a command button's handler only while the
 // button could be pressed.
-QString TestMonkey::handler()
+QString TstMonkey::handler()
 {
     Form1& f1 = *m_f1;
     Form2& f2 = *m_f2;
@@ -520,7 +520,7 @@ QString TestMonkey::handler()
     return QStringLiteral("%1 (%2, %3)").arg(QLatin1String(tria.nom)).arg(x).arg(y);
 }
 
-QString TestMonkey::finestra()
+QString TstMonkey::finestra()
 {
     switch (aLAtzar(3)) {
     case 0:
@@ -535,7 +535,7 @@ QString TestMonkey::finestra()
     }
 }
 
-QString TestMonkey::esdeveniment()
+QString TstMonkey::esdeveniment()
 {
     struct Tipus {
         const char* nom;
@@ -572,7 +572,7 @@ QString TestMonkey::esdeveniment()
     return {};
 }
 
-void TestMonkey::monkey()
+void TstMonkey::monkey()
 {
     const unsigned llavor = unsigned(entorn("ZENTAVO_MONKEY_SEED", 19950214));
     const int esdeveniments = entorn("ZENTAVO_MONKEY_EVENTS", 50000);
@@ -684,5 +684,5 @@ void TestMonkey::monkey()
     m_app.reset();
 }
 
-QTEST_MAIN(TestMonkey)
+QTEST_MAIN(TstMonkey)
 #include "tst_monkey.moc"

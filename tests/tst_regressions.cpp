@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-class TestRegressions : public QObject {
+class TstRegressions : public QObject {
     Q_OBJECT
 private slots:
     void corpusPresent();
@@ -18,7 +18,7 @@ private:
     static QStringList totsElsFitxers();
 };
 
-QStringList TestRegressions::fitxers(const QString& carpeta)
+QStringList TstRegressions::fitxers(const QString& carpeta)
 {
     QStringList llista;
     const QDir dir(carpeta);
@@ -27,14 +27,14 @@ QStringList TestRegressions::fitxers(const QString& carpeta)
     return llista;
 }
 
-QStringList TestRegressions::totsElsFitxers()
+QStringList TstRegressions::totsElsFitxers()
 {
     const QString corpus = QStringLiteral(ZENTAVO_CORPUS_DIR);
     return fitxers(corpus + "/regressions") + fitxers(corpus + "/fuzz_binari") + fitxers(corpus + "/fuzz_text") +
            fitxers(QStringLiteral(ZENTAVO_SAMPLES_DIR));
 }
 
-void TestRegressions::corpusPresent()
+void TstRegressions::corpusPresent()
 {
     // Hidden files (the folder keeper) are not inputs.
     QVERIFY(QDir(QStringLiteral(ZENTAVO_CORPUS_DIR) + "/regressions").exists());
@@ -42,7 +42,7 @@ void TestRegressions::corpusPresent()
     QVERIFY2(fitxers(QStringLiteral(ZENTAVO_CORPUS_DIR) + "/fuzz_text").size() >= 5, "text seeds missing");
 }
 
-void TestRegressions::propietat_data()
+void TstRegressions::propietat_data()
 {
     QTest::addColumn<QString>("cami");
     QTest::addColumn<int>("lector");
@@ -57,7 +57,7 @@ void TestRegressions::propietat_data()
     }
 }
 
-void TestRegressions::propietat()
+void TstRegressions::propietat()
 {
     QFETCH(QString, cami);
     QFETCH(int, lector);
@@ -66,5 +66,5 @@ void TestRegressions::propietat()
     QVERIFY2(falla.empty(), falla.c_str());
 }
 
-QTEST_GUILESS_MAIN(TestRegressions)
+QTEST_GUILESS_MAIN(TstRegressions)
 #include "tst_regressions.moc"

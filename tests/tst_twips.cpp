@@ -9,7 +9,7 @@
 #include <limits>
 
 // The twip scale every layout places its controls with.
-class TestTwips : public QObject {
+class TstTwips : public QObject {
     Q_OBJECT
 private slots:
     void aPixel_data();
@@ -25,7 +25,7 @@ private slots:
     void nomElement();
 };
 
-void TestTwips::aPixel_data()
+void TstTwips::aPixel_data()
 {
     QTest::addColumn<double>("dpi");
     QTest::addColumn<double>("twips");
@@ -47,7 +47,7 @@ void TestTwips::aPixel_data()
     QTest::newRow("one inch at 192 dpi") << 192.0 << 1440.0 << 192 << 192.0;
 }
 
-void TestTwips::aPixel()
+void TstTwips::aPixel()
 {
     QFETCH(double, dpi);
     QFETCH(double, twips);
@@ -58,7 +58,7 @@ void TestTwips::aPixel()
     QVERIFY(std::abs(e.toPixelF(twips) - pixelsF) < 1e-9);
 }
 
-void TestTwips::dePixel_data()
+void TstTwips::dePixel_data()
 {
     QTest::addColumn<double>("dpi");
     QTest::addColumn<double>("pixels");
@@ -70,7 +70,7 @@ void TestTwips::dePixel_data()
     QTest::newRow("144 dpi, 3 px") << 144.0 << 3.0 << 30.0;
 }
 
-void TestTwips::dePixel()
+void TstTwips::dePixel()
 {
     QFETCH(double, dpi);
     QFETCH(double, pixels);
@@ -80,7 +80,7 @@ void TestTwips::dePixel()
     QVERIFY(std::abs(e.toPixelF(e.fromPixel(pixels)) - pixels) < 1e-9);
 }
 
-void TestTwips::rectangle_data()
+void TstTwips::rectangle_data()
 {
     QTest::addColumn<double>("l");
     QTest::addColumn<double>("t");
@@ -93,7 +93,7 @@ void TestTwips::rectangle_data()
     QTest::newRow("negative width gives none") << 30.0 << 30.0 << -300.0 << 15.0 << QRect(2, 2, 0, 1);
 }
 
-void TestTwips::rectangle()
+void TstTwips::rectangle()
 {
     QFETCH(double, l);
     QFETCH(double, t);
@@ -103,7 +103,7 @@ void TestTwips::rectangle()
     QCOMPARE(EscalaTwips(96).toPixel(RectTwips{l, t, w, h}), pixels);
 }
 
-void TestTwips::pantalla()
+void TstTwips::pantalla()
 {
     // The screen scale follows the primary screen; the test platform has the classic 96 dpi.
     const EscalaTwips e = EscalaTwips::pantalla();
@@ -113,7 +113,7 @@ void TestTwips::pantalla()
     QCOMPARE(EscalaTwips().dpi(), 96.0);
 }
 
-void TestTwips::colocaMouAmple()
+void TstTwips::colocaMouAmple()
 {
     const EscalaTwips e = EscalaTwips::pantalla();
     QWidget pare;
@@ -138,7 +138,7 @@ void TestTwips::colocaMouAmple()
     QVERIFY(e.toPixel(std::numeric_limits<double>::infinity()) > 0);
 }
 
-void TestTwips::creaPosaNomIGeometria()
+void TstTwips::creaPosaNomIGeometria()
 {
     QWidget pare;
     auto* l = crea<QLabel>(&pare, ::nomElement(QStringLiteral("Label9"), 20), RectTwips{0, 0, 1095, 255},
@@ -150,7 +150,7 @@ void TestTwips::creaPosaNomIGeometria()
     QCOMPARE(pare.findChild<QLabel*>(QStringLiteral("Label9(20)")), l);
 }
 
-void TestTwips::nomElement_data()
+void TstTwips::nomElement_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<int>("index");
@@ -160,7 +160,7 @@ void TestTwips::nomElement_data()
     QTest::newRow("index 0") << "Label1" << 0 << "Label1(0)";
 }
 
-void TestTwips::nomElement()
+void TstTwips::nomElement()
 {
     QFETCH(QString, nom);
     QFETCH(int, index);
@@ -168,5 +168,5 @@ void TestTwips::nomElement()
     QCOMPARE(::nomElement(nom, index), esperat);
 }
 
-QTEST_MAIN(TestTwips)
+QTEST_MAIN(TstTwips)
 #include "tst_twips.moc"
