@@ -59,6 +59,10 @@ Motor::Transformacio Motor::transformacio() const
     return t;
 }
 
+// The plot's x for a fractional channel: the units per channel first, then the offset,
+// (canal - c0) x ((W - 600) / R) + 300. The background curve, the Gaussian overlay and the
+// reference lines place their points with it, unrounded. dibuixaEspectres and dibuixaDarrerEspectre
+// keep arithmetic of their own, on purpose.
 double Motor::Transformacio::x(double canal) const
 {
     return (canal - c0) * pas + kMarge;
@@ -142,6 +146,9 @@ void Motor::dibuixaEspectres(Superficie& picture)
     const int64_t limitPunts = m.escalaVertical;
     const int64_t limitLinies = int64_t(m.escalaVertical) * m.alcadaGrafic;
 
+    // The spectra multiply before they divide, (K - c0) x (W - 600) / R + 300, not by the units per
+    // channel of Transformacio::x: the two orders differ in the last bit, and a point is rounded to a
+    // whole unit, so a point on a half unit would move by one.
     auto xCanal = [&](int32_t c) { return (double(c) - t.c0) * ampleUtil / t.R + kMarge; };
     auto yComptes = [&](int32_t n) { return (t.H - kMarge) - double(n) * altUtil / t.F; };
 
@@ -214,6 +221,9 @@ void Motor::dibuixaDarrerEspectre(Superficie& picture)
     const double altUtil = t.H - 2 * kMarge;
     const int32_t color = m.colors[std::size_t(s)];
 
+    // The preview's x, K x ((W - 600) / R) + 300, counts from channel 0, not from c0, as the main
+    // window's pointer readout over the preview does; it takes the units per channel first, as
+    // Transformacio::x, but not its offset.
     // Every second channel from c0; a start below the table keeps its parity.
     int j = m.canalInicial;
     if (j < 0)

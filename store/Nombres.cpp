@@ -262,8 +262,6 @@ double valorInicial(std::string_view text)
     return converteix(e);
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 LectorCamps::LectorCamps(std::string_view dades)
     : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
 {

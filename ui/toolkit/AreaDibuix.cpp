@@ -369,6 +369,7 @@ void AreaDibuix::descobreix(const QRectF& twips)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Pointer, background and painting
 
 void AreaDibuix::posaPunter(Punter punter)
 {

@@ -119,8 +119,6 @@ QSize midaBoto(const QAbstractButton* b, const QPixmap& imatge)
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------------
-
 Panell3D::Panell3D(QWidget* parent) : QFrame(parent)
 {
     aspecte::preparaControl(this);
@@ -165,8 +163,6 @@ void Panell3D::paintEvent(QPaintEvent*)
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 Marc3D::Marc3D(QWidget* parent) : QGroupBox(parent)
 {
     aspecte::preparaControl(this);
@@ -202,8 +198,6 @@ void Marc3D::paintEvent(QPaintEvent*)
         aspecte::dibuixaTextInhabilitat(p, rectText, flags, titol, pal);
     }
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 Boto3D::Boto3D(QWidget* parent) : QPushButton(parent)
 {
@@ -241,8 +235,6 @@ void Boto3D::paintEvent(QPaintEvent*)
     dibuixaBoto(p, this, m_picture, m_captionColor);
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 BotoPush::BotoPush(QWidget* parent) : QPushButton(parent)
 {
     aspecte::preparaControl(this);
@@ -266,8 +258,6 @@ void BotoPush::paintEvent(QPaintEvent*)
     QPainter p(this);
     dibuixaBoto(p, this, QPixmap(), QColor());
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 Etiqueta::Etiqueta(QWidget* parent) : QLabel(parent)
 {
@@ -324,8 +314,6 @@ void Etiqueta::mouseReleaseEvent(QMouseEvent* event)
         emit clicada();
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 QuadreText::QuadreText(QWidget* parent) : QLineEdit(parent)
 {
     aspecte::preparaControl(this, true);
@@ -350,8 +338,6 @@ Opcio3D::Opcio3D(const QString& caption, QWidget* parent) : Opcio3D(parent)
 {
     setText(caption);
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 BotoDosEstats::BotoDosEstats(QWidget* parent) : QToolButton(parent)
 {
@@ -405,8 +391,6 @@ void BotoDosEstats::paintEvent(QPaintEvent*)
         p.drawRect(dins.adjusted(1, 1, -2, -2));
     }
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 Galga::Galga(QWidget* parent) : QProgressBar(parent)
 {
@@ -503,8 +487,6 @@ void Galga::paintEvent(QPaintEvent*)
     p.drawRect(QRectF(eix.x() - 1.5, eix.y() - 1.5, 3, 3));
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 BotoGir::BotoGir(QWidget* parent) : QWidget(parent)
 {
     accessibilitat::registra();
@@ -588,14 +570,10 @@ void BotoGir::keyPressEvent(QKeyEvent* event)
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-
 Combo::Combo(QWidget* parent) : QComboBox(parent)
 {
     aspecte::preparaControl(this, true);
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 Imatge::Imatge(QWidget* parent) : QLabel(parent)
 {
@@ -628,8 +606,6 @@ void Imatge::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicada();
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 LiniaControl::LiniaControl(QWidget* parent) : QWidget(parent)
 {
@@ -714,8 +690,6 @@ void LiniaControl::paintEvent(QPaintEvent*)
     p.setPen(QPen(m_color, 1));
     p.drawLine(QPointF(coords[0], coords[1]), QPointF(coords[2], coords[3]));
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 namespace {
 // The client area: the background colour with the window's picture drawn unscaled from the top left.

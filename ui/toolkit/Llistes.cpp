@@ -77,8 +77,6 @@ public:
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------------
-
 LlistaUnitats::LlistaUnitats(QWidget* parent) : QComboBox(parent)
 {
     aspecte::preparaControl(this, true);
@@ -137,8 +135,6 @@ void LlistaUnitats::actualitza()
     setCurrentIndex(i >= 0 ? i : 0);
     m_omplint = false;
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 LlistaCarpetes::LlistaCarpetes(QWidget* parent) : QListWidget(parent)
 {
@@ -215,8 +211,6 @@ void LlistaCarpetes::keyPressEvent(QKeyEvent* event)
     }
     QListWidget::keyPressEvent(event);
 }
-
-// ---------------------------------------------------------------------------------------------------
 
 LlistaFitxers::LlistaFitxers(QWidget* parent) : QListWidget(parent)
 {
