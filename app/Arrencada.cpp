@@ -33,14 +33,14 @@ QByteArray plataforma(int argc, char** argv)
     return "xcb";
 }
 
-std::optional<QSizeF> disponible(int argc, char** argv)
+std::optional<QSizeF> disponible(int argc, char** argv, std::shared_ptr<void>& connexio)
 {
     const QByteArray p = plataforma(argc, argv);
     // The first plugin of a list such as "wayland;xcb" is the one tried first.
     const QByteArray primer = p.split(';').value(0).split(':').value(0);
     if (primer == "xcb") {
         const QByteArray display = qgetenv("DISPLAY");
-        return pantalla::disponibleX11(display.constData());
+        return pantalla::disponibleX11(display.constData(), &connexio);
     }
     // Pictures in memory and test runs have no screen worth scaling for.
     if (primer == "offscreen" || primer == "minimal" || primer == "vnc")
@@ -64,9 +64,10 @@ Escala tria(const std::optional<QString>& escrita, int argc, char** argv)
             return {*f, Origen::Entorn};
         qWarning("ZENTAVO_ESCALA=\"%s\" no és un factor de 0.25 a 8; la tria la pantalla.", e->constData());
     }
-    if (const auto d = disponible(argc, argv))
-        return {escala::perPantalla(*d), Origen::Pantalla};
-    return {1, Origen::Cap};
+    std::shared_ptr<void> connexio;
+    if (const auto d = disponible(argc, argv, connexio))
+        return {escala::perPantalla(*d), Origen::Pantalla, std::move(connexio)};
+    return {1, Origen::Cap, std::move(connexio)};
 }
 
 bool aplica(const Escala& escala)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The scale factor, chosen before the application object exists: Qt reads QT_SCALE_FACTOR only
@@ -13,6 +14,8 @@ enum class Origen { Usuari, Ordre, Entorn, Pantalla, Cap };
 struct Escala {
     double factor = 1;
     Origen origen = Origen::Cap;
+    // The X connection the screen was read over, to be let go once the application has its own.
+    std::shared_ptr<void> connexio;
 };
 
 // In this order: QT_SCALE_FACTOR set by the user (left alone), --escala, ZENTAVO_ESCALA, the screen.

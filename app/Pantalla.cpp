@@ -52,16 +52,15 @@ double dpiXft(std::string_view recursos)
 
 } // namespace
 
-std::optional<QSizeF> disponibleX11(const char* display)
+std::optional<QSizeF> disponibleX11(const char* display, std::shared_ptr<void>* mantinguda)
 {
     if (!display || !*display)
         return std::nullopt;
     int numPantalla = 0;
-    xcb_connection_t* c = xcb_connect(display, &numPantalla);
-    struct Tanca {
-        xcb_connection_t* c;
-        ~Tanca() { xcb_disconnect(c); }
-    } tanca{c};
+    const std::shared_ptr<xcb_connection_t> connexio(xcb_connect(display, &numPantalla), xcb_disconnect);
+    xcb_connection_t* c = connexio.get();
+    if (mantinguda)
+        *mantinguda = connexio;
     if (xcb_connection_has_error(c))
         return std::nullopt;
 

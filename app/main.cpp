@@ -14,8 +14,10 @@ int main(int argc, char** argv)
         QCoreApplication text(argc, argv);
         liniaOrdres::processa(text);
     }
-    const bool escalat = arrencada::aplica(arrencada::tria(liniaOrdres::escalaEscrita(argc, argv), argc, argv));
+    arrencada::Escala escala = arrencada::tria(liniaOrdres::escalaEscrita(argc, argv), argc, argv);
+    const bool escalat = arrencada::aplica(escala);
     QApplication app(argc, argv);
+    escala.connexio.reset();
     // Read by now; programs started from here are not scaled by it.
     if (escalat)
         qunsetenv("QT_SCALE_FACTOR");

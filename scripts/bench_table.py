@@ -52,6 +52,11 @@ LABELS = [
     ("bench_visor", r"BM_redibuixaVisor_punts", "viewer: full redraw in the real plot, points", None, None),
     ("bench_visor", r"BM_redibuixaVisor_linies", "viewer: full redraw in the real plot, lines", None, None),
     ("bench_visor", r"BM_lecturaRatoli", "viewer: one mouse-move readout", None, None),
+    ("bench_escala", r"BM_PantallaX11", "start-up: the screen read from the X server for the scale factor",
+     "BM_ConnexioX11", "a bare X connection"),
+    ("bench_escala", r"BM_PantallaQt/iterations:20", "start-up: the same through a short-lived QGuiApplication",
+     "BM_PantallaX11", "the X server read"),
+    ("bench_escala", r"BM_Tria", "start-up: the factor chosen for a screen size", None, None),
 ]
 
 
