@@ -4,6 +4,7 @@
 #include "Escala.h"
 #include "Form1.h"
 #include "Form2.h"
+#include "Imatges.h"
 #include "MissatgesFals.h"
 #include "Pantalla.h"
 
@@ -61,6 +62,8 @@ private slots:
     void aplicaNomesUnFactorTriat();
     void contingutCobreixLesFinestres();
     void senseServidorX();
+    void imatgesAEscala_data();
+    void imatgesAEscala();
 };
 
 void TstEscala::perPantalla_data()
@@ -240,6 +243,59 @@ void TstEscala::senseServidorX()
     QVERIFY(!pantalla::disponibleX11(nullptr));
     QVERIFY(!pantalla::disponibleX11(""));
     QVERIFY(!pantalla::disponibleX11("/nonexistent/socket:0"));
+}
+
+void TstEscala::imatgesAEscala_data()
+{
+    QTest::addColumn<double>("escala");
+    QTest::newRow("1, unchanged") << 1.0;
+    QTest::newRow("below 1, unchanged") << 0.5;
+    QTest::newRow("2, whole pixels") << 2.0;
+    QTest::newRow("3, whole pixels") << 3.0;
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.75") << 1.75;
+    QTest::newRow("2.5") << 2.5;
+}
+
+void TstEscala::imatgesAEscala()
+{
+    QFETCH(double, escala);
+    // Squares of 2x2 pixels in clashing colours, with one odd pixel, so that any square lost or
+    // smeared over its neighbours shows.
+    constexpr int k = 2;
+    QImage origen(7 * k, 5 * k, QImage::Format_RGB32);
+    for (int y = 0; y < origen.height(); ++y)
+        for (int x = 0; x < origen.width(); ++x)
+            origen.setPixel(x, y, (x / k + y / k) % 2 ? qRgb(255, 255, 0) : qRgb(0, 0, 160 + 10 * (x / k)));
+    const QImage e = aEscalaDePantalla(origen, escala);
+    if (escala <= 1) {
+        QCOMPARE(e, origen);
+        QCOMPARE(e.devicePixelRatio(), 1.0);
+        return;
+    }
+    // The same size on the screen (within half a screen pixel, the scaled size being whole pixels),
+    // at the screen's own pixels.
+    QCOMPARE(e.devicePixelRatio(), escala);
+    QCOMPARE(e.size(), QSize(qRound(origen.width() * escala), qRound(origen.height() * escala)));
+    QVERIFY(std::abs(e.deviceIndependentSize().width() - origen.width()) * escala <= 0.5 + 1e-9);
+    QVERIFY(std::abs(e.deviceIndependentSize().height() - origen.height()) * escala <= 0.5 + 1e-9);
+    const bool sencera = escala == std::floor(escala);
+    for (int y = 0; y < origen.height(); ++y)
+        for (int x = 0; x < origen.width(); ++x) {
+            const QRgb a = origen.pixel(x, y);
+            if (sencera) {
+                // At whole scales each pixel becomes a square of its own colour.
+                for (int dy = 0; dy < int(escala); ++dy)
+                    for (int dx = 0; dx < int(escala); ++dx)
+                        QCOMPARE(e.pixel(int(x * escala) + dx, int(y * escala) + dy), a);
+            } else if (x % k == 0 && y % k == 0) {
+                // Otherwise the middle of each square keeps its colour.
+                const QRgb b = e.pixel(int((x + 1) * escala), int((y + 1) * escala));
+                QVERIFY2(std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+                             std::abs(qBlue(a) - qBlue(b)) <= 40,
+                         qPrintable(QStringLiteral("square at %1,%2").arg(x).arg(y)));
+            }
+        }
 }
 
 QTEST_MAIN(TstEscala)

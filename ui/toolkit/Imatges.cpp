@@ -1,9 +1,10 @@
 #include "Imatges.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -52,6 +53,22 @@ void buidaCau()
 
 } // namespace
 
+QImage aEscalaDePantalla(const QImage& imatge, double escala)
+{
+    if (imatge.isNull() || !(escala > 1) || escala > 16)
+        return imatge;
+    // Whole pixels first, so each picture pixel stays a square of one colour; where the scale is not
+    // whole, a smooth step down from there keeps the squares even instead of some a pixel wider.
+    const int enters = int(std::ceil(escala - 1e-9));
+    QImage gran = imatge.scaled(imatge.size() * enters, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (enters != escala) {
+        const QSize mida(int(std::lround(imatge.width() * escala)), int(std::lround(imatge.height() * escala)));
+        gran = gran.scaled(mida, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    gran.setDevicePixelRatio(escala);
+    return gran;
+}
+
 QPixmap imatge(Dibuix dibuix)
 {
     // Each picture is read once, the first time it is asked for, and shared; QPixmap copies are cheap.
@@ -64,7 +81,11 @@ QPixmap imatge(Dibuix dibuix)
     }();
     (void)registrat;
     QPixmap& p = cau()[std::size_t(i)];
-    if (p.isNull())
-        p = QPixmap::fromImage(QImage(QString::fromLatin1(recurs(dibuix))));
+    if (p.isNull()) {
+        // At the screen's own pixels when the windows are scaled: Qt would stretch them on painting,
+        // some pixels a pixel wider than others.
+        const double escala = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+        p = QPixmap::fromImage(aEscalaDePantalla(QImage(QString::fromLatin1(recurs(dibuix))), escala));
+    }
     return p;
 }

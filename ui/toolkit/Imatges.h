@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 
 // Every icon and picture of the program, drawn anew (pixel art in XPM text, larger pictures by code).
@@ -25,4 +26,9 @@ enum class Dibuix {
     Splash,         // 505x441 splash picture
 };
 
+// The picture, at the screen's device pixel ratio.
 QPixmap imatge(Dibuix dibuix);
+
+// A picture made for 1x at a larger device pixel ratio: each pixel a square of whole screen pixels,
+// brought down smoothly to the ratio where it is not whole; unchanged at 1 or below.
+QImage aEscalaDePantalla(const QImage& imatge, double escala);
