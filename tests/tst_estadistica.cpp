@@ -268,7 +268,10 @@ void TstEstadistica::regioForaDeLaTaula()
     avalua();
     QCOMPARE(b->m.areaNeta, kPunts);
     QCOMPARE(b->m.centroide, 1024.5);
-    QVERIFY(b->m.variancia > 0);
+    // One count on each of the channels 0 to 2049: the variance of 2050 evenly spaced channels,
+    // (2050^2 - 1) / 12, exact in double precision (the squares are quarters, the sum below 2^53).
+    QCOMPARE(b->m.variancia, 350208.25);
+    QCOMPARE(b->m.fwhm, 2.35 * std::sqrt(350208.25));
 }
 
 void TstEstadistica::areaBruta_data()

@@ -42,6 +42,7 @@ private slots:
     void liniesSobreEscalaDibuixades();
     void liniaConservaPuntsEntreCrides();
     void espectreAmagatEnLinies();
+    void espectreAmagatCalculaElPrimerPunt();
     void ordreDeLesRanures_data();
     void ordreDeLesRanures();
     void canalsPropisDeCadaRanura_data();
@@ -364,6 +365,43 @@ void TstRenderitzador::espectreAmagatEnLinies()
     b->motor.dibuixaEspectres(buida);
     QCOMPARE(buida.nombreLinies(), std::size_t(0));
     QCOMPARE(buida.nombrePunts(), std::size_t(0));
+}
+
+// In lines mode a hidden spectrum draws nothing, but its first point, at channel c0, is still computed
+// into the work arrays, where the last slot leaves it. A later drawing over a wider range whose
+// shown spectrum fails the test at that channel starts its next segment there.
+void TstRenderitzador::espectreAmagatCalculaElPrimerPunt()
+{
+    b->m.modeLinia = 1;
+    b->m.escalaVertical = 1;
+    b->m.canalsVisibles = 10;
+    b->m.ampladaGrafic = 1600; // 100 units a channel
+    b->m.alcadaGrafic = 2600;  // 2000 units a count
+    b->omple(0, [](int) { return 0; });
+    b->omple(1, [](int) { return 0; });
+    b->m.comptes(102, 1) = 1;
+    b->visor.marcaNomes({0});
+
+    // Range 102 to 103: slot 0 draws its one segment, hidden slot 1 none, and its point at channel 102,
+    // count 1, is what stays in the work arrays.
+    b->m.canalInicial = 102;
+    b->m.canalFinal = 103;
+    SuperficieGravadora primer;
+    b->motor.dibuixaEspectres(primer);
+    QCOMPARE(primer.linies().size(), std::size_t(1));
+    QVERIFY2(esLinia(primer.linies()[0], 300, 2300, 400, 2300), qPrintable(descriu(primer.linies()[0])));
+
+    // Range 100 to 103, slot 0's channel 102 above H: its segment from 102 to 103 starts at the
+    // hidden slot's point (300, 300), not at slot 0's own earlier one (300, 2300).
+    b->m.comptes(102, 0) = 2600;
+    b->m.canalInicial = 100;
+    SuperficieGravadora segon;
+    b->motor.dibuixaEspectres(segon);
+    const auto linies = segon.linies();
+    QCOMPARE(linies.size(), std::size_t(2));
+    QVERIFY2(esLinia(linies[0], 300, 2300, 400, 2300), qPrintable(descriu(linies[0])));
+    QVERIFY2(esLinia(linies[1], 300, 300, 600, 2300), qPrintable(descriu(linies[1])));
+    QCOMPARE(linies[1].color, kColorsEspectres[0]);
 }
 
 void TstRenderitzador::ordreDeLesRanures_data()
