@@ -106,6 +106,7 @@ private slots:
     void botoGirAccessible();
     void liniaControl();
     void finestra();
+    void finestraFonsEnMostrar();
     void serveis();
     void memoriaDisponible_data();
     void memoriaDisponible();
@@ -682,6 +683,28 @@ void TstControls::finestra()
     f.hide();
     f.show();
     QVERIFY(f.windowState() & Qt::WindowMaximized); // whenever it is shown
+}
+
+// A window built hidden gets its picture when it is first shown, not before.
+void TstControls::finestraFonsEnMostrar()
+{
+    // A point of the marble that is not the window's grey.
+    const QImage marbre = imatge(Dibuix::Marbre16).toImage();
+    QPoint sonda(0, 2);
+    while (sonda.x() < 49 && pixel(marbre, sonda.x(), sonda.y()) == qRgb(192, 192, 192))
+        sonda.rx()++;
+    QVERIFY(pixel(marbre, sonda.x(), sonda.y()) != qRgb(192, 192, 192));
+
+    Finestra f;
+    f.posaImatgeFons(Dibuix::Marbre16);
+    f.client()->resize(50, 50);
+    QCOMPARE(pixel(captura(*f.client()), sonda.x(), sonda.y()), qRgb(192, 192, 192));
+    f.show();
+    QCOMPARE(pixel(captura(*f.client()), sonda.x(), sonda.y()), pixel(marbre, sonda.x(), sonda.y()));
+    // Given while shown, it is there at once.
+    f.posaImatgeFons(Dibuix::Marbre256);
+    const QImage marbre256 = imatge(Dibuix::Marbre256).toImage();
+    QCOMPARE(pixel(captura(*f.client()), sonda.x(), sonda.y()), pixel(marbre256, sonda.x(), sonda.y()));
 }
 
 void TstControls::serveis()

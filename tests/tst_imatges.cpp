@@ -101,9 +101,21 @@ void TstImatges::esPintaUnCop()
 void TstImatges::esLaPinturaDelCodi_data()
 {
     QTest::addColumn<Dibuix>("dibuix");
-    QTest::addColumn<QImage>("pintada");
-    const QImage icona(QStringLiteral(":/icones/icona.xpm"));
-    QVERIFY(!icona.isNull());
+    QTest::addColumn<QImage>("font");
+    const QString assets = QStringLiteral(ZENTAVO_ASSETS_DIR "/");
+    const struct {
+        const char* nom;
+        Dibuix d;
+    } icones[] = {
+        {"icona", Dibuix::Icona},   {"rellotge", Dibuix::Rellotge},       {"eixir", Dibuix::Eixir},
+        {"radiacio", Dibuix::Radiacio}, {"zoom", Dibuix::Zoom},           {"regle", Dibuix::Regle},
+        {"notes", Dibuix::Notes},   {"calculadora", Dibuix::Calculadora}, {"goma", Dibuix::Goma},
+        {"portapapers", Dibuix::Portapapers}, {"porta", Dibuix::Porta},   {"check", Dibuix::Check},
+        {"botox", Dibuix::BotoX},
+    };
+    for (const auto& i : icones)
+        QTest::newRow(i.nom) << i.d << QImage(assets + QLatin1String(i.nom) + QStringLiteral(".xpm"));
+    const QImage icona(assets + QStringLiteral("icona.xpm"));
     QTest::newRow("Marbre16") << Dibuix::Marbre16 << pintures::marbre(16);
     QTest::newRow("Marbre256") << Dibuix::Marbre256 << pintures::marbre(256);
     QTest::newRow("Planeta") << Dibuix::Planeta << pintures::planeta();
@@ -112,14 +124,15 @@ void TstImatges::esLaPinturaDelCodi_data()
     QTest::newRow("Splash") << Dibuix::Splash << pintures::splash(icona);
 }
 
-// The build paints the larger pictures and embeds them; what the program shows is, pixel for pixel,
-// what the painting code draws.
+// The build makes every picture once and embeds it; what the program shows is, pixel for pixel and
+// transparency included, the icon's XPM text or what the painting code draws.
 void TstImatges::esLaPinturaDelCodi()
 {
     QFETCH(Dibuix, dibuix);
-    QFETCH(QImage, pintada);
-    const QImage mostrada = imatge(dibuix).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage esperada = pintada.convertToFormat(QImage::Format_RGB32);
+    QFETCH(QImage, font);
+    QVERIFY(!font.isNull());
+    const QImage mostrada = imatge(dibuix).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage esperada = font.convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(mostrada.size(), esperada.size());
     int diferents = 0;
     for (int y = 0; y < esperada.height(); ++y)

@@ -1,21 +1,27 @@
-// genera_imatges OUT_DIR ICON.xpm: paints the program's larger pictures (Pintures.h) once, at build
-// time, into PNG files the toolkit embeds as resources. Each file is read back and compared with what
-// was painted, so the program shows exactly the painted pixels. Text on the pictures needs the fonts,
+// genera_imatges OUT_DIR ICON.xpm...: makes the program's pictures once, at build time, into PNG files the
+// toolkit embeds as resources (OUT_DIR/icones, OUT_DIR/pintures): each icon read from its XPM text, and the larger pictures painted by
+// Pintures.h (the splash carries the icon named icona.xpm). Each file is read back and compared with
+// what was made, so the program shows exactly those pixels. Text on the pictures needs the fonts,
 // hence a GUI application (on the offscreen platform, no display needed).
 #include "Pintures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
 #include <set>
+#include <vector>
 
 namespace {
 
-// A picture of at most 256 colours keeps them all in a palette image: smaller, quicker to read.
+// A picture of at most 256 colours keeps them all in a palette image: smaller, quicker to read. (An
+// icon comes from its XPM text with its palette already.)
 QImage perDesar(const QImage& imatge)
 {
+    if (imatge.format() == QImage::Format_Indexed8)
+        return imatge;
     std::set<QRgb> colors;
     for (int y = 0; y < imatge.height() && colors.size() <= 256; ++y)
         for (int x = 0; x < imatge.width() && colors.size() <= 256; ++x)
@@ -25,23 +31,53 @@ QImage perDesar(const QImage& imatge)
     return imatge.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+bool desa(const QImage& imatge, const QString& cami)
+{
+    if (!perDesar(imatge).save(cami, "PNG")) {
+        std::fprintf(stderr, "genera_imatges: cannot write %s\n", qPrintable(cami));
+        return false;
+    }
+    const QImage llegida = QImage(cami).convertToFormat(QImage::Format_ARGB32);
+    if (llegida != imatge.convertToFormat(QImage::Format_ARGB32)) {
+        std::fprintf(stderr, "genera_imatges: %s does not read back as made\n", qPrintable(cami));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: genera_imatges OUT_DIR ICON.xpm\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: genera_imatges OUT_DIR ICON.xpm...\n");
         return 2;
     }
-    const QDir desti(QString::fromLocal8Bit(argv[1]));
-    if (!desti.mkpath(QStringLiteral("."))) {
+    // Icons and pictures in folders of their own, as the resources name them.
+    const QDir arrel(QString::fromLocal8Bit(argv[1]));
+    const QDir icones(arrel.filePath(QStringLiteral("icones"))), desti(arrel.filePath(QStringLiteral("pintures")));
+    if (!arrel.mkpath(QStringLiteral("icones")) || !arrel.mkpath(QStringLiteral("pintures"))) {
         std::fprintf(stderr, "genera_imatges: cannot make %s\n", argv[1]);
         return 1;
     }
-    const QImage icona(QString::fromLocal8Bit(argv[2]));
+    QImage icona;
+    for (int i = 2; i < argc; ++i) {
+        const QString xpm = QString::fromLocal8Bit(argv[i]);
+        // Its palette goes into the PNG as it is, the XPM's "None" colour as a transparent entry.
+        const QImage imatge(xpm);
+        if (imatge.isNull()) {
+            std::fprintf(stderr, "genera_imatges: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        const QFileInfo info(xpm);
+        if (info.fileName() == QLatin1String("icona.xpm"))
+            icona = imatge;
+        if (!desa(imatge, icones.filePath(info.completeBaseName() + QStringLiteral(".png"))))
+            return 1;
+    }
     if (icona.isNull()) {
-        std::fprintf(stderr, "genera_imatges: cannot read %s\n", argv[2]);
+        std::fprintf(stderr, "genera_imatges: icona.xpm is not among the icons\n");
         return 1;
     }
     const struct {
@@ -55,17 +91,8 @@ int main(int argc, char** argv)
         {"galga_dial.png", pintures::galgaDial()},
         {"splash.png", pintures::splash(icona)},
     };
-    for (const auto& p : pintures) {
-        const QString cami = desti.filePath(QLatin1String(p.nom));
-        if (!perDesar(p.imatge).save(cami, "PNG")) {
-            std::fprintf(stderr, "genera_imatges: cannot write %s\n", qPrintable(cami));
+    for (const auto& p : pintures)
+        if (!desa(p.imatge, desti.filePath(QLatin1String(p.nom))))
             return 1;
-        }
-        const QImage llegida = QImage(cami).convertToFormat(p.imatge.format());
-        if (llegida != p.imatge) {
-            std::fprintf(stderr, "genera_imatges: %s does not read back as painted\n", qPrintable(cami));
-            return 1;
-        }
-    }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "Form2.h"
 #include "Form4.h"
 
+#include <QTimer>
+
 Aplicacio::Aplicacio(Missatges& missatges)
     : m_missatges(missatges), m_motor(m_magatzem, *this, missatges), m_form2(std::make_unique<Form2>(*this))
 {
@@ -49,7 +51,14 @@ bool Aplicacio::marcAmbCaixa() const { return m_form2->marcAmbCaixa(); }
 Superficie& Aplicacio::superficie() { return m_form2->superficie(); }
 void Aplicacio::posaOrdresActives(bool actives) { m_form2->posaOrdresActives(actives); }
 
-void Aplicacio::inicia() { finestraInici().inicia(); }
+void Aplicacio::inicia()
+{
+    Form4& splash = finestraInici();
+    splash.inicia();
+    // Halfway through the splash's wait, its picture long on the screen, the main window's pictures are
+    // read, so the hand-over only builds the window.
+    QTimer::singleShot(splash.Timer1->interval() / 2, &splash, &Form1::llegeixImatges);
+}
 
 void Aplicacio::inicia(std::vector<Obertura> obertures)
 {

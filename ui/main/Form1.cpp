@@ -109,13 +109,20 @@ Form1::Form1(Finestres& finestres)
 
 Form1::~Form1() = default;
 
+void Form1::llegeixImatges()
+{
+    for (Dibuix d : {Dibuix::Icona, Dibuix::Marbre16, Dibuix::GalgaDial, Dibuix::GalgaTermometre, Dibuix::Planeta,
+                     Dibuix::Rellotge, Dibuix::Eixir})
+        imatge(d);
+}
+
 void Form1::creaControls()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Zentavo 1.1"));
     setWindowIcon(QIcon(imatge(Dibuix::Icona)));
     setFont(fonts::gotica(8.25));
-    posaImatgeFons(imatge(Dibuix::Marbre16));
+    posaImatgeFons(Dibuix::Marbre16);
     QWidget* c = client();
     // Controls draw in the sans stand-in; the window font itself is the black-letter one.
     c->setFont(fonts::sansSerif(8.25));

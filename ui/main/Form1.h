@@ -46,6 +46,9 @@ public:
     explicit Form1(Finestres& finestres);
     ~Form1() override;
 
+    // Reads the pictures the window opens with, ahead of building it (while the splash is up).
+    static void llegeixImatges();
+
     // --- window variables ---
     // Free bytes for the "Memòria" button; tests put in a count of their own.
     std::function<uint64_t()> fontMemoria;

@@ -24,7 +24,6 @@ void Form4::creaControls()
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral(" "));
     setFont(fonts::sansSerif(8.25));
-    m_fons = imatge(Dibuix::Splash);
     setGeometry(EscalaTwips::pantalla().toPixel(RectTwips{2295, 1530, 7560, 6615}));
 
     // Siblings are listed topmost first, so each new control goes under the ones made before it.
@@ -54,8 +53,9 @@ void Form4::creaControls()
 
 void Form4::inicia()
 {
-    show();
+    // The hand-over comes 100 ms after the splash is put up, whatever its first paint costs.
     Timer1->start();
+    show();
 }
 
 void Form4::Timer1_Timer()
@@ -68,6 +68,13 @@ void Form4::Timer1_Timer()
 }
 
 void Form4::Comi_Click() { hide(); }
+
+void Form4::showEvent(QShowEvent*)
+{
+    // Read when first shown, once the timer is running.
+    if (m_fons.isNull())
+        m_fons = imatge(Dibuix::Splash);
+}
 
 void Form4::paintEvent(QPaintEvent*)
 {

@@ -32,6 +32,7 @@ public:
     void Comi_Click();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

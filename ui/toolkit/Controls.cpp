@@ -734,8 +734,20 @@ void Finestra::posaImatgeFons(const QPixmap& fons)
     static_cast<ClientFinestra*>(m_client)->posaFons(fons);
 }
 
+void Finestra::posaImatgeFons(Dibuix fons)
+{
+    if (isVisible())
+        posaImatgeFons(imatge(fons));
+    else
+        m_fonsPendent = fons;
+}
+
 void Finestra::setVisible(bool visible)
 {
+    if (visible && m_fonsPendent) {
+        posaImatgeFons(imatge(*m_fonsPendent));
+        m_fonsPendent.reset();
+    }
     if (visible && !(windowState() & Qt::WindowMaximized))
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     QMainWindow::setVisible(visible);

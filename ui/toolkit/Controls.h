@@ -3,6 +3,7 @@
 // The 1990s controls the windows are made of, on Qt Widgets. Each is built on the Qt class that already
 // carries the accessible role a user expects, so screen readers read them as they are.
 
+#include "Imatges.h"
 #include "Paleta.h"
 
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QWidget>
+
+#include <optional>
 
 // 3-D panel: a bevelled rectangle with an optional centred caption; a container.
 class Panell3D : public QFrame {
@@ -249,6 +252,9 @@ class Finestra : public QMainWindow {
 public:
     explicit Finestra(QWidget* parent = nullptr);
     void posaImatgeFons(const QPixmap& fons);
+    // One of the program's pictures, read the first time the window is shown: a window built hidden
+    // at start-up costs nothing for it until then.
+    void posaImatgeFons(Dibuix fons);
     // The client area the layout places controls on.
     QWidget* client() const { return m_client; }
     // Showing always opens the window maximized.
@@ -256,4 +262,5 @@ public:
 
 private:
     QWidget* m_client;
+    std::optional<Dibuix> m_fonsPendent;
 };

@@ -8,24 +8,24 @@
 
 namespace {
 
-// Where each picture lives in the resources: the icons as their XPM text, the larger pictures as the
-// images the build painted (Pintures.h).
+// Where each picture lives in the resources, as the build made it: the icons from their XPM text in
+// assets/, the larger pictures painted by Pintures.h.
 const char* recurs(Dibuix d)
 {
     switch (d) {
-    case Dibuix::Icona: return ":/icones/icona.xpm";
-    case Dibuix::Rellotge: return ":/icones/rellotge.xpm";
-    case Dibuix::Eixir: return ":/icones/eixir.xpm";
-    case Dibuix::Radiacio: return ":/icones/radiacio.xpm";
-    case Dibuix::Zoom: return ":/icones/zoom.xpm";
-    case Dibuix::Regle: return ":/icones/regle.xpm";
-    case Dibuix::Notes: return ":/icones/notes.xpm";
-    case Dibuix::Calculadora: return ":/icones/calculadora.xpm";
-    case Dibuix::Goma: return ":/icones/goma.xpm";
-    case Dibuix::Portapapers: return ":/icones/portapapers.xpm";
-    case Dibuix::Porta: return ":/icones/porta.xpm";
-    case Dibuix::Check: return ":/icones/check.xpm";
-    case Dibuix::BotoX: return ":/icones/botox.xpm";
+    case Dibuix::Icona: return ":/icones/icona.png";
+    case Dibuix::Rellotge: return ":/icones/rellotge.png";
+    case Dibuix::Eixir: return ":/icones/eixir.png";
+    case Dibuix::Radiacio: return ":/icones/radiacio.png";
+    case Dibuix::Zoom: return ":/icones/zoom.png";
+    case Dibuix::Regle: return ":/icones/regle.png";
+    case Dibuix::Notes: return ":/icones/notes.png";
+    case Dibuix::Calculadora: return ":/icones/calculadora.png";
+    case Dibuix::Goma: return ":/icones/goma.png";
+    case Dibuix::Portapapers: return ":/icones/portapapers.png";
+    case Dibuix::Porta: return ":/icones/porta.png";
+    case Dibuix::Check: return ":/icones/check.png";
+    case Dibuix::BotoX: return ":/icones/botox.png";
     case Dibuix::Marbre16: return ":/pintures/marbre16.png";
     case Dibuix::Marbre256: return ":/pintures/marbre256.png";
     case Dibuix::Planeta: return ":/pintures/planeta.png";

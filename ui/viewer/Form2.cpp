@@ -76,7 +76,7 @@ void Form2::creaControls()
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral(" Visor  d'Espectres"));
     setFont(fonts::sansSerif(13.5));
-    posaImatgeFons(imatge(Dibuix::Marbre256));
+    posaImatgeFons(Dibuix::Marbre256);
     // The controls carry the small bold type; only the window itself has the large one.
     QWidget* c = client();
     c->setFont(fonts::sansSerif(8.25));
