@@ -15,7 +15,8 @@ public:
     virtual Magatzem& magatzem() = 0;
     virtual Missatges& missatges() = 0;
     virtual Motor& motor() = 0;
-    // The main window Form1, the viewer Form2 and the splash window Form4.
+    // The main window Form1, the viewer Form2 and the splash window Form4. The first reference to the
+    // viewer runs its creation steps.
     virtual QWidget& form1() = 0;
     virtual Form2& form2() = 0;
     virtual QWidget& form4() = 0;
