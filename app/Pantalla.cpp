@@ -78,8 +78,9 @@ std::optional<QSizeF> disponibleX11(const char* display, std::shared_ptr<void>* 
     xcb_randr_get_monitors_cookie_t cMonitors{};
     if (ambMonitors)
         cMonitors = xcb_randr_get_monitors(c, arrel, 1);
-    const auto cArea = xcb_intern_atom(c, 1, 12, "_NET_WORKAREA");
-    const auto cEscriptori = xcb_intern_atom(c, 1, 20, "_NET_CURRENT_DESKTOP");
+    const auto interna = [c](const char* nom) { return xcb_intern_atom(c, 1, uint16_t(std::strlen(nom)), nom); };
+    const auto cArea = interna("_NET_WORKAREA");
+    const auto cEscriptori = interna("_NET_CURRENT_DESKTOP");
     const auto cRecursos = xcb_get_property(c, 0, arrel, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16);
 
     // The monitor the windows open on: the primary one, else the first, else the whole screen.

@@ -15,11 +15,11 @@ set -euo pipefail
 [ $# -gt 0 ] || set -- build
 
 build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-       libxcb1-dev libxcb-randr0-dev
+       pkgconf libxcb1-dev libxcb-randr0-dev
        fonts-liberation fonts-dejavu-core fonts-blankenburg)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
-test=(tigervnc-standalone-server xauth x11-utils desktop-file-utils appstream)
+test=(tigervnc-standalone-server xauth x11-utils desktop-file-utils appstream xvfb)
 sanitize=()
 # libclang-rt-dev comes from the same source as Debian's clang and follows its release, so the
 # runtime always matches the compiler.
