@@ -2,6 +2,8 @@
 // as points and as lines) into a surface that only counts, and one region evaluation of 200
 // channels. The baselines do the bare arithmetic of the same loops without the engine.
 #include "EstatVisor.h"
+#include "Identificacio.h"
+#include "LiniesGamma.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
 #include "Motor.h"
@@ -11,6 +13,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -142,6 +147,50 @@ void BM_baseline_regio(benchmark::State& state)
         benchmark::DoNotOptimize(suma);
     }
 }
+std::string textBiblioteca()
+{
+    std::ifstream f(ZENTAVO_LINIES_GAMMA, std::ios::binary);
+    std::ostringstream t;
+    t << f.rdbuf();
+    return t.str();
+}
+
+// Reading the gamma-line library's text, as the first report does once.
+void BM_llegeixBiblioteca(benchmark::State& state)
+{
+    const std::string text = textBiblioteca();
+    std::size_t linies = 0;
+    for (auto _ : state) {
+        const BibliotecaGamma b = BibliotecaGamma::llegeix(text);
+        linies = b.linies().size();
+        benchmark::DoNotOptimize(linies);
+    }
+    if (linies < 200)
+        state.SkipWithError("the library did not read");
+}
+
+// The report of the region evaluated by BM_avaluaRegio (its baseline in this binary): G, N and sigma N
+// with the least-squares variance, centroid, FWHM, energies and the candidates from the whole library.
+void BM_informeRegio(benchmark::State& state)
+{
+    Entorn e;
+    e.m.roiInici = 1100;
+    e.m.roiFinal = 1299;
+    e.motor.fonsMinimsQuadrats();
+    e.motor.guardaRegioAvaluada(1);
+    e.m.calibratM = 1.1;
+    e.m.calibratN = 0;
+    e.m.unitatsEnergia = "keV";
+    const BibliotecaGamma b = BibliotecaGamma::llegeix(textBiblioteca());
+    std::size_t candidats = 0;
+    for (auto _ : state) {
+        const InformeRegio inf = calculaInforme(e.m, e.m.regioAvaluada, b);
+        candidats = inf.candidats.size();
+        benchmark::DoNotOptimize(inf.sigmaNeta);
+    }
+    if (candidats == 0)
+        state.SkipWithError("no candidate near the peak");
+}
 } // namespace
 
 BENCHMARK(BM_redibuixaPunts)->Unit(benchmark::kMicrosecond);
@@ -149,5 +198,7 @@ BENCHMARK(BM_redibuixaLinies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_baseline_redibuix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_avaluaRegio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_baseline_regio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_informeRegio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_llegeixBiblioteca)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -275,7 +275,7 @@ std::array<std::string, 5> columnesCandidat(const Candidat& c)
     const LiniaGamma& l = c.linia;
     std::string diferencia = decimals(c.diferencia, 2);
     if (c.diferencia > 0 && diferencia.find_first_not_of("0.") != std::string::npos)
-        diferencia.insert(0, "+");
+        diferencia = '+' + diferencia;
     return {l.nuclid, formatQuatreDecimals(l.energia),
             l.teIntensitat() ? textSimple(l.intensitat) : std::string(etiquetes::noDisponible),
             l.semiperiode.empty() ? std::string(etiquetes::noDisponible) : l.semiperiode, diferencia};
