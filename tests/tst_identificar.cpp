@@ -15,6 +15,7 @@
 #include "Twips.h"
 
 #include <QAccessible>
+#include <QSet>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -167,6 +169,7 @@ private slots:
     void senseRegioNomesElMissatge();
     void bibliotecaDelsRecursos();
     void finestraIControls();
+    void arbreAccessible();
     void k40PrimerCandidat();
     void elPanellDeResultatsNoCanvia();
     void marcarDibuixaALaCapaDePantalla();
@@ -233,6 +236,42 @@ void TstIdentificar::finestraIControls()
     QCOMPARE(l->text(QAccessible::Name), QStringLiteral("Candidats"));
     QCOMPARE(QAccessible::queryAccessibleInterface(Programa::boto(fi, "Calibrar"))->text(QAccessible::Name),
              QStringLiteral("Calibrar amb aquesta línia"));
+}
+
+// A screen reader walking the report's tree meets every named control of it, every button has a name,
+// and the candidates' rows read as their texts.
+void TstIdentificar::arbreAccessible()
+{
+    QAccessible::setActive(true);
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QSet<const QObject*> visitats;
+    QStringList textos, muts;
+    std::function<void(QAccessibleInterface*, int)> recorre = [&](QAccessibleInterface* i, int fondaria) {
+        if (!i || fondaria > 12)
+            return;
+        visitats.insert(i->object());
+        textos << i->text(QAccessible::Name);
+        if (i->role() == QAccessible::PushButton && i->text(QAccessible::Name).trimmed().isEmpty())
+            muts << (i->object() ? i->object()->objectName() : QStringLiteral("?"));
+        for (int k = 0; k < i->childCount(); ++k)
+            recorre(i->child(k), fondaria + 1);
+    };
+    recorre(QAccessible::queryAccessibleInterface(fi), 0);
+    QStringList fora;
+    for (QWidget* c : fi->findChildren<QWidget*>()) {
+        if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_")) && c->isVisible() &&
+            !visitats.contains(c))
+            fora << c->objectName();
+    }
+    QVERIFY2(fora.isEmpty(), qPrintable(fora.join(QStringLiteral(", "))));
+    QVERIFY2(muts.isEmpty(), qPrintable(muts.join(QStringLiteral(", "))));
+    QVERIFY(textos.contains(QStringLiteral("K-40")));
+    QVERIFY(textos.contains(QStringLiteral("1460.82")));
+    QVERIFY(textos.contains(QStringLiteral("Primer canal: 958")));
+    QAccessible::setActive(false);
 }
 
 void TstIdentificar::k40PrimerCandidat()
