@@ -48,7 +48,7 @@ void Motor::dibuixaGaussiana()
         return;
     }
 
-    const double sigmaX = std::sqrt(m.variancia) * (t.W - 600) / t.R;
+    const double sigmaX = std::sqrt(m.variancia) * (t.W - 2 * kMargeGrafic) / t.R;
     const double h = yb - yt;
     // The curve needs no stored counts, so it covers the whole region, also channels beyond the table.
     for (int j = m.roiInici; j <= m.roiFinal; ++j) {

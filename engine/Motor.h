@@ -11,6 +11,10 @@ class EstatVisor;
 class Missatges;
 class Superficie;
 
+// The margin left on every side of a plot, in picture units: the axes lie this far in, and every
+// readout of a position on the plot takes it off again.
+inline constexpr double kMargeGrafic = 300;
+
 // The analysis and plotting engine: renders spectra into a surface and computes on the store.
 // Routines keep their classic shape: no arguments beyond the picture to draw into (and a channel range
 // for the background curve); they communicate through the store.

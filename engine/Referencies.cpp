@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMarge = 300;
 constexpr int kFilesNoms = 4;
 } // namespace
 
@@ -39,13 +38,13 @@ void Motor::dibuixaLiniesReferencia(const std::vector<double>& canals, std::stri
     std::array<double, kFilesNoms> finals;
     finals.fill(-1e300);
     for (double x : xs) {
-        picture.linia(x, kMarge, x, t.H - kMarge, kGrisClar);
+        picture.linia(x, kMargeGrafic, x, t.H - kMargeGrafic, kGrisClar);
         const double inici = x + 30;
         int fila = 0;
         while (fila < kFilesNoms - 1 && inici <= finals[std::size_t(fila)])
             ++fila;
         finals[std::size_t(fila)] = inici + ampleNom + 60;
-        picture.text(inici, kMarge + 15 + fila * altNom, nom);
+        picture.text(inici, kMargeGrafic + 15 + fila * altNom, nom);
     }
     picture.posaGrossor(grossor);
     picture.posaEstil(estil);

@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMarge = 300;
 
 // arrodoneix for the point coordinates, without a library call per point: below 2^52 adding and
 // taking away 2^52 leaves the nearest whole number, halves to even, in the default rounding mode;
@@ -38,12 +37,12 @@ Motor::Motor(Magatzem& magatzem, EstatVisor& visor, Missatges& missatges)
 
 bool Motor::escalaXValida() const
 {
-    return m_magatzem.ampladaGrafic > 2 * kMarge && m_magatzem.canalsVisibles > 0;
+    return m_magatzem.ampladaGrafic > 2 * kMargeGrafic && m_magatzem.canalsVisibles > 0;
 }
 
 bool Motor::escalaYValida() const
 {
-    return m_magatzem.alcadaGrafic > 2 * kMarge && m_magatzem.escalaVertical > 0;
+    return m_magatzem.alcadaGrafic > 2 * kMargeGrafic && m_magatzem.escalaVertical > 0;
 }
 
 Motor::Transformacio Motor::transformacio() const
@@ -55,7 +54,7 @@ Motor::Transformacio Motor::transformacio() const
     t.F = m.escalaVertical;
     t.R = m.canalsVisibles;
     t.c0 = m.canalInicial;
-    t.pas = (t.W - 2 * kMarge) / t.R;
+    t.pas = (t.W - 2 * kMargeGrafic) / t.R;
     return t;
 }
 
@@ -65,12 +64,12 @@ Motor::Transformacio Motor::transformacio() const
 // keep arithmetic of their own, on purpose.
 double Motor::Transformacio::x(double canal) const
 {
-    return (canal - c0) * pas + kMarge;
+    return (canal - c0) * pas + kMargeGrafic;
 }
 
 double Motor::Transformacio::y(double comptes) const
 {
-    return (H - kMarge) - (H - 2 * kMarge) * (comptes / F);
+    return (H - kMargeGrafic) - (H - 2 * kMargeGrafic) * (comptes / F);
 }
 
 int Motor::primerIndex(int primer)
@@ -93,33 +92,33 @@ void Motor::dibuixaEixos(Superficie& picture)
     picture.posaGrossor(2);
     picture.posaEstil(0);
 
-    picture.linia(kMarge, H - kMarge, W - kMarge, H - kMarge);
+    picture.linia(kMargeGrafic, H - kMargeGrafic, W - kMargeGrafic, H - kMargeGrafic);
     const float pasEtiqueta = float(m.canalsVisibles) / 10.0f;
     for (int i = 0; i <= 10; ++i) {
-        const double xi = kMarge + i * ((W - 2 * kMarge) / 10);
+        const double xi = kMargeGrafic + i * ((W - 2 * kMargeGrafic) / 10);
         picture.linia(xi, H - 330, xi, H - 270);
         const std::string t = textEtiqueta(float(m.canalInicial) + float(i) * pasEtiqueta);
         picture.text(xi - picture.ampladaText(t) / 2, H - 270, t);
     }
     if (tancat) {
-        picture.linia(kMarge, kMarge, W - kMarge, kMarge);
+        picture.linia(kMargeGrafic, kMargeGrafic, W - kMargeGrafic, kMargeGrafic);
         for (int i = 0; i <= 10; ++i) {
-            const double xi = kMarge + i * ((W - 2 * kMarge) / 10);
+            const double xi = kMargeGrafic + i * ((W - 2 * kMargeGrafic) / 10);
             picture.linia(xi, 270, xi, 330);
         }
     }
 
-    picture.linia(kMarge, H - kMarge, kMarge, kMarge);
+    picture.linia(kMargeGrafic, H - kMargeGrafic, kMargeGrafic, kMargeGrafic);
     for (int i = 0; i <= 10; ++i) {
-        const double yi = (H - kMarge) - i * ((H - 2 * kMarge) / 10);
+        const double yi = (H - kMargeGrafic) - i * ((H - 2 * kMargeGrafic) / 10);
         picture.linia(270, yi, 330, yi);
         const std::string t = textEtiqueta(float(i) / 10.0f);
         picture.text(0, yi - picture.alcadaText(t) / 2, t);
     }
     if (tancat) {
-        picture.linia(W - kMarge, H - kMarge, W - kMarge, kMarge);
+        picture.linia(W - kMargeGrafic, H - kMargeGrafic, W - kMargeGrafic, kMargeGrafic);
         for (int i = 0; i <= 10; ++i) {
-            const double yi = (H - kMarge) - i * ((H - 2 * kMarge) / 10);
+            const double yi = (H - kMargeGrafic) - i * ((H - 2 * kMargeGrafic) / 10);
             picture.linia(W - 330, yi, W - 270, yi);
         }
     }
@@ -134,8 +133,8 @@ void Motor::dibuixaEspectres(Superficie& picture)
         return;
 
     const Transformacio t = transformacio();
-    const double ampleUtil = t.W - 2 * kMarge;
-    const double altUtil = t.H - 2 * kMarge;
+    const double ampleUtil = t.W - 2 * kMargeGrafic;
+    const double altUtil = t.H - 2 * kMargeGrafic;
     const int primer = primerIndex(m.canalInicial);
     const int darrer = darrerIndex(m.canalFinal);
     const int nombre = std::clamp<int>(m.nombreEspectres, 0, kSlotsVisibles);
@@ -149,8 +148,8 @@ void Motor::dibuixaEspectres(Superficie& picture)
     // The spectra multiply before they divide, (K - c0) x (W - 600) / R + 300, not by the units per
     // channel of Transformacio::x: the two orders differ in the last bit, and a point is rounded to a
     // whole unit, so a point on a half unit would move by one.
-    auto xCanal = [&](int32_t c) { return (double(c) - t.c0) * ampleUtil / t.R + kMarge; };
-    auto yComptes = [&](int32_t n) { return (t.H - kMarge) - double(n) * altUtil / t.F; };
+    auto xCanal = [&](int32_t c) { return (double(c) - t.c0) * ampleUtil / t.R + kMargeGrafic; };
+    auto yComptes = [&](int32_t n) { return (t.H - kMargeGrafic) - double(n) * altUtil / t.F; };
 
     // The transforms of a whole slot are computed first, in loops without calls that the compiler can
     // vectorise; the drawing loop then only tests, rounds and draws. Slots usually share their channel
@@ -218,7 +217,7 @@ void Motor::dibuixaDarrerEspectre(Superficie& picture)
         return;
 
     const Transformacio t = transformacio();
-    const double altUtil = t.H - 2 * kMarge;
+    const double altUtil = t.H - 2 * kMargeGrafic;
     const int32_t color = m.colors[std::size_t(s)];
 
     // The preview's x, K x ((W - 600) / R) + 300, counts from channel 0, not from c0, as the main
@@ -231,8 +230,8 @@ void Motor::dibuixaDarrerEspectre(Superficie& picture)
     for (; j <= darrerIndex(m.canalFinal); j += 2) {
         const int32_t n = m.comptes(j, s);
         if (double(n) / t.F < 1) {
-            const double x = arrodoneix(double(m.canals(j, s)) * t.pas + kMarge);
-            const double y = arrodoneix((t.H - kMarge) - double(n) * altUtil / t.F);
+            const double x = arrodoneix(double(m.canals(j, s)) * t.pas + kMargeGrafic);
+            const double y = arrodoneix((t.H - kMargeGrafic) - double(n) * altUtil / t.F);
             if (finits(x, y))
                 picture.punt(x, y, color);
         }
@@ -248,8 +247,8 @@ void Motor::dibuixaCorbaFons(int canalDesDe, int canalFinsA)
 
     // Channels whose point would lie far outside the picture are clipped away anyway; leaving them out
     // keeps a wild channel range from running a loop of billions of invisible points.
-    const double visibleDesDe = std::floor(t.c0 + (-t.W - kMarge) / t.pas);
-    const double visibleFinsA = std::ceil(t.c0 + (2 * t.W - kMarge) / t.pas);
+    const double visibleDesDe = std::floor(t.c0 + (-t.W - kMargeGrafic) / t.pas);
+    const double visibleFinsA = std::ceil(t.c0 + (2 * t.W - kMargeGrafic) / t.pas);
     const double desDe = std::max<double>(canalDesDe, visibleDesDe);
     const double finsA = std::min<double>(canalFinsA, visibleFinsA);
     if (finsA < desDe)

@@ -647,18 +647,18 @@ QString Form1::camiComplet(const QString& carpeta, const QString& fitxer)
 
 QString Form1::textCoordX(double x, int canalsVisibles, int ampladaGrafic)
 {
-    const double divisor = double(ampladaGrafic) - 600.0;
+    const double divisor = double(ampladaGrafic) - 2 * kMargeGrafic;
     if (divisor == 0)
         return QString();
-    return deUtf8(textSimple((x - 300.0) * canalsVisibles / divisor));
+    return deUtf8(textSimple((x - kMargeGrafic) * canalsVisibles / divisor));
 }
 
 QString Form1::textCoordY(double y, int alcadaGrafic)
 {
-    const double divisor = double(alcadaGrafic) - 600.0;
+    const double divisor = double(alcadaGrafic) - 2 * kMargeGrafic;
     if (divisor == 0)
         return QString();
-    return deUtf8(textSimple(((alcadaGrafic - 300.0) - y) * 1000.0 / divisor));
+    return deUtf8(textSimple(((alcadaGrafic - kMargeGrafic) - y) * 1000.0 / divisor));
 }
 
 QStringList Form1::liniesPerBlancs(const QString& text, const QFontMetrics& metriques, int amplada)

@@ -418,9 +418,9 @@ void Form2::carrega()
     // The marker starts as a short tick at the right end of the bottom axis.
     const double w = m_magatzem.ampladaGrafic;
     const double h = m_magatzem.alcadaGrafic;
-    Cursor->posaX1(w - 300);
+    Cursor->posaX1(w - kMargeGrafic);
     Cursor->posaX2(Cursor->x1());
-    Cursor->posaY1(h - 300);
+    Cursor->posaY1(h - kMargeGrafic);
     Cursor->posaY2(Cursor->y1() - 75);
 }
 

@@ -4,6 +4,7 @@
 
 #include "AreaDibuix.h"
 #include "Magatzem.h"
+#include "Motor.h"
 #include "Nombres.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ double yComptes(const Magatzem& m, int32_t compte)
 {
     const double h = m.alcadaGrafic;
     if (m.escalaVertical == 0)
-        return h - 300;
-    return (h - 300) - double(compte) * (h - 600) / double(m.escalaVertical);
+        return h - kMargeGrafic;
+    return (h - kMargeGrafic) - double(compte) * (h - 2 * kMargeGrafic) / double(m.escalaVertical);
 }
 
 } // namespace
@@ -45,8 +46,9 @@ void Form2::situaCursor()
     const Magatzem& m = m_magatzem;
     const double w = m.ampladaGrafic;
     // With no channel span the marker stays on the left axis instead of dividing by zero.
-    const double x = m.canalsVisibles == 0 ? 300.0
-                                           : (canalCursor - m.canalInicial) * ((w - 600) / m.canalsVisibles) + 300;
+    const double x = m.canalsVisibles == 0
+                         ? kMargeGrafic
+                         : (canalCursor - m.canalInicial) * ((w - 2 * kMargeGrafic) / m.canalsVisibles) + kMargeGrafic;
     Cursor->posaX1(x);
     Cursor->posaX2(x);
     Cursor->posaY1(yComptes(m, compteA(m, canalCursor)));
@@ -58,12 +60,12 @@ void Form2::mostraLectura()
     const Magatzem& m = m_magatzem;
     LabelXmouse->posaCaption(text(textEnter(canalCursor)));
     LabelYmouse->posaCaption(text(textEnter(compteA(m, canalCursor))));
-    const double divisor = double(m.ampladaGrafic) - 600;
+    const double divisor = double(m.ampladaGrafic) - 2 * kMargeGrafic;
     if (divisor == 0) {
         Energia->posaCaption(QString());
         return;
     }
-    const double c = ((Cursor->x1() - 300) * m.canalsVisibles) / divisor + m.canalInicial;
+    const double c = ((Cursor->x1() - kMargeGrafic) * m.canalsVisibles) / divisor + m.canalInicial;
     Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
 }
 
@@ -87,14 +89,14 @@ void Form2::PictureGeneral_MouseMove(double x, double y)
 {
     if (PushMouse->valor()) {
         const Magatzem& m = m_magatzem;
-        const double divisorX = double(m.ampladaGrafic) - 600;
-        const double divisorY = double(m.alcadaGrafic) - 600;
+        const double divisorX = double(m.ampladaGrafic) - 2 * kMargeGrafic;
+        const double divisorY = double(m.alcadaGrafic) - 2 * kMargeGrafic;
         // A plot too small to have a usable width or height has no readout on that axis.
         if (divisorX == 0) {
             LabelXmouse->posaCaption(QString());
             Energia->posaCaption(QString());
         } else {
-            const double c = ((x - 300) * m.canalsVisibles) / divisorX + m.canalInicial;
+            const double c = ((x - kMargeGrafic) * m.canalsVisibles) / divisorX + m.canalInicial;
             LabelXmouse->posaCaption(text(textSimple(c)));
             Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
         }
@@ -102,7 +104,7 @@ void Form2::PictureGeneral_MouseMove(double x, double y)
             LabelYmouse->posaCaption(QString());
         else
             LabelYmouse->posaCaption(
-                text(formatQuatreDecimals(((m.alcadaGrafic - 300) - y) * double(m.escalaVertical) / divisorY)));
+                text(formatQuatreDecimals(((m.alcadaGrafic - kMargeGrafic) - y) * double(m.escalaVertical) / divisorY)));
     }
     mouNotaIGoma(x, y);
 }
