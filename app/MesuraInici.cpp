@@ -106,6 +106,9 @@ void activa()
     const QString llista = qEnvironmentVariable("ZENTAVO_PROVA_ESPECTRES");
     const QStringList fitxers = llista.split(QDir::listSeparator(), Qt::SkipEmptyParts);
     qApp->installEventFilter(new Observador(fitxers));
+    // The windows' scale, which the benchmark gives its minimal window too.
+    std::printf("escala %g\n", qApp->devicePixelRatio());
+    std::fflush(stdout);
 }
 
 } // namespace mesuraInici

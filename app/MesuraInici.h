@@ -1,7 +1,8 @@
 #pragma once
 
 // Start-up measurement for the benchmark, switched on by the environment and inert otherwise.
-// With ZENTAVO_TEMPS_INICI set, the first time each top-level window has painted and its picture has
+// With ZENTAVO_TEMPS_INICI set, "escala FACTOR" (the windows' device pixel ratio) goes to standard
+// output at once, and the first time each top-level window has painted and its picture has
 // gone to the display, one line "pintada NAME NANOSECONDS" goes to standard output (the steady clock,
 // the one the benchmark reads before starting the program). With ZENTAVO_PROVA_ESPECTRES also set to
 // a list of spectrum files (separated as in PATH), the main window then loads them one by one through

@@ -1,13 +1,14 @@
 // temps_inici [--runs N] PROGRAM MINIMAL SPECTRUM...
 //
 // Start-up of the real program beside a minimal Qt window built in the same tree, on a virtual display
-// this program starts (Xvfb, no window manager, no TCP) and stops. Each launch is timed from just before
-// the program is started to the moment it reports, through its start-up measurement
-// (ZENTAVO_TEMPS_INICI), that a window has painted. Launches alternate between the two programs.
-// Then the program loads the given spectra through its main window and opens the viewer
+// this program starts (Xvfb, no window manager, no TCP, no reset between clients) and stops. Each launch
+// is timed from just before the program is started to the moment it reports, through its start-up
+// measurement (ZENTAVO_TEMPS_INICI), that a window has painted. Launches alternate between the two
+// programs. Then the program loads the given spectra through its main window and opens the viewer
 // (ZENTAVO_PROVA_ESPECTRES), and its peak resident memory (VmHWM) is read beside the minimal window's.
-// Prints one line per measure, "name<TAB>median<TAB>unit", medians over N launches (default 15), after
-// two launches of each that are not counted.
+// All of it at 1x, and again at the scale the program picks for the screen, with the minimal window
+// given the same factor. Medians over N launches (default 15), after two of each that are not counted,
+// printed as rows for scripts/bench_table.py.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -103,8 +104,10 @@ Fill llanca(const std::vector<std::string>& args, const std::map<std::string, st
         if (!entorn.count(v.substr(0, v.find('='))))
             env.push_back(v);
     }
+    // An empty value leaves the variable out.
     for (const auto& [k, v] : entorn)
-        env.push_back(k + "=" + v);
+        if (!v.empty())
+            env.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
     for (auto& v : env)
         envp.push_back(v.data());
@@ -153,6 +156,7 @@ long vmHwmKb(pid_t pid)
 struct Mesura {
     std::map<std::string, double> ms; // window name -> ms from start to painted
     long hwmKb = -1;
+    std::string escala = "1"; // the device pixel ratio the program reports
 };
 
 // One launch: waits for the line "<que> <final> <ns>", recording every "pintada" on the way.
@@ -173,6 +177,11 @@ Mesura mesura(const std::vector<std::string>& args, std::map<std::string, std::s
         std::istringstream in(*l);
         std::string tipus, nom;
         long long ns = 0;
+        if (*l == "escala" || l->rfind("escala ", 0) == 0) {
+            std::istringstream e(*l);
+            e >> tipus >> m.escala;
+            continue;
+        }
         if (!(in >> tipus >> nom >> ns))
             continue;
         if (tipus == "pintada")
@@ -230,7 +239,7 @@ private:
                                       "-displayfd",   std::to_string(tub[1]),
                                       "-screen",      "0",
                                       "1280x1024x24", "-nolisten",
-                                      "tcp"};
+                                      "tcp",          "-noreset"};
         std::vector<char*> argv;
         for (auto& v : a)
             argv.push_back(v.data());
@@ -261,6 +270,50 @@ private:
     std::string m_nom;
 };
 
+
+// The medians of one configuration: the program at a given scale beside the minimal window at the same.
+struct Resultat {
+    double minim = 0, splash = 0, principal = 0, diferencia = 0;
+    double hwmMinim = 0, hwmInici = 0, hwmVisor = 0, hwmDiferencia = 0; // MB
+};
+
+Resultat mesuraA(int runs, const std::string& programa, const std::string& minima,
+                 const std::map<std::string, std::string>& entornPrograma,
+                 const std::map<std::string, std::string>& entornMinima, const std::string& espectres)
+{
+    auto entornAmbEspectres = entornPrograma;
+    entornAmbEspectres["ZENTAVO_PROVA_ESPECTRES"] = espectres;
+    std::vector<double> minim, splash, principal, diferencia, hwmMinim, hwmInici, hwmVisor, hwmDiferencia;
+    for (int i = -2; i < runs; ++i) {
+        const Mesura a = mesura({minima}, entornMinima, "pintada", "finestra");
+        const Mesura b = mesura({programa}, entornPrograma, "pintada", "Form1");
+        const Mesura c = mesura({programa}, entornAmbEspectres, "llest", "Form2");
+        if (i < 0)
+            continue;
+        minim.push_back(a.ms.at("finestra"));
+        splash.push_back(b.ms.count("Form4") ? b.ms.at("Form4") : 0);
+        principal.push_back(b.ms.at("Form1"));
+        diferencia.push_back(principal.back() - minim.back());
+        hwmMinim.push_back(double(a.hwmKb) / 1024);
+        hwmInici.push_back(double(b.hwmKb) / 1024);
+        hwmVisor.push_back(double(c.hwmKb) / 1024);
+        hwmDiferencia.push_back(hwmVisor.back() - hwmMinim.back());
+    }
+    return {mediana(minim),    mediana(splash),   mediana(principal), mediana(diferencia),
+            mediana(hwmMinim), mediana(hwmInici), mediana(hwmVisor),  mediana(hwmDiferencia)};
+}
+
+// One row of the benchmark table (scripts/bench_table.py): times in seconds, memory in MB.
+void fila(const std::string& que, double valor, bool memoria, const char* base = nullptr, double valorBase = 0)
+{
+    const double v = memoria ? valor : valor / 1000;
+    const char* clau = memoria ? "mb" : "s";
+    std::printf("{\"what\": \"%s\", \"median_%s\": %.6g", que.c_str(), clau, v);
+    if (base)
+        std::printf(", \"baseline\": \"%s\", \"baseline_%s\": %.6g", base, clau, memoria ? valorBase : valorBase / 1000);
+    std::printf("}\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,49 +332,45 @@ int main(int argc, char** argv)
     std::string espectres;
     for (std::size_t i = 2; i < args.size(); ++i)
         espectres += (i > 2 ? ":" : "") + args[i];
+    const std::size_t nombre = args.size() - 2;
 
     signal(SIGPIPE, SIG_IGN);
     try {
         Pantalla pantalla;
         // Qt wants a private runtime folder and says so on every start when there is none.
-    char carpeta[] = "/tmp/temps_inici.XXXXXX";
-    if (!mkdtemp(carpeta))
-        falla("mkdtemp");
-    struct Esborra {
-        const char* cami;
-        ~Esborra() { rmdir(cami); }
-    } esborra{carpeta};
-    const std::map<std::string, std::string> entorn = {
-        {"DISPLAY", pantalla.nom()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", carpeta}};
-        auto entornAmbEspectres = entorn;
-        entornAmbEspectres["ZENTAVO_PROVA_ESPECTRES"] = espectres;
+        char carpeta[] = "/tmp/temps_inici.XXXXXX";
+        if (!mkdtemp(carpeta))
+            falla("mkdtemp");
+        struct Esborra {
+            const char* cami;
+            ~Esborra() { rmdir(cami); }
+        } esborra{carpeta};
+        const std::map<std::string, std::string> entorn = {
+            {"DISPLAY", pantalla.nom()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", carpeta},
+            {"QT_SCALE_FACTOR", ""}, {"ZENTAVO_ESCALA", ""}};
 
-        std::vector<double> minim, splash, principal, hwmMinim, hwmInici, hwmVisor;
-        for (int i = -2; i < runs; ++i) {
-            const Mesura a = mesura({minima}, entorn, "pintada", "finestra");
-            const Mesura b = mesura({programa}, entorn, "pintada", "Form1");
-            const Mesura c = mesura({programa}, entornAmbEspectres, "llest", "Form2");
-            if (i < 0)
-                continue;
-            minim.push_back(a.ms.at("finestra"));
-            splash.push_back(b.ms.count("Form4") ? b.ms.at("Form4") : 0);
-            principal.push_back(b.ms.at("Form1"));
-            hwmMinim.push_back(double(a.hwmKb));
-            hwmInici.push_back(double(b.hwmKb));
-            hwmVisor.push_back(double(c.hwmKb));
-        }
-        std::vector<double> diferencia;
-        for (std::size_t i = 0; i < principal.size(); ++i)
-            diferencia.push_back(principal[i] - minim[i]);
+        // The program scales its windows to the screen by itself; the scale it takes is measured too,
+        // beside a minimal window given the same factor.
+        const std::string escala = mesura({programa}, entorn, "pintada", "Form1").escala;
+        auto entornU = entorn;
+        entornU["ZENTAVO_ESCALA"] = "1";
+        auto minimaEscalada = entorn;
+        minimaEscalada["QT_SCALE_FACTOR"] = escala;
 
-        std::printf("minimal window painted\t%.1f\tms\n", mediana(minim));
-        std::printf("splash painted\t%.1f\tms\n", mediana(splash));
-        std::printf("main window painted\t%.1f\tms\n", mediana(principal));
-        std::printf("main window minus minimal window\t%.1f\tms\n", mediana(diferencia));
-        std::printf("minimal window peak memory\t%.1f\tMB\n", mediana(hwmMinim) / 1024);
-        std::printf("main window peak memory\t%.1f\tMB\n", mediana(hwmInici) / 1024);
-        std::printf("peak memory with %zu spectra and the viewer\t%.1f\tMB\n", args.size() - 2,
-                    mediana(hwmVisor) / 1024);
+        const char* base = "a minimal Qt window, the same way";
+        const auto escriu = [&](const std::string& on, const Resultat& r) {
+            fila("start-up " + on + ": splash painted", r.splash, false, base, r.minim);
+            fila("start-up " + on + ": main window mapped and painted", r.principal, false, base, r.minim);
+            fila("start-up " + on + ": main window minus the minimal window (the splash timer is 100 ms of it)",
+                 r.diferencia, false);
+            fila("peak memory " + on + ": main window up", r.hwmInici, true, base, r.hwmMinim);
+            fila("peak memory " + on + ": " + std::to_string(nombre) + " spectra loaded, viewer open", r.hwmVisor,
+                 true, base, r.hwmMinim);
+            fila("peak memory " + on + ": the same minus the minimal window", r.hwmDiferencia, true);
+        };
+        escriu("at 1×", mesuraA(runs, programa, minima, entornU, entorn, espectres));
+        if (escala != "1")
+            escriu("at the screen's " + escala + "×", mesuraA(runs, programa, minima, entorn, minimaEscalada, espectres));
     } catch (const Error& e) {
         std::fprintf(stderr, "temps_inici: %s\n", e.text.c_str());
         return 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One benchmark report: builds Release into build-bench (or $ZENTAVO_BUILD_DIR), runs every bench_*
 # binary with repetitions and prints one markdown table of medians beside their baselines, then times
-# render_png (the viewer's plot of the same spectra into a PNG) against gnuplot as whole processes.
+# render_png (the viewer's plot of the same spectra into a PNG) against gnuplot as whole processes, and
+# the program's start-up and peak memory beside a minimal Qt window (temps_inici, on its own Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-bench}
@@ -12,8 +13,9 @@ bash "$root/scripts/deps.sh" bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCH=ON -DZENTAVO_SANITIZE=OFF \
       -DZENTAVO_FUZZ=OFF >/dev/null
-# Only the benchmarks and render_png, not the whole test suite.
-mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(bench_[A-Za-z0-9_]*\|render_png\)$/\1/p' | sort -u)
+# Only the benchmarks, render_png and what the start-up benchmark launches, not the whole test suite.
+mapfile -t targets < <(cmake --build "$build" --target help |
+  sed -n 's/^\.\.\. \(bench_[A-Za-z0-9_]*\|render_png\|temps_inici\|finestra_minima\|zentavo\)$/\1/p' | sort -u)
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build/bench-build.log" 2>&1 ||
     { tail -40 "$build/bench-build.log" >&2; exit 1; }
@@ -119,6 +121,26 @@ GP
   echo "whole process: ${#files[@]} spectra, ${width}x${height} px, full scale $escala" >&2
 else
   echo "render_png or gnuplot missing: no whole-process comparison" >&2
+fi
+
+# Start-up: the program beside a minimal Qt window on a virtual display of the benchmark's own, then
+# its peak memory with all eight slots loaded (the samples over again) and the viewer open.
+inici="$build/bench/temps_inici"
+if [ -x "$inici" ] && [ -x "$build/app/zentavo" ] && command -v Xvfb >/dev/null 2>&1; then
+  echo "running temps_inici" >&2
+  mapfile -t mostres < <(find "$root/samples" -maxdepth 1 -type f \( -name '*.cal' -o -name '*.bin' \) | sort)
+  vuit=()
+  while [ ${#mostres[@]} -gt 0 ] && [ ${#vuit[@]} -lt 8 ]; do vuit+=("${mostres[${#vuit[@]} % ${#mostres[@]}]}"); done
+  # Started from the samples folder, so the main window's file list is a short one.
+  if ! (cd "$root/samples" && "$inici" --runs "${ZENTAVO_BENCH_STARTS:-15}" "$build/app/zentavo" \
+          "$build/bench/finestra_minima" "${vuit[@]}") >"$results/inici.rows" 2>"$results/inici.err"; then
+    echo "temps_inici failed:" >&2
+    cat "$results/inici.err" >&2
+    rm -f "$results/inici.rows"
+    status=1
+  fi
+else
+  echo "temps_inici, the program or Xvfb missing: no start-up comparison" >&2
 fi
 
 shopt -s nullglob

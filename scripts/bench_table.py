@@ -7,7 +7,8 @@ Each RESULT is either a Google Benchmark JSON file (one bench_* binary run with 
 aggregates only; the file is named after the binary) or a file ending in .rows holding one JSON object
 per line for a timing made outside Google Benchmark:
     {"what": "...", "median_s": 0.0317, "baseline": "gnuplot", "baseline_s": 0.050}
-(baseline and baseline_s may be left out). --process adds a row the same way, named NAME.
+(baseline and baseline_s may be left out), or for a memory figure median_mb and baseline_mb.
+--process adds a row the same way, named NAME.
 
 Every benchmark is worded through LABELS below: binary, a pattern of its name (groups may be used in
 the texts), what it measures, and its baseline in the same binary with the baseline's own wording. A
@@ -65,9 +66,15 @@ LABELS = [
 ]
 
 
+class Megabytes(float):
+    """A memory figure among the times: printed in MB, divided like any number for the ratio."""
+
+
 def human(ns):
     if ns is None:
         return ""
+    if isinstance(ns, Megabytes):
+        return "%.1f MB" % ns
     for unit, f in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
         if ns >= f:
             return "%.3g %s" % (ns / f, unit)
@@ -137,11 +144,16 @@ def rows_from_benchmarks(path):
 
 
 def rows_from_file(path, rank):
+    """Times come as median_s and baseline_s; memory as median_mb and baseline_mb."""
     rows = []
     with open(path) as f:
         for seq, line in enumerate(f):
             if line.strip():
                 r = json.loads(line)
+                if "median_mb" in r:
+                    rows.append(((2, rank, seq), r["what"], Megabytes(r["median_mb"]), r.get("baseline"),
+                                 Megabytes(r["baseline_mb"]) if "baseline_mb" in r else None))
+                    continue
                 base = r.get("baseline_s")
                 rows.append(((2, rank, seq), r["what"], r["median_s"] * 1e9, r.get("baseline"),
                              base * 1e9 if base is not None else None))

@@ -7,7 +7,8 @@
 #   test      build, plus what CTest uses beyond it (Xvnc, xauth and xwininfo for the headless test)
 #   sanitize  build (g++ brings its AddressSanitizer and UBSan runtimes)
 #   fuzz      build, plus clang and the libFuzzer runtime of Debian's clang
-#   bench     build, plus Google Benchmark, hyperfine, gnuplot and python3 for the table
+#   bench     build, plus Google Benchmark, hyperfine, gnuplot, python3 for the table and Xvfb for the
+#             start-up benchmark
 #   all       every one of them
 # Installs as root, with sudo when not root; with neither it prints the apt-get line an administrator
 # must run and exits with status 1.
@@ -24,7 +25,7 @@ sanitize=()
 # libclang-rt-dev comes from the same source as Debian's clang and follows its release, so the
 # runtime always matches the compiler.
 fuzz=(clang libclang-rt-dev)
-bench=(libbenchmark-dev hyperfine gnuplot-nox python3)
+bench=(libbenchmark-dev hyperfine gnuplot-nox python3 xvfb)
 
 declare -A why=()
 add() { # profile name, packages...
