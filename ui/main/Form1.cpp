@@ -111,8 +111,9 @@ Form1::~Form1() = default;
 
 void Form1::llegeixImatges()
 {
-    for (Dibuix d : {Dibuix::Icona, Dibuix::Marbre16, Dibuix::GalgaDial, Dibuix::GalgaTermometre, Dibuix::Planeta,
-                     Dibuix::Rellotge, Dibuix::Eixir})
+    imatgeFons(Dibuix::Marbre16);
+    for (Dibuix d : {Dibuix::Icona, Dibuix::GalgaDial, Dibuix::GalgaTermometre, Dibuix::Planeta, Dibuix::Rellotge,
+                     Dibuix::Eixir})
         imatge(d);
 }
 

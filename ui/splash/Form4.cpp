@@ -73,12 +73,12 @@ void Form4::showEvent(QShowEvent*)
 {
     // Read when first shown, once the timer is running.
     if (m_fons.isNull())
-        m_fons = imatge(Dibuix::Splash);
+        m_fons = imatgeFons(Dibuix::Splash);
 }
 
 void Form4::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), paleta::gris);
-    p.drawPixmap(0, 0, m_fons);
+    p.drawImage(0, 0, m_fons);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 class BotoPush;
@@ -39,5 +39,5 @@ private:
     void creaControls();
 
     Finestres& m_finestres;
-    QPixmap m_fons;
+    QImage m_fons;
 };

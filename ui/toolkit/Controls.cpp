@@ -700,7 +700,7 @@ public:
         setPalette(aspecte::paletaGris());
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void posaFons(const QPixmap& fons)
+    void posaFons(const QImage& fons)
     {
         m_fons = fons;
         update();
@@ -712,11 +712,11 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), paleta::gris);
         if (!m_fons.isNull())
-            p.drawPixmap(0, 0, m_fons);
+            p.drawImage(0, 0, m_fons);
     }
 
 private:
-    QPixmap m_fons;
+    QImage m_fons;
 };
 } // namespace
 
@@ -731,13 +731,13 @@ Finestra::Finestra(QWidget* parent) : QMainWindow(parent), m_client(new ClientFi
 
 void Finestra::posaImatgeFons(const QPixmap& fons)
 {
-    static_cast<ClientFinestra*>(m_client)->posaFons(fons);
+    static_cast<ClientFinestra*>(m_client)->posaFons(fons.toImage());
 }
 
 void Finestra::posaImatgeFons(Dibuix fons)
 {
     if (isVisible())
-        posaImatgeFons(imatge(fons));
+        static_cast<ClientFinestra*>(m_client)->posaFons(imatgeFons(fons));
     else
         m_fonsPendent = fons;
 }
@@ -745,7 +745,7 @@ void Finestra::posaImatgeFons(Dibuix fons)
 void Finestra::setVisible(bool visible)
 {
     if (visible && m_fonsPendent) {
-        posaImatgeFons(imatge(*m_fonsPendent));
+        static_cast<ClientFinestra*>(m_client)->posaFons(imatgeFons(*m_fonsPendent));
         m_fonsPendent.reset();
     }
     if (visible && !(windowState() & Qt::WindowMaximized))

@@ -44,11 +44,32 @@ std::array<QPixmap, nombreDibuixos>& cau()
     return c;
 }
 
+std::array<QImage, nombreDibuixos>& cauFons()
+{
+    static std::array<QImage, nombreDibuixos> c;
+    return c;
+}
+
+void registraBuidat();
+
+double escalaDePantalla() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+
 // Pixmaps belong to the application: drop them while it is still there, not at static destruction.
 void buidaCau()
 {
     for (QPixmap& p : cau())
         p = QPixmap();
+    for (QImage& i : cauFons())
+        i = QImage();
+}
+
+void registraBuidat()
+{
+    static const bool registrat = [] {
+        qAddPostRoutine(buidaCau);
+        return true;
+    }();
+    (void)registrat;
 }
 
 } // namespace
@@ -75,17 +96,24 @@ QPixmap imatge(Dibuix dibuix)
     const int i = int(dibuix);
     if (i < 0 || i >= nombreDibuixos)
         return {};
-    static const bool registrat = [] {
-        qAddPostRoutine(buidaCau);
-        return true;
-    }();
-    (void)registrat;
+    registraBuidat();
     QPixmap& p = cau()[std::size_t(i)];
     if (p.isNull()) {
         // At the screen's own pixels when the windows are scaled: Qt would stretch them on painting,
         // some pixels a pixel wider than others.
-        const double escala = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-        p = QPixmap::fromImage(aEscalaDePantalla(QImage(QString::fromLatin1(recurs(dibuix))), escala));
+        p = QPixmap::fromImage(aEscalaDePantalla(QImage(QString::fromLatin1(recurs(dibuix))), escalaDePantalla()));
     }
     return p;
+}
+
+QImage imatgeFons(Dibuix dibuix)
+{
+    const int i = int(dibuix);
+    if (i < 0 || i >= nombreDibuixos)
+        return {};
+    registraBuidat();
+    QImage& im = cauFons()[std::size_t(i)];
+    if (im.isNull())
+        im = aEscalaDePantalla(QImage(QString::fromLatin1(recurs(dibuix))), escalaDePantalla());
+    return im;
 }

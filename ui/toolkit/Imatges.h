@@ -29,6 +29,11 @@ enum class Dibuix {
 // The picture, at the screen's device pixel ratio.
 QPixmap imatge(Dibuix dibuix);
 
+// The picture as an image, for a large one drawn as it is behind a window's controls (the marbles, the
+// splash): at 1x it stays as read, in its palette, a quarter of a pixmap's memory; scaled like imatge()
+// otherwise. Read once and shared.
+QImage imatgeFons(Dibuix dibuix);
+
 // A picture made for 1x at a larger device pixel ratio: each pixel a square of whole screen pixels,
 // brought down smoothly to the ratio where it is not whole; unchanged at 1 or below.
 QImage aEscalaDePantalla(const QImage& imatge, double escala);
