@@ -1,5 +1,6 @@
 #include "Aplicacio.h"
 #include "Arrencada.h"
+#include "FontsSistema.h"
 #include "Form1.h"
 #include "LiniaOrdres.h"
 #include "MesuraInici.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         QCoreApplication text(argc, argv);
         liniaOrdres::processa(text);
     }
+    fontsSistema::Preparacio fonts;
     arrencada::Escala escala = arrencada::tria(liniaOrdres::escalaEscrita(argc, argv), argc, argv);
     const bool escalat = arrencada::aplica(escala);
     QApplication app(argc, argv);
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
         qunsetenv("QT_SCALE_FACTOR");
     liniaOrdres::Ordres ordres = liniaOrdres::processa(app);
     mesuraInici::activa();
+    fonts.espera();
     MissatgesQt missatges;
     Aplicacio aplicacio(missatges);
     aplicacio.inicia(std::move(ordres.obertures));

@@ -16,7 +16,7 @@ set -euo pipefail
 [ $# -gt 0 ] || set -- build
 
 build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-       pkgconf libxcb1-dev libxcb-randr0-dev
+       pkgconf libxcb1-dev libxcb-randr0-dev libfontconfig-dev
        fonts-liberation fonts-dejavu-core fonts-blankenburg)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
