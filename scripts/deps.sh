@@ -9,6 +9,7 @@
 #   fuzz      build, plus clang and the libFuzzer runtime of Debian's clang
 #   bench     build, plus Google Benchmark, hyperfine, gnuplot, python3 for the table and Xvfb for the
 #             start-up benchmark
+#   pantalla  build, plus the virtual X server and the small window manager of pantalla.sh
 #   all       every one of them
 # Installs as root, with sudo when not root; with neither it prints the apt-get line an administrator
 # must run and exits with status 1.
@@ -26,6 +27,7 @@ sanitize=()
 # runtime always matches the compiler.
 fuzz=(clang libclang-rt-dev)
 bench=(libbenchmark-dev hyperfine gnuplot-nox python3 xvfb)
+pantalla=(xvfb xauth x11-utils matchbox-window-manager)
 
 declare -A why=()
 add() { # profile name, packages...
@@ -43,8 +45,9 @@ for profile in "$@"; do
     sanitize) add sanitize "${sanitize[@]}" ;;
     fuzz) add fuzz "${fuzz[@]}" ;;
     bench) add bench "${bench[@]}" ;;
-    all) add all "${headless[@]}" "${wayland[@]}" "${test[@]}" "${sanitize[@]}" "${fuzz[@]}" "${bench[@]}" ;;
-    *) echo "deps.sh: unknown profile '$profile' (build, run, test, sanitize, fuzz, bench, all)" >&2; exit 2 ;;
+    pantalla) add pantalla "${pantalla[@]}" ;;
+    all) add all "${headless[@]}" "${wayland[@]}" "${test[@]}" "${sanitize[@]}" "${fuzz[@]}" "${bench[@]}" "${pantalla[@]}" ;;
+    *) echo "deps.sh: unknown profile '$profile' (build, run, test, sanitize, fuzz, bench, pantalla, all)" >&2; exit 2 ;;
   esac
 done
 add build "${build[@]}"

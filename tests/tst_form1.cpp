@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +42,8 @@ struct Programa {
     Programa()
     {
         f1.showMaximized();
+        // On a real display the window takes the keyboard once it is mapped, which comes later.
+        (void)QTest::qWaitForWindowActive(&f1);
     }
     Magatzem& m() { return app.magatzem(); }
 
@@ -371,7 +374,8 @@ void TstForm1::estatInicial()
     const QString despres = Form1::textData(QDate::currentDate());
     Form1& f = p.f1;
     QCOMPARE(f.windowTitle(), QStringLiteral(" Zentavo 1.1"));
-    QVERIFY(f.windowState() & Qt::WindowMaximized);
+    // A window manager that ignores the maximized state drops it, while giving the window the screen.
+    QVERIFY(f.windowState() & Qt::WindowMaximized || f.frameGeometry().contains(f.screen()->availableGeometry()));
     QCOMPARE(f.font(), fonts::gotica(8.25));
     QVERIFY(control<Panell3D>(f, "PanelCalibrat")->isHidden());
     for (int s = 0; s < 8; ++s) {
@@ -955,6 +959,7 @@ void TstForm1::visorAlDavant()
     Programa p;
     Form2& f2 = p.app.form2();
     f2.showMaximized();
+    QVERIFY(QTest::qWaitForWindowActive(&f2));
     p.f1.raise();
     p.f1.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&p.f1));
@@ -971,6 +976,8 @@ void TstForm1::about()
     QVERIFY(f4.isVisible());
     QVERIFY(p.f1.isVisible());
     QVERIFY(!QApplication::activeModalWidget());
+    // On a real display it takes the keyboard once it is up; only then can the main window take it back.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f4));
     // A second time leaves it up, and brings it back in front of the main window.
     p.f1.raise();
     p.f1.activateWindow();

@@ -171,11 +171,11 @@ void TstForm2Finestra::midaRestaurada()
 {
     BancVisor banc;
     Form2& f2 = *banc.f2;
-    // The restored rectangle is the client area's; the menu bar lies above it.
+    // The restored rectangle is the client area's on the screen; the menu bar lies above it.
     const QRect restaurat = EscalaTwips::pantalla().toPixel(RectTwips{1980, 1950, 6495, 4890});
     QVERIFY(f2.menuBar()->sizeHint().height() > 0);
-    QCOMPARE(f2.pos(), restaurat.topLeft());
     f2.layout()->activate();
+    QCOMPARE(f2.client()->mapToGlobal(QPoint(0, 0)), restaurat.topLeft());
     QCOMPARE(f2.client()->size(), restaurat.size());
     QCOMPARE(f2.client()->y(), f2.menuBar()->height());
 }

@@ -420,11 +420,12 @@ void TstForm2Notes::sobreElsFills()
         QTest::mouseMove(plot, p);
     }
 
+    // On a real display the server sends the moves back later: wait for the last one.
     if (fill == QLatin1String("nota")) {
-        QVERIFY(v.label(1)->geometry().contains(p + QPoint(1, 1)));
+        QTRY_VERIFY(v.label(1)->geometry().contains(p + QPoint(1, 1)));
         QVERIFY((v.label(1)->pos() - p).manhattanLength() <= 1);
     } else if (fill == QLatin1String("goma")) {
-        QVERIFY(control<Imatge>(*v.f2, "goma")->geometry().contains(p));
+        QTRY_VERIFY(control<Imatge>(*v.f2, "goma")->geometry().contains(p));
         QVERIFY((control<Imatge>(*v.f2, "goma")->geometry().center() - p).manhattanLength() <= 2);
     } else {
         QVERIFY(control<Etiqueta>(*v.f2, "Label2")->geometry().contains(p));
@@ -432,7 +433,7 @@ void TstForm2Notes::sobreElsFills()
     // The readout follows the pointer there too.
     const double x = plot->aTwips(QPointF(p)).x();
     const double canal = (x - 300) * v.m->canalsVisibles / (v.m->ampladaGrafic - 600.0) + v.m->canalInicial;
-    QCOMPARE(control<Etiqueta>(*v.f2, "LabelXmouse")->caption(), QString::fromStdString(textSimple(canal)));
+    QTRY_COMPARE(control<Etiqueta>(*v.f2, "LabelXmouse")->caption(), QString::fromStdString(textSimple(canal)));
 }
 
 QTEST_MAIN(TstForm2Notes)

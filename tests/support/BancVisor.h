@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRect>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -118,6 +119,8 @@ struct BancVisorObert : BancVisor {
     {
         mesura();
         f2->show();
+        // On a real display the window is mapped later; pointer and focus need it there.
+        (void)QTest::qWaitForWindowExposed(f2);
     }
 };
 
@@ -164,6 +167,7 @@ struct BancVisorRedibuixat : BancVisor {
     BancVisorRedibuixat()
     {
         f2->show();
+        (void)QTest::qWaitForWindowExposed(f2);
         mesura();
     }
 

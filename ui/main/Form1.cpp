@@ -94,10 +94,8 @@ Form1::Form1(Finestres& finestres)
     accessibilitat::registra();
     creaControls();
     creaMenus();
-    // Restored size of the client area, below the menu bar; the window opens maximized.
-    const QRect restaurat = EscalaTwips::pantalla().toPixel(RectTwips{2505, 1995, 7485, 5685});
-    move(restaurat.topLeft());
-    resize(restaurat.width(), restaurat.height() + menuBar()->sizeHint().height());
+    // The client area's place when restored, below the menu bar; the window opens maximized.
+    posaRestaurada(EscalaTwips::pantalla().toPixel(RectTwips{2505, 1995, 7485, 5685}));
     connecta();
     // Text boxes take drops of text themselves; a file dragged over one is still the window's.
     setAcceptDrops(true);

@@ -4,6 +4,7 @@
 #include "Aparenca.h"
 #include "Fonts.h"
 #include "Paleta.h"
+#include "Sessio.h"
 #include "Twips.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QTimer>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -742,25 +742,59 @@ void Finestra::posaImatgeFons(Dibuix fons)
         m_fonsPendent = fons;
 }
 
+void Finestra::posaRestaurada(const QRect& client)
+{
+    m_restaurada = client;
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setGeometry(geometriaRestaurada());
+}
+
+QRect Finestra::geometriaRestaurada() const
+{
+    // The window's own rectangle holds the menu bar above the client area.
+    const int barra = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    return QRect(m_restaurada.left(), m_restaurada.top() - barra, m_restaurada.width(),
+                 m_restaurada.height() + barra);
+}
+
 void Finestra::setVisible(bool visible)
 {
     if (visible && m_fonsPendent) {
         static_cast<ClientFinestra*>(m_client)->posaFons(imatgeFons(*m_fonsPendent));
         m_fonsPendent.reset();
     }
+    // Without a window manager that maximizes (a bare X server, VNC) the window is mapped already at
+    // the size of the screen; one that does maximizes it as it maps it, and restores it to its place.
+    // Setting the size drops the maximized state, so the state comes after it.
+    if (visible && !isVisible()) {
+        const sessio::GestorFinestres gestor = sessio::gestorFinestres();
+        if (gestor == sessio::GestorFinestres::Cap || gestor == sessio::GestorFinestres::NoMaximitza) {
+            if (QScreen* s = screen())
+                setGeometry(s->availableGeometry());
+        }
+    }
     if (visible && !(windowState() & Qt::WindowMaximized))
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     QMainWindow::setVisible(visible);
+    // The window shown becomes the active one, as on the classic desktop; without a window manager
+    // nobody else would give it the keyboard.
     if (visible) {
-        // Without a window manager (a bare X server or VNC display) nobody honours the maximized
-        // state, so the window fills the screen by itself once it is up.
-        QTimer::singleShot(200, this, [this] {
-            if (!isVisible() || !(windowState() & Qt::WindowMaximized) || !screen())
-                return;
-            const QRect lliure = screen()->availableGeometry();
-            const QRect ara = frameGeometry();
-            if (ara.width() < lliure.width() * 9 / 10 || ara.height() < lliure.height() * 9 / 10)
-                setGeometry(lliure);
-        });
+        raise();
+        activateWindow();
     }
+}
+
+void Finestra::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_restaurada.isValid())
+        return;
+    const Qt::WindowStates abans = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates fora = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    if (!(abans & Qt::WindowMaximized) || (windowState() & fora))
+        return;
+    // On a bare X server only the program restores a window, and nobody else gives it back its place.
+    // A window manager that does not maximize says "not maximized" as it maps it: no restore meant.
+    if (sessio::gestorFinestres() == sessio::GestorFinestres::Cap)
+        setGeometry(geometriaRestaurada());
 }

@@ -257,10 +257,18 @@ public:
     void posaImatgeFons(Dibuix fons);
     // The client area the layout places controls on.
     QWidget* client() const { return m_client; }
-    // Showing always opens the window maximized.
+    // Where the client area (below the menu bar) lies on the screen when the window is restored.
+    void posaRestaurada(const QRect& client);
+    // Showing always opens the window maximized, in front and with the keyboard.
     void setVisible(bool visible) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    QRect geometriaRestaurada() const;
+
     QWidget* m_client;
     std::optional<Dibuix> m_fonsPendent;
+    QRect m_restaurada;
 };

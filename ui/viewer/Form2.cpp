@@ -62,10 +62,8 @@ Form2::Form2(Finestres& finestres)
     accessibilitat::registra();
     creaControls();
     creaMenus();
-    // Restored size of the client area, below the menu bar; the window opens maximized.
-    const QRect restaurat = EscalaTwips::pantalla().toPixel(RectTwips{1980, 1950, 6495, 4890});
-    move(restaurat.topLeft());
-    resize(restaurat.width(), restaurat.height() + menuBar()->sizeHint().height());
+    // The client area's place when restored, below the menu bar; the window opens maximized.
+    posaRestaurada(EscalaTwips::pantalla().toPixel(RectTwips{1980, 1950, 6495, 4890}));
     connecta();
 }
 

@@ -1,0 +1,81 @@
+#include "Sessio.h"
+
+#include <QGuiApplication>
+
+#ifdef ZENTAVO_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
+namespace sessio {
+
+#ifdef ZENTAVO_XCB
+namespace {
+
+struct Allibera {
+    void operator()(void* p) const { std::free(p); }
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* nom)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, Allibera> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::char_traits<char>::length(nom)), nom), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::unique_ptr<xcb_get_property_reply_t, Allibera> propietat(xcb_connection_t* c, xcb_window_t w, xcb_atom_t nom,
+                                                               xcb_atom_t tipus, uint32_t llargada)
+{
+    return std::unique_ptr<xcb_get_property_reply_t, Allibera>(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, nom, tipus, 0, llargada), nullptr));
+}
+
+// The window a compliant window manager names on the root window, and names again on itself.
+bool hiHaGestor(xcb_connection_t* c, xcb_window_t arrel, xcb_atom_t comprova)
+{
+    const auto r = propietat(c, arrel, comprova, XCB_ATOM_WINDOW, 1);
+    if (!r || r->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(r.get()) < int(sizeof(xcb_window_t)))
+        return false;
+    const xcb_window_t w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+    const auto s = propietat(c, w, comprova, XCB_ATOM_WINDOW, 1);
+    return s && s->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(s.get()) >= int(sizeof(xcb_window_t)) &&
+           *static_cast<const xcb_window_t*>(xcb_get_property_value(s.get())) == w;
+}
+
+} // namespace
+#endif
+
+GestorFinestres gestorFinestres()
+{
+#ifdef ZENTAVO_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return GestorFinestres::Desconegut;
+    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!pantalla)
+        return GestorFinestres::Desconegut;
+    const xcb_window_t arrel = pantalla->root;
+    // Some window managers without these hints still frame and focus windows; to the program they
+    // are the same as none, which is safe: it then maximizes and activates its windows itself.
+    if (!hiHaGestor(c, arrel, atom(c, "_NET_SUPPORTING_WM_CHECK")))
+        return GestorFinestres::Cap;
+    const xcb_atom_t vertical = atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const auto suportats = propietat(c, arrel, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+    if (suportats && suportats->type == XCB_ATOM_ATOM) {
+        const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(suportats.get()));
+        const int n = xcb_get_property_value_length(suportats.get()) / int(sizeof(xcb_atom_t));
+        for (int i = 0; i < n; ++i) {
+            if (a[i] == vertical)
+                return GestorFinestres::Maximitza;
+        }
+    }
+    return GestorFinestres::NoMaximitza;
+#else
+    return GestorFinestres::Desconegut;
+#endif
+}
+
+} // namespace sessio
