@@ -3,6 +3,7 @@
 // whole range) through the real picture area at the viewer's plot size, and saves the retained image.
 // Prints "width height fullScale firstChannel span" so a comparison can draw the same plot.
 #include "AreaDibuix.h"
+#include "FontsSistema.h"
 #include "EstatVisor.h"
 #include "Lectors.h"
 #include "Magatzem.h"
@@ -54,10 +55,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render_png OUT.png FILE...\n");
         return 2;
     }
+    // The axis labels are the first text: fontconfig reads its configuration meanwhile, as the program does.
+    fontsSistema::Preparacio fonts;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    fonts.espera();
     Magatzem m;
     MissatgesConsola missatges;
     const Progres senseGalgues = [](int) {};
@@ -110,7 +114,8 @@ int main(int argc, char** argv)
     // 256), and a palette image compresses several times faster than 32-bit pixels.
     const QImage& imatge = area.imatgeRetinguda();
     const QImage paleta = imatge.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    if (!paleta.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    // zlib's fastest level: on a few flat colours it packs nearly as tight as the default, in far less time.
+    if (!paleta.save(QString::fromLocal8Bit(argv[1]), "PNG", 80)) {
         std::fprintf(stderr, "render_png: cannot write %s\n", argv[1]);
         return 1;
     }
