@@ -53,15 +53,15 @@ std::optional<QSizeF> disponible(int argc, char** argv, std::shared_ptr<void>& c
 Escala tria(const std::optional<QString>& escrita, int argc, char** argv)
 {
     if (const auto u = entorn("QT_SCALE_FACTOR"); u && !u->isEmpty())
-        return {1, Origen::Usuari};
+        return {1, Origen::Usuari, {}};
     if (escrita) {
         if (const auto f = escala::llegeix(*escrita))
-            return {*f, Origen::Ordre};
-        return {1, Origen::Cap};
+            return {*f, Origen::Ordre, {}};
+        return {1, Origen::Cap, {}};
     }
     if (const auto e = entorn("ZENTAVO_ESCALA")) {
         if (const auto f = escala::llegeix(QString::fromLocal8Bit(*e)))
-            return {*f, Origen::Entorn};
+            return {*f, Origen::Entorn, {}};
         qWarning("ZENTAVO_ESCALA=\"%s\" no és un factor de 0.25 a 8; la tria la pantalla.", e->constData());
     }
     std::shared_ptr<void> connexio;

@@ -200,18 +200,18 @@ void TstEscala::aplicaNomesUnFactorTriat()
     using O = arrencada::Origen;
     {
         Entorn qt("QT_SCALE_FACTOR", nullptr);
-        QVERIFY(arrencada::aplica({1.75, O::Pantalla}));
+        QVERIFY(arrencada::aplica({1.75, O::Pantalla, {}}));
         QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1.75"));
     }
     {
         Entorn qt("QT_SCALE_FACTOR", "3");
-        QVERIFY(!arrencada::aplica({1.0, O::Usuari}));
+        QVERIFY(!arrencada::aplica({1.0, O::Usuari, {}}));
         QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("3"));
     }
     {
         Entorn qt("QT_SCALE_FACTOR", nullptr);
-        QVERIFY(!arrencada::aplica({1.0, O::Ordre}));
-        QVERIFY(!arrencada::aplica({1.0, O::Pantalla}));
+        QVERIFY(!arrencada::aplica({1.0, O::Ordre, {}}));
+        QVERIFY(!arrencada::aplica({1.0, O::Pantalla, {}}));
         QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
     }
 }
