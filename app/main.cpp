@@ -5,11 +5,14 @@
 #include "LiniaOrdres.h"
 #include "MesuraInici.h"
 #include "Serveis.h"
+#include "Sessio.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // No D-Bus helper of our own starting when the session has no bus.
+    sessio::preparaBus();
     // --help and --version are answered without a display.
     if (liniaOrdres::nomesText(argc, argv)) {
         QCoreApplication text(argc, argv);

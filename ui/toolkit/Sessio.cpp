@@ -78,4 +78,13 @@ GestorFinestres gestorFinestres()
 #endif
 }
 
+bool preparaBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    // An address of no transport at all: every connection to the session bus fails at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return true;
+}
+
 } // namespace sessio

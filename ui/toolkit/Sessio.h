@@ -13,4 +13,10 @@ enum class GestorFinestres {
 // Asked of the X server each time, since a window manager can start or stop during the run.
 GestorFinestres gestorFinestres();
 
+// With no session bus given, D-Bus would start one of its own (dbus-launch, dbus-daemon) that outlives
+// the program and writes under ~/.dbus: the bus is switched off for this process instead. A bus that
+// is given (and with it accessibility) is left alone. Call before the application object exists;
+// true when it switched the bus off.
+bool preparaBus();
+
 } // namespace sessio
