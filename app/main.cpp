@@ -1,4 +1,5 @@
 #include "Aplicacio.h"
+#include "AplicacioProtegida.h"
 #include "Arrencada.h"
 #include "FontsSistema.h"
 #include "Form1.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     fontsSistema::Preparacio fonts;
     arrencada::Escala escala = arrencada::tria(liniaOrdres::escalaEscrita(argc, argv), argc, argv);
     const bool escalat = arrencada::aplica(escala);
-    QApplication app(argc, argv);
+    AplicacioProtegida app(argc, argv);
     escala.connexio.reset();
     // Read by now; programs started from here are not scaled by it.
     if (escalat)
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     mesuraInici::activa();
     fonts.espera();
     MissatgesQt missatges;
+    app.posaMissatges(&missatges);
     Aplicacio aplicacio(missatges);
     aplicacio.inicia(std::move(ordres.obertures));
     return QApplication::exec();

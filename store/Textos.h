@@ -14,5 +14,6 @@ inline constexpr const char* seleccionaArxiu = "!!!! SELECCIONA UN ARXIU ¡¡¡�
 inline constexpr const char* espectreNoDefinit = "Espectre no definit";
 inline constexpr const char* operacioNoRealitzable = "Operació no realitzable";
 inline constexpr const char* primerCalRegio = "Primer cal avaluar una regió amb ROI.";
+inline constexpr const char* errorInesperat = "S'ha produït un error inesperat: l'operació no s'ha acabat.";
 inline constexpr const char* senseCalculadora = "No s'ha pogut iniciar cap calculadora.";
 } // namespace textos

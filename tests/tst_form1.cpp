@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
+#include <qplatformdefs.h>
 
 #include <cmath>
 #include <memory>
@@ -62,6 +63,18 @@ QStringList mostres(const QString& patro)
     for (const QString& nom : d.entryList({patro}, QDir::Files, QDir::Name))
         camins << d.absoluteFilePath(nom);
     return camins;
+}
+
+// Peak resident memory of this process so far, in bytes (0 where the system does not tell).
+qint64 picMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linia : f.readAll().split('\n'))
+        if (linia.startsWith("VmHWM:"))
+            return linia.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 std::vector<std::string> missatgesDe(std::initializer_list<const char*> textos)
@@ -186,6 +199,7 @@ private slots:
     void previaSenseCarregarElVisor();
     void carregaCamiDeBlancs();
     void binariLlegitComText();
+    void textEnormeNoEsPerdElCarregat();
     void errorSeguitDeCarregaAlMateixSlot();
     void duesCarreguesApilades();
     void finsAVuitEspectres();
@@ -656,6 +670,48 @@ void TstForm1::binariLlegitComText()
     QVERIFY(!p.app.visorCarregat());
     QVERIFY(!elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->isChecked());
     QCOMPARE(elementDe<Casella3D>(p.app.form2(), "fitxer", 0)->text(), QString());
+}
+
+// A file of gigabytes picked with ".cal" (sparse, as "truncate -s" makes it): the format message, and
+// the spectrum loaded before is still listed, ticked and in the store; memory stays flat.
+void TstForm1::textEnormeNoEsPerdElCarregat()
+{
+    const QStringList fitxersCal = mostres(QStringLiteral("*.cal"));
+    QVERIFY(!fitxersCal.isEmpty());
+    Programa p;
+    p.carrega(fitxersCal.first(), 0);
+    QCOMPARE(p.m().nombreEspectres, int16_t(1));
+    const int32_t darrer = p.m().comptes(p.m().canalsVisibles - 1, 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cami = dir.filePath(QStringLiteral("big.cal"));
+    {
+        QFile f(cami);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!f.resize(qint64(3) << 30))
+            QSKIP("this file system cannot hold a file of 3 GiB");
+    }
+    QT_STATBUF st;
+    QVERIFY(QT_STAT(QFile::encodeName(cami).constData(), &st) == 0);
+    if (qint64(st.st_blocks) * 512 > 64 * 1024 * 1024)
+        QSKIP("this file system cannot make sparse files");
+
+    p.missatges.buida();
+    const qint64 pic = picMemoria();
+    p.carrega(cami, 0);
+    const qint64 creixement = picMemoria() - pic;
+    QFile::remove(cami);
+    QVERIFY2(creixement < 32 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(creixement)));
+    QCOMPARE(p.missatges.mostrats, missatgesDe({textos::formatIncorrecte}));
+    QCOMPARE(p.m().nombreEspectres, int16_t(1));
+    QCOMPARE(p.m().comptes(p.m().canalsVisibles - 1, 0), darrer);
+    QCOMPARE(elementDe<Etiqueta>(p.f1, "fitxergen", 0)->caption(), fitxersCal.first());
+    QVERIFY(elementDe<Etiqueta>(p.f1, "fitxertitcol", 1)->isHidden());
+    auto* marcat = elementDe<Casella3D>(p.app.form2(), "fitxer", 0);
+    QVERIFY(marcat && marcat->isChecked());
+    QCOMPARE(marcat->text(), fitxersCal.first());
+    QCOMPARE(control<Galga>(p.f1, "Gauge1")->value(), 0);
 }
 
 void TstForm1::errorSeguitDeCarregaAlMateixSlot()

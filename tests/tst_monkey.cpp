@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qplatformdefs.h>
 
 #include <deque>
 #include <functional>
@@ -116,6 +117,23 @@ void tecleja(QWidget* w, const QString& text)
     }
 }
 
+// A file of `llargada` bytes that begins with `inici`, the rest a hole that takes no room; false where
+// the file system cannot make one.
+bool ferDispers(const QString& cami, const QByteArray& inici, qint64 llargada)
+{
+    {
+        QFile f(cami);
+        if (!f.open(QIODevice::WriteOnly) || f.write(inici) != inici.size() || !f.resize(llargada))
+            return false;
+    }
+    QT_STATBUF st;
+    if (QT_STAT(QFile::encodeName(cami).constData(), &st) != 0 || qint64(st.st_blocks) * 512 > 64 * 1024 * 1024) {
+        QFile::remove(cami);
+        return false;
+    }
+    return true;
+}
+
 int entorn(const char* nom, int perDefecte)
 {
     bool ok = false;
@@ -143,6 +161,7 @@ private:
     QString tecles();
     QString escriu();
     QString carrega();
+    void carregaCom(const QString& cami, int opcio);
     QString handler();
     QString finestra();
 
@@ -431,9 +450,15 @@ QString TstMonkey::escriu()
 
 QString TstMonkey::carrega()
 {
-    Form1& f1 = *m_f1;
     const QString cami = m_fitxers[aLAtzar(int(m_fitxers.size()))];
     const int opcio = aLAtzar(2);
+    carregaCom(cami, opcio);
+    return QStringLiteral("load %1 as %2").arg(QFileInfo(cami).fileName(), opcio == 0 ? ".cal" : ".bin");
+}
+
+void TestMonkey::carregaCom(const QString& cami, int opcio)
+{
+    Form1& f1 = *m_f1;
     control<QuadreText>(f1, "FitxObrir")->setText(cami);
     elementDe<Opcio3D>(f1, "OptionEx", std::size_t(opcio))->setChecked(true);
     if (elementDe<BotoPush>(f1, "Command1Abrir", 0)->isVisible() &&
@@ -441,7 +466,6 @@ QString TstMonkey::carrega()
         QTest::mouseClick(elementDe<BotoPush>(f1, "Command1Abrir", 0), Qt::LeftButton);
     else
         f1.Command1Abrir_Click(0);
-    return QStringLiteral("load %1 as %2").arg(QFileInfo(cami).fileName(), opcio == 0 ? ".cal" : ".bin");
 }
 
 // The handlers called straight, as their events would; a command button's handler only while the
@@ -598,6 +622,11 @@ void TstMonkey::monkey()
         m_fitxers << it.next();
     QVERIFY2(m_fitxers.size() > 10, "samples or fuzz corpus missing");
     m_fitxers << m_carpeta << QStringLiteral("no_hi_es.cal");
+    // A text file of 4.5 GiB (sparse) whose fourth record begins with a zero byte, in the working
+    // folder too, so the file list offers it; where sparse files cannot be made it is left out.
+    const QString forat = m_carpeta + QStringLiteral("/forat.cal");
+    if (ferDispers(forat, "a\r\nb\r\nc\r\nd\r\ne\r\n1, 2, x\r\n3, 4, y\r\n5, 6, z\r\n", qint64(9) << 29))
+        m_fitxers << forat;
 
     // No other program may start: the calculator command finds none.
     const QByteArray path = qgetenv("PATH");
@@ -623,6 +652,22 @@ void TstMonkey::monkey()
         m_f1->DirObrir_Change();
     };
     int programes = 0;
+
+    // The fault this run must not repeat: a spectrum loaded, then a file of 4.5 GiB of zeros (what
+    // "truncate -s" makes) through ".cal". The format message, and the spectrum stays.
+    QTemporaryDir apart;
+    if (const QString zeros = apart.filePath(QStringLiteral("big.cal")); ferDispers(zeros, {}, qint64(9) << 29)) {
+        nouPrograma();
+        const QStringList cal = QDir(mostres).entryList({QStringLiteral("*.cal")}, QDir::Files);
+        QVERIFY(!cal.isEmpty());
+        carregaCom(QDir(mostres).filePath(cal.first()), 0);
+        QCOMPARE(m_app->magatzem().nombreEspectres, int16_t(1));
+        const int abans = m_missatges->mostrats[textos::formatIncorrecte];
+        carregaCom(zeros, 0);
+        QCOMPARE(m_missatges->mostrats[textos::formatIncorrecte], abans + 1);
+        QCOMPARE(m_app->magatzem().nombreEspectres, int16_t(1));
+        QFile::remove(zeros);
+    }
 
     std::deque<QString> darrers;
     int maximEspectres = 0;
