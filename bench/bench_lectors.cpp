@@ -1,15 +1,22 @@
 // A load through each reader against the cheapest possible way to get the same file into memory.
-// Files: the 2050-point samples of the project.
+// Files: the 2050-point samples of the project. And the refusal of a text file of 4.5 GiB of zeros (a
+// sparse file, as "truncate -s" makes it) against reading its bytes once, with the growth of the
+// process's peak memory over the run.
 
 #include "Lectors.h"
 #include "Magatzem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +52,77 @@ void carrega(benchmark::State& state, const std::string& cami, bool text)
     }
 }
 
+// Peak resident memory of the process so far, in bytes.
+double picMemoria()
+{
+    std::ifstream f("/proc/self/status");
+    for (std::string linia; std::getline(f, linia);)
+        if (linia.rfind("VmHWM:", 0) == 0)
+            return std::atof(linia.c_str() + 6) * 1024.0;
+    return 0;
+}
+
+// The sparse file, made once in a folder of its own and removed at exit; empty where it cannot be made.
+const std::string& fitxerEnorme()
+{
+    static const std::string cami = [] {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "zentavo-bench-XXXXXX").string();
+        if (!mkdtemp(plantilla.data()))
+            return std::string();
+        static std::filesystem::path carpeta;
+        carpeta = plantilla;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(carpeta, ec);
+        });
+        const std::filesystem::path f = carpeta / "big.cal";
+        std::ofstream(f, std::ios::binary).flush();
+        std::error_code ec;
+        std::filesystem::resize_file(f, std::uintmax_t(9) << 29, ec);
+        return ec ? std::string() : f.string();
+    }();
+    return cami;
+}
+
+void BM_baseline_LecturaPlanaEnorme(benchmark::State& state)
+{
+    const std::string& cami = fitxerEnorme();
+    if (cami.empty()) {
+        state.SkipWithError("no sparse file");
+        return;
+    }
+    std::vector<char> bloc(256 * 1024);
+    for (auto _ : state) {
+        std::ifstream f(cami, std::ios::binary);
+        std::size_t total = 0;
+        while (f.read(bloc.data(), std::streamsize(bloc.size())) || f.gcount() > 0)
+            total += std::size_t(f.gcount());
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void BM_refusaTextEnorme(benchmark::State& state)
+{
+    const std::string& cami = fitxerEnorme();
+    if (cami.empty()) {
+        state.SkipWithError("no sparse file");
+        return;
+    }
+    Magatzem m;
+    int galga = 0;
+    const Progres progres = [&galga](int valor) { galga = valor; };
+    const double abans = picMemoria();
+    for (auto _ : state) {
+        const Lectura l = llegeixFitxerText(cami, 0, m, progres);
+        if (l.correcta()) {
+            state.SkipWithError("a file of zeros loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(galga);
+    }
+    state.counters["memoria_MiB"] = (picMemoria() - abans) / (1024.0 * 1024.0);
+}
+
 void BM_baseline_LecturaPlanaBinari(benchmark::State& state) { lecturaPlana(state, kBinari); }
 void BM_llegeixFitxerBinari(benchmark::State& state) { carrega(state, kBinari, false); }
 void BM_baseline_LecturaPlanaText(benchmark::State& state) { lecturaPlana(state, kText); }
@@ -56,5 +134,8 @@ BENCHMARK(BM_baseline_LecturaPlanaBinari);
 BENCHMARK(BM_llegeixFitxerBinari);
 BENCHMARK(BM_baseline_LecturaPlanaText);
 BENCHMARK(BM_llegeixFitxerText);
+// A few seconds per read when the file is not yet in the page cache; one read per repetition.
+BENCHMARK(BM_baseline_LecturaPlanaEnorme)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_refusaTextEnorme)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -31,6 +31,9 @@ LABELS = [
      "BM_baseline_LecturaPlanaBinari", "plain read of its bytes"),
     ("bench_lectors", r"BM_llegeixFitxerText", "load a 2050-point text file",
      "BM_baseline_LecturaPlanaText", "plain read of its bytes"),
+    ("bench_lectors", r"BM_refusaTextEnorme(/iterations:1)?",
+     "refuse a 4.5 GiB text file of zeros (sparse), peak memory +{memoria_MiB:.1f} MiB",
+     "BM_baseline_LecturaPlanaEnorme/iterations:1", "plain read of its bytes"),
     ("bench_motor", r"BM_redibuixaPunts", "engine: axes + 8 × 2050 channels, points",
      "BM_baseline_redibuix", "transforms only"),
     ("bench_motor", r"BM_redibuixaLinies", "engine: axes + 8 × 2050 channels, lines",
@@ -113,13 +116,42 @@ def medians(path):
     return out
 
 
-def label_for(binary, name):
+def counters(path):
+    """Benchmark name -> its user counters at the median, in the order the binary ran them."""
+    with open(path) as f:
+        data = json.load(f)
+    skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "aggregate_name",
+            "aggregate_unit", "iterations", "real_time", "cpu_time", "time_unit", "family_index",
+            "per_family_instance_index", "error_occurred", "error_message"}
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+            name = b.get("run_name") or re.sub(r"_median$", "", b["name"])
+            out[name] = {k: v for k, v in b.items() if k not in skip and isinstance(v, (int, float))}
+    return out
+
+
+class Counters(dict):
+    """Counters for a row's wording; one the run did not report reads as "?"."""
+
+    def __missing__(self, key):
+        return Unknown()
+
+
+class Unknown:
+    def __format__(self, spec):
+        return "?"
+
+
+def label_for(binary, name, extra=None):
     """(order, what, baseline name, baseline wording) from LABELS, or None."""
     for order, (b, pattern, what, base, base_what) in enumerate(LABELS):
         m = re.fullmatch(pattern, name) if b == binary else None
         if m:
             g = m.groupdict()
-            return (order, what.format(**g), base.format(**g) if base else None,
+            words = Counters(extra or {})
+            words.update(g)
+            return (order, what.format_map(words), base.format(**g) if base else None,
                     base_what.format(**g) if base_what else None)
     return None
 
@@ -133,8 +165,9 @@ def rows_from_benchmarks(path):
         found = label_for(binary, name)
         if found:
             baselines.add(found[2])
+    cs = counters(path)
     for seq, (name, ns) in enumerate(ms.items()):
-        found = label_for(binary, name)
+        found = label_for(binary, name, cs.get(name))
         if found:
             order, what, base, base_what = found
             rows.append(((0, order, seq), what, ns, base_what, ms.get(base) if base else None))

@@ -273,12 +273,9 @@ LectorCamps::LectorCamps(Font font, std::size_t llargada, std::size_t finestra)
     m_dades = m_finestra.data();
 }
 
-// Makes byte p part of the window, reading the window that starts there when it is not; false at the
-// end of the data (or where the source gave out).
-bool LectorCamps::disponible(std::size_t p)
+// Reads the window that starts at p.
+bool LectorCamps::llegeixFinestra(std::size_t p)
 {
-    if (p >= m_inici && p - m_inici < m_mida)
-        return true;
     if (p >= m_llargada || !m_font || m_errorFont)
         return false;
     const std::size_t demanats = std::min(m_finestra.size(), m_llargada - p);
@@ -297,10 +294,14 @@ bool LectorCamps::disponible(std::size_t p)
 std::size_t LectorCamps::saltaBlancs(std::size_t p, bool tambeLinies)
 {
     while (disponible(p)) {
-        const char c = a(p);
-        if (!(esBlanc(c) || (tambeLinies && esFinalLinia(c))))
+        const char* inici = m_dades + (p - m_inici);
+        const char* fi = m_dades + m_mida;
+        const char* q = inici;
+        while (q < fi && (esBlanc(*q) || (tambeLinies && esFinalLinia(*q))))
+            ++q;
+        p += std::size_t(q - inici);
+        if (q < fi)
             break;
-        ++p;
     }
     return p;
 }
@@ -320,6 +321,19 @@ std::size_t LectorCamps::proxim(int k, char c, std::size_t p)
 // From p to the next comma or line end (or the end of the data), the bytes passed added to `text`.
 std::size_t LectorCamps::finsSeparador(std::size_t p, std::string* text)
 {
+    // Most fields end within a few bytes; a long one is searched a window at a time.
+    if (disponible(p)) {
+        const char* inici = m_dades + (p - m_inici);
+        const char* fi = m_dades + std::min(m_mida, p - m_inici + 64);
+        const char* q = inici;
+        while (q < fi && *q != ',' && !esFinalLinia(*q))
+            ++q;
+        if (q < fi) {
+            if (text)
+                text->append(inici, q);
+            return p + std::size_t(q - inici);
+        }
+    }
     while (disponible(p)) {
         const std::size_t fi = std::min({proxim(0, ',', p), proxim(1, '\r', p), proxim(2, '\n', p)});
         if (text)
@@ -565,6 +579,28 @@ LectorCamps::Resultat LectorCamps::nombre(double& valor, bool atura)
     if (!disponible(p)) {
         m_pos = p;
         return Resultat::FinalFitxer;
+    }
+    // Most fields lie whole inside the window, and most of those are plain whole numbers (15 digits
+    // stay exact in a double): read at once.
+    {
+        const char* inici = m_dades + (p - m_inici);
+        const char* fi = m_dades + m_mida;
+        const char* final = inici;
+        while (final < fi && !esBlancLinia(*final) && *final != ',')
+            ++final;
+        const bool sencer = final < fi || m_inici + m_mida >= m_llargada || m_errorFont;
+        const char* q = inici + ((*inici == '-' || *inici == '+') ? 1 : 0);
+        if (sencer && q < final && final - q <= 15) {
+            long long enter = 0;
+            const char* r = q;
+            while (r < final && esDigit(*r))
+                enter = enter * 10 + (*r++ - '0');
+            if (r == final) {
+                valor = *inici == '-' ? -double(enter) : double(enter);
+                m_pos = saltaSeparador(p + std::size_t(final - inici));
+                return Resultat::Ok;
+            }
+        }
     }
     NombreEnCurs n;
     bool potSer = true;

@@ -73,7 +73,9 @@ public:
     void posaAvancament(Avancament avancament) { m_avancament = std::move(avancament); }
 
 private:
-    bool disponible(std::size_t p);
+    // Makes byte p part of the window; false at the end of the data (or where the source gave out).
+    bool disponible(std::size_t p) { return p - m_inici < m_mida || llegeixFinestra(p); }
+    bool llegeixFinestra(std::size_t p);
     char a(std::size_t p) const { return m_dades[p - m_inici]; }
     std::size_t saltaBlancs(std::size_t p, bool tambeLinies);
     std::size_t finsSeparador(std::size_t p, std::string* text);

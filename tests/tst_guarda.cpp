@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-class TestGuarda : public QObject {
+class TstGuarda : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -55,13 +55,13 @@ private:
     MissatgesFals m_missatges;
 };
 
-void TestGuarda::init()
+void TstGuarda::init()
 {
     m_missatges.buida();
     static_cast<AplicacioProtegida*>(qApp)->posaMissatges(&m_missatges);
 }
 
-void TestGuarda::excepcioDunEsdeveniment_data()
+void TstGuarda::excepcioDunEsdeveniment_data()
 {
     QTest::addColumn<int>("tipus");
     QTest::newRow("memoria esgotada") << int(BadAlloc);
@@ -69,7 +69,7 @@ void TestGuarda::excepcioDunEsdeveniment_data()
     QTest::newRow("qualsevol valor") << int(Enter);
 }
 
-void TestGuarda::excepcioDunEsdeveniment()
+void TstGuarda::excepcioDunEsdeveniment()
 {
     QFETCH(int, tipus);
     Llancadora w;
@@ -87,7 +87,7 @@ void TestGuarda::excepcioDunEsdeveniment()
 }
 
 // A handler connected to a button, the way every command of the program is reached.
-void TestGuarda::excepcioDunBoto()
+void TstGuarda::excepcioDunBoto()
 {
     QPushButton boto(QStringLiteral("Obrir"));
     int clics = 0;
@@ -104,7 +104,7 @@ void TestGuarda::excepcioDunBoto()
     QVERIFY(!boto.isDown());
 }
 
-void TestGuarda::excepcioDunTemporitzador()
+void TstGuarda::excepcioDunTemporitzador()
 {
     int trets = 0;
     QTimer::singleShot(0, qApp, [&trets] {
@@ -119,7 +119,7 @@ void TestGuarda::excepcioDunTemporitzador()
 int main(int argc, char** argv)
 {
     AplicacioProtegida app(argc, argv);
-    TestGuarda test;
+    TstGuarda test;
     return QTest::qExec(&test, argc, argv);
 }
 
