@@ -456,7 +456,7 @@ QString TstMonkey::carrega()
     return QStringLiteral("load %1 as %2").arg(QFileInfo(cami).fileName(), opcio == 0 ? ".cal" : ".bin");
 }
 
-void TestMonkey::carregaCom(const QString& cami, int opcio)
+void TstMonkey::carregaCom(const QString& cami, int opcio)
 {
     Form1& f1 = *m_f1;
     control<QuadreText>(f1, "FitxObrir")->setText(cami);
