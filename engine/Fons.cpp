@@ -64,7 +64,7 @@ void Motor::triaEspectre()
     }
 }
 
-void Motor::fonsMinimsQuadrats()
+bool Motor::fonsMinimsQuadrats()
 {
     Magatzem& m = m_magatzem;
     const int s = m.espectreSeleccionat;
@@ -100,7 +100,7 @@ void Motor::fonsMinimsQuadrats()
     const double d = possible ? (sxx * sy - sxy * sx) / denominador : 0;
     if (!possible || !finits(0, 0, c, d)) {
         m_missatges.missatge(textos::operacioNoRealitzable);
-        return;
+        return false;
     }
     m.fonsC = c;
     m.fonsD = d;
@@ -108,6 +108,7 @@ void Motor::fonsMinimsQuadrats()
     m.fonsB = 0;
 
     dibuixaCorbaFons(m.roiInici - kFinestra, m.roiFinal + kFinestra);
+    return true;
 }
 
 void Motor::fonsRecta()

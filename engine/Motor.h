@@ -31,7 +31,9 @@ public:
     // Region and background fits
     void comprovaUnEspectre();
     void triaEspectre();
-    void fonsMinimsQuadrats();
+    // False when no line can be formed from the windows: the message is shown and the polynomial in
+    // force stays, so the caller must not go on as if this region had been fitted.
+    bool fonsMinimsQuadrats();
     void fonsRecta();
     void fonsParabola();
     void fonsCubica();

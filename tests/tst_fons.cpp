@@ -156,7 +156,7 @@ void TstFons::minimsQuadratsPla()
     b->m.roiInici = int16_t(inici);
     b->m.roiFinal = int16_t(final);
     posaCoeficients(5, 6, 7, 8);
-    b->motor.fonsMinimsQuadrats();
+    QVERIFY(b->motor.fonsMinimsQuadrats());
     QCOMPARE(b->m.fonsA, 0.0);
     QCOMPARE(b->m.fonsB, 0.0);
     QCOMPARE(b->m.fonsC, 0.0);
@@ -260,7 +260,8 @@ void TstFons::minimsQuadratsRefusat()
     b->m.roiInici = int16_t(inici);
     b->m.roiFinal = int16_t(final);
     posaCoeficients(1, 2, 3, 4);
-    b->motor.fonsMinimsQuadrats();
+    // The caller hears of the refusal, so it does not go on with the polynomial of an earlier region.
+    QVERIFY(!b->motor.fonsMinimsQuadrats());
     QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::operacioNoRealitzable});
     QCOMPARE(b->m.fonsA, 1.0);
     QCOMPARE(b->m.fonsB, 2.0);

@@ -4,6 +4,7 @@
 #include "BancVisor.h"
 
 #include "Form1.h"
+#include "Lectors.h"
 #include "Textos.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointF>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -117,6 +119,7 @@ private slots:
     void regio_data();
     void regio();
     void mateixCanal();
+    void minimsQuadratsRefusatConservaResultats();
     void regioAbansQueZoom();
     void puntsFons_data();
     void puntsFons();
@@ -254,6 +257,67 @@ void TstForm2Regio::mateixCanal()
     QCOMPARE(v.resultats(), (QStringList{"1460", "1250", "110.", "4.7"}));
     QVERIFY(v.mostrats().isEmpty());
     QVERIFY(v.ordres(true));
+}
+
+// A 1024-point spectrum loaded, then a region beyond its points: no line can be formed from the
+// windows there. The refusal's message, and nothing is computed on the previous region's line: the
+// four labels keep the last results, the work values are 0, the pick is idle, the buttons back.
+void TstForm2Regio::minimsQuadratsRefusatConservaResultats()
+{
+    QFile csv(QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR "/nai_digibase.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray cal = "NaI DigiBase\r\n\r\n\r\n\r\n\r\n";
+    int punts = 0;
+    csv.readLine();
+    while (!csv.atEnd()) {
+        const QList<QByteArray> camps = csv.readLine().trimmed().split(',');
+        if (camps.size() >= 2) {
+            cal += camps[0] + ", " + camps[1] + ", 0\r\n";
+            ++punts;
+        }
+    }
+    QCOMPARE(punts, 1024);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("nai.cal")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(cal) == cal.size());
+    f.close();
+
+    Visor v;
+    QVERIFY(llegeixFitxerText(f.fileName().toStdString(), 1, *v.m, [](int) {}).correcta());
+    v.m->nombreEspectres = 2;
+    elementDe<Casella3D>(*v.f2, "fitxer", 1)->setChecked(true);
+    v.tria("menu2total");
+
+    control<Boto3D>(*v.f2, "ROI")->click();
+    v.clicaCanal(200);
+    v.clicaCanal(260);
+    const QStringList primers = v.resultats();
+    QVERIFY(!primers[0].trimmed().isEmpty() && primers[0] != QLatin1String("0"));
+    v.missatges.buida();
+
+    control<Boto3D>(*v.f2, "ROI")->click();
+    v.clicaCanal(1500);
+    v.clicaCanal(1520);
+    QCOMPARE(v.m->roiInici, 1500);
+    QCOMPARE(v.m->roiFinal, 1520);
+    QCOMPARE(v.mostrats(), QStringList{textos::operacioNoRealitzable});
+    QCOMPARE(v.resultats(), primers);
+    QCOMPARE(v.m->areaBruta, 0);
+    QCOMPARE(v.m->areaNeta, 0);
+    QCOMPARE(v.m->centroide, 0.0);
+    QCOMPARE(v.m->variancia, 0.0);
+    QCOMPARE(v.m->fwhm, 0.0);
+    QCOMPARE(v.f2->modeRegio, 0);
+    QCOMPARE(v.f2->numClic, 1);
+    QVERIFY(v.ordres(true));
+    QCOMPARE(v.plot()->punter(), Punter::Creu);
+    QVERIFY(v.plot()->modeRetingut());
+
+    // The Gaussian command keeps the region whose results are shown.
+    QVERIFY(v.m->regioAvaluada.avaluada);
+    QCOMPARE(v.m->regioAvaluada.roiInici, 200);
+    QCOMPARE(v.m->regioAvaluada.roiFinal, 260);
 }
 
 void TstForm2Regio::regioAbansQueZoom()

@@ -76,24 +76,29 @@ bool Form2::regioSegonClic()
 
     m_motor.calculaAreaBruta();
 
+    bool ajustat = true;
     if (metodeFons == 1) {
         // The fitted line is a temporary drawing: the eraser and the next redraw remove it.
         PictureGeneral->posaModeRetingut(false);
-        m_motor.fonsMinimsQuadrats();
+        ajustat = m_motor.fonsMinimsQuadrats();
         PictureGeneral->posaModeRetingut(true);
     }
 
-    m_motor.calculaAreaNeta();
-    m_motor.calculaCentroide();
-    m_motor.calculaFwhm();
+    // A refused fit leaves the last region's line in force: nothing is computed on it, the labels
+    // keep the last results and the Gaussian command the last region.
+    if (ajustat) {
+        m_motor.calculaAreaNeta();
+        m_motor.calculaCentroide();
+        m_motor.calculaFwhm();
 
-    ANeta->posaCaption(text(textEnter(m.areaNeta)));
-    Centroide->posaCaption(text(formatQuatreDecimals(m.centroide)));
-    FWHM->posaCaption(text(formatQuatreDecimals(m.fwhm)));
-    ABruta->posaCaption(text(textEnter(m.areaBruta)));
+        ANeta->posaCaption(text(textEnter(m.areaNeta)));
+        Centroide->posaCaption(text(formatQuatreDecimals(m.centroide)));
+        FWHM->posaCaption(text(formatQuatreDecimals(m.fwhm)));
+        ABruta->posaCaption(text(textEnter(m.areaBruta)));
 
-    // The results are cleared below; the Gaussian command recomputes them from the region kept here.
-    m_motor.guardaRegioAvaluada(metodeFons);
+        // The results are cleared below; the Gaussian command recomputes them from the region kept here.
+        m_motor.guardaRegioAvaluada(metodeFons);
+    }
 
     m.areaBruta = 0;
     m.centroide = 0;
