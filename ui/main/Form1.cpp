@@ -11,6 +11,7 @@
 #include "Llistes.h"
 #include "Magatzem.h"
 #include "Missatges.h"
+#include "Noms.h"
 #include "Motor.h"
 #include "Nombres.h"
 #include "Paleta.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
@@ -446,7 +448,23 @@ void Form1::ComboExtensions_Click(int index)
     FileObrir->posaPatro(ComboExtensions->itemText(index));
 }
 
-void Form1::FileObrir_Click() { FitxObrir->setText(camiComplet(DirObrir->path(), FileObrir->fitxerSeleccionat())); }
+void Form1::FileObrir_Click()
+{
+    QByteArray carpeta = QFile::encodeName(QDir::toNativeSeparators(DirObrir->path()));
+    if (!carpeta.endsWith(QFile::encodeName(QDir::separator())))
+        carpeta += QFile::encodeName(QDir::separator());
+    posaFitxObrir(camiComplet(DirObrir->path(), FileObrir->fitxerSeleccionat()),
+                  carpeta + FileObrir->fitxerSeleccionatBrut());
+}
+
+void Form1::posaFitxObrir(const QString& text, const QByteArray& brut)
+{
+    FitxObrir->setText(text);
+    // The start of the path shows, as in a text box set by the program.
+    FitxObrir->setCursorPosition(0);
+    m_textTriat = text;
+    m_camiTriat = brut;
+}
 
 void Form1::Command1Abrir_Click(int)
 {
@@ -454,8 +472,10 @@ void Form1::Command1Abrir_Click(int)
         m_missatges.missatge(textos::seleccionaArxiu);
         return;
     }
-    const QString cami = FitxObrir->text();
-    const std::string camiFitxer = cami.toStdString();
+    const QString cami = noms::visible(FitxObrir->text());
+    const std::string camiFitxer = !m_camiTriat.isEmpty() && FitxObrir->text() == m_textTriat
+                                       ? m_camiTriat.toStdString()
+                                       : QFile::encodeName(FitxObrir->text()).toStdString();
     const int s = m_magatzem.nombreEspectres;
     const Progres progres = [this](int valor) { posaGalgues(valor); };
     const Lectura lectura = OptionEx[0]->isChecked() ? llegeixFitxerText(camiFitxer, s, m_magatzem, progres)
@@ -470,6 +490,9 @@ void Form1::Command1Abrir_Click(int)
     fitxertitcol[s]->show();
     fitxergen[s]->show();
     fitxergen[s]->posaCaption(cami);
+    // The caption is cut at the label's end; the whole path is there to point at and to be read.
+    fitxergen[s]->setToolTip(cami);
+    fitxergen[s]->setAccessibleDescription(cami);
     m_finestres.form2().afegeixEspectre(s, cami);
     m_magatzem.escalaVertical = 1000;
     m_magatzem.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
@@ -527,7 +550,7 @@ bool Form1::mostraAlSelector(const QString& cami)
         return true;
     // A file the list's pattern hides still goes into FitxObrir: it is the one the user dropped.
     FileObrir->selecciona(fi.fileName());
-    FitxObrir->setText(camiComplet(DirObrir->path(), fi.fileName()));
+    posaFitxObrir(camiComplet(DirObrir->path(), fi.fileName()));
     return true;
 }
 

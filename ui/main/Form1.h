@@ -185,4 +185,9 @@ private:
     Magatzem& m_magatzem;
     Missatges& m_missatges;
     std::vector<Obertura> m_perObrir;
+    // FitxObrir set from the file list: the text it showed then and the path's own bytes, which the
+    // load uses while the text is unchanged (a name need not be UTF-8, nor show as it is).
+    void posaFitxObrir(const QString& text, const QByteArray& brut = {});
+    QString m_textTriat;
+    QByteArray m_camiTriat;
 };

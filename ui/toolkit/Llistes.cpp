@@ -1,8 +1,10 @@
 #include "Llistes.h"
 
 #include "Aparenca.h"
+#include "Noms.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,11 +13,14 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 constexpr int kRolCami = Qt::UserRole;
 constexpr int kRolNivell = Qt::UserRole + 1;
+constexpr int kRolBrut = Qt::UserRole + 2;
 constexpr int kSagnat = 10;
 
 bool menorSenseMajuscules(const QString& a, const QString& b)
@@ -73,6 +78,23 @@ public:
         s.rwidth() += index.data(kRolNivell).toInt() * kSagnat;
         return s;
     }
+};
+
+// A file's row no wider than the list, so that a long name is shortened in its middle and its end,
+// where names of one series differ, stays in view.
+class DelegatFitxers : public QStyledItemDelegate {
+public:
+    explicit DelegatFitxers(QListView* vista) : QStyledItemDelegate(vista), m_vista(vista) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setWidth(std::min(s.width(), m_vista->viewport()->width()));
+        return s;
+    }
+
+private:
+    QListView* m_vista;
 };
 
 } // namespace
@@ -186,10 +208,20 @@ void LlistaCarpetes::omple()
     }
     const int actual = count() - 1;
     // Then the folders inside the current one.
-    QStringList fills = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    // Real folders and links to folders only: a link to a device or a file is not a place to go.
+    QStringList fills;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(QFile::encodeName(m_path).toStdString(), ec), fi; !ec && it != fi;
+         it.increment(ec)) {
+        const std::string nom = it->path().filename().native();
+        std::error_code ec2;
+        if (nom.empty() || nom[0] == '.' || !std::filesystem::is_directory(it->status(ec2)))
+            continue;
+        fills.append(QFile::decodeName(QByteArray::fromStdString(nom)));
+    }
     std::sort(fills.begin(), fills.end(), menorSenseMajuscules);
     for (const QString& nom : fills) {
-        auto* item = new QListWidgetItem(iconaCarpeta(false), nom, this);
+        auto* item = new QListWidgetItem(iconaCarpeta(false), noms::visible(nom), this);
         item->setData(kRolCami, QDir(m_path).absoluteFilePath(nom));
         item->setData(kRolNivell, nivell);
     }
@@ -215,7 +247,10 @@ void LlistaCarpetes::keyPressEvent(QKeyEvent* event)
 LlistaFitxers::LlistaFitxers(QWidget* parent) : QListWidget(parent)
 {
     aspecte::preparaControl(this, true);
-    setUniformItemSizes(true);
+    // Names that differ only at their end must not look the same.
+    setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new DelegatFitxers(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (item)
             emit clicat();
@@ -238,6 +273,12 @@ QString LlistaFitxers::fitxerSeleccionat() const
 {
     const QListWidgetItem* item = currentItem();
     return item && item->isSelected() ? item->text() : QString();
+}
+
+QByteArray LlistaFitxers::fitxerSeleccionatBrut() const
+{
+    const QListWidgetItem* item = currentItem();
+    return item && item->isSelected() ? item->data(kRolBrut).toByteArray() : QByteArray();
 }
 
 bool LlistaFitxers::selecciona(const QString& nom)
@@ -297,18 +338,39 @@ void LlistaFitxers::actualitza()
     clear();
     if (m_path.isEmpty())
         return;
-    const QDir dir(m_path);
-    if (!dir.exists())
-        return;
     bool tots = false;
     const QList<QRegularExpression> patrons = compilaPatrons(m_pattern, tots);
-    QStringList noms;
-    for (const QString& nom : dir.entryList(QDir::Files, QDir::NoSort)) {
-        if (coincideixAmb(nom, patrons, tots))
-            noms.append(nom);
+    // Read byte for byte: a name that is not UTF-8 is listed too, shown with replacement characters,
+    // and opened by its own bytes.
+    QList<std::pair<QString, QByteArray>> noms; // shown, as the folder holds it
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(QFile::encodeName(m_path).toStdString(), ec), fi; !ec && it != fi;
+         it.increment(ec)) {
+        const std::string nom = it->path().filename().native();
+        std::error_code ec2;
+        // Files and links to files, hidden ones left out, as the folder list leaves its own out.
+        if (nom.empty() || nom[0] == '.' || !std::filesystem::is_regular_file(it->status(ec2)))
+            continue;
+        const QByteArray brut = QByteArray::fromStdString(nom);
+        const QString vist = noms::visible(brut);
+        if (coincideixAmb(vist, patrons, tots))
+            noms.append({vist, brut});
     }
-    std::sort(noms.begin(), noms.end(), menorSenseMajuscules);
-    addItems(noms);
+    std::sort(noms.begin(), noms.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? menorSenseMajuscules(a.first, b.first) : a.second < b.second;
+    });
+    for (const auto& [vist, brut] : noms) {
+        auto* item = new QListWidgetItem(vist, this);
+        item->setData(kRolBrut, brut);
+        item->setToolTip(vist);
+    }
+}
+
+void LlistaFitxers::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    // The rows follow the list's width.
+    scheduleDelayedItemsLayout();
 }
 
 void LlistaFitxers::keyPressEvent(QKeyEvent* event)

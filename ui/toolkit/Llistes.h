@@ -52,8 +52,10 @@ public:
     void posaCami(const QString& path);
     QString pattern() const { return m_pattern; }
     void posaPatro(const QString& pattern);
-    // Name of the selected file, empty when none.
+    // Name of the selected file as the list shows it, empty when none.
     QString fitxerSeleccionat() const;
+    // Its name as the folder holds it, byte for byte (a name need not be UTF-8).
+    QByteArray fitxerSeleccionatBrut() const;
     // Selects the file of that name, as a click would but without its event; false when not listed.
     bool selecciona(const QString& nom);
     void actualitza();
@@ -64,6 +66,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_path;

@@ -427,6 +427,9 @@ void Form2::afegeixEspectre(int slot, const QString& cami)
     if (slot < 0 || slot >= int(fitxer.size()))
         return;
     fitxer[slot]->setText(cami);
+    // The caption is cut at the check box's end; the whole path is there to point at and to be read.
+    fitxer[slot]->setToolTip(cami);
+    fitxer[slot]->setAccessibleDescription(cami);
     fitxer[slot]->setChecked(true);
 }
 
