@@ -72,7 +72,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && objecte->isWidgetType()) {
             const QString nom = static_cast<QWidget*>(objecte)->window()->objectName();
-            if (!m_pintades.contains(nom)) {
+            if (!nom.isEmpty() && !m_pintades.contains(nom)) {
                 m_pintades.insert(nom);
                 // The window's whole picture goes to the display once this paint pass ends.
                 QTimer::singleShot(0, this, [this, nom] { pintada(nom); });

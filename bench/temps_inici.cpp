@@ -172,7 +172,7 @@ Mesura mesura(const std::vector<std::string>& args, std::map<std::string, std::s
         const auto l = lector.linia(30000);
         if (!l) {
             acaba(f);
-            falla(args[0] + " did not report \"" + que + " " + final + "\"");
+            falla(args[0] + " did not report \"" + que + " " + final + "\" (a message box up, or a spectrum refused?)");
         }
         std::istringstream in(*l);
         std::string tipus, nom;

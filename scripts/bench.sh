@@ -128,9 +128,12 @@ fi
 inici="$build/bench/temps_inici"
 if [ -x "$inici" ] && [ -x "$build/app/zentavo" ] && command -v Xvfb >/dev/null 2>&1; then
   echo "running temps_inici" >&2
-  mapfile -t mostres < <(find "$root/samples" -maxdepth 1 -type f \( -name '*.cal' -o -name '*.bin' \) | sort)
+  # The text reader takes seven at most, so the binary files go last.
+  mapfile -t mostres < <(find "$root/samples" -maxdepth 1 -type f -name '*.cal' | sort
+                         find "$root/samples" -maxdepth 1 -type f -name '*.bin' | sort)
   vuit=()
   while [ ${#mostres[@]} -gt 0 ] && [ ${#vuit[@]} -lt 8 ]; do vuit+=("${mostres[${#vuit[@]} % ${#mostres[@]}]}"); done
+  mapfile -t vuit < <(printf '%s\n' "${vuit[@]}" | grep -v '\.bin$'; printf '%s\n' "${vuit[@]}" | grep '\.bin$')
   # Started from the samples folder, so the main window's file list is a short one.
   if ! (cd "$root/samples" && "$inici" --runs "${ZENTAVO_BENCH_STARTS:-15}" "$build/app/zentavo" \
           "$build/bench/finestra_minima" "${vuit[@]}") >"$results/inici.rows" 2>"$results/inici.err"; then
