@@ -304,8 +304,8 @@ void Form1::creaControls()
 
 void Form1::creaMenus()
 {
+    // The bar has the controls' font from Finestra already.
     QMenuBar* barra = menuBar();
-    barra->setFont(fonts::sansSerif(8.25));
     menufitxer = barra->addMenu(QStringLiteral("&Fitxer"));
     menufitxer->setObjectName(QStringLiteral("menufitxer"));
     menu1eixir = menufitxer->addAction(QStringLiteral("Ei&xir"));

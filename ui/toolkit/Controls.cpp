@@ -726,7 +726,9 @@ Finestra::Finestra(QWidget* parent) : QMainWindow(parent), m_client(new ClientFi
     setCentralWidget(m_client);
     // Drop-down menus are windows of their own and do not inherit the bar's font.
     menuBar()->setFont(fonts::controls());
-    QApplication::setFont(fonts::controls(), "QMenu");
+    // Once for the program: setting it again would tell every widget the fonts changed.
+    if (QApplication::font("QMenu") != fonts::controls())
+        QApplication::setFont(fonts::controls(), "QMenu");
 }
 
 void Finestra::posaImatgeFons(const QPixmap& fons)

@@ -245,8 +245,8 @@ void Form2::creaControls()
 
 void Form2::creaMenus()
 {
+    // The bar has the controls' font from Finestra already.
     QMenuBar* barra = menuBar();
-    barra->setFont(fonts::sansSerif(8.25));
 
     menu2escala = menuBarra(barra, "menu2escala", QStringLiteral("&Escala"));
     menu2es100 = accio(menu2escala, "menu2es100", QStringLiteral("100"));
