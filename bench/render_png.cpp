@@ -3,8 +3,8 @@
 // whole range) through the real picture area at the viewer's plot size, and saves the retained image.
 // Prints "width height fullScale firstChannel span" so a comparison can draw the same plot.
 #include "AreaDibuix.h"
-#include "FontsSistema.h"
 #include "EstatVisor.h"
+#include "FontsSistema.h"
 #include "Lectors.h"
 #include "Magatzem.h"
 #include "Missatges.h"
@@ -47,6 +47,41 @@ private:
 constexpr std::array<int32_t, 14> kEscales = {100,   256,    512,    1000,   2000,   4000,   8000,
                                               16000, 32000, 64000, 128000, 256000, 512000, 1000000};
 
+// The plot in a palette image of its own colours, each pixel looked up among the few seen so far (the
+// last one first: runs of one colour are the rule). Qt's own conversion does the same through a hash of
+// every pixel, several times slower; it stays for a picture of more than 256 colours.
+QImage ambPaleta(const QImage& origen)
+{
+    const QImage rgb = origen.convertToFormat(QImage::Format_RGB32);
+    QImage desti(rgb.size(), QImage::Format_Indexed8);
+    QList<QRgb> colors;
+    QRgb darrer = 0;
+    int indexDarrer = -1;
+    const int ample = rgb.width(), alt = rgb.height();
+    for (int y = 0; y < alt; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = desti.scanLine(y);
+        for (int x = 0; x < ample; ++x) {
+            const QRgb c = in[x] | 0xFF000000u;
+            if (c != darrer || indexDarrer < 0) {
+                indexDarrer = int(colors.indexOf(c));
+                if (indexDarrer < 0) {
+                    if (colors.size() == 256)
+                        return origen.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+                    indexDarrer = int(colors.size());
+                    colors.append(c);
+                }
+                darrer = c;
+            }
+            out[x] = uchar(indexDarrer);
+        }
+    }
+    desti.setColorTable(colors);
+    desti.setDotsPerMeterX(origen.dotsPerMeterX());
+    desti.setDotsPerMeterY(origen.dotsPerMeterY());
+    return desti;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,13 +90,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render_png OUT.png FILE...\n");
         return 2;
     }
-    // The axis labels are the first text: fontconfig reads its configuration meanwhile, as the program does.
+    // fontconfig reads its configuration meanwhile, as in the program, while the files are read.
     fontsSistema::Preparacio fonts;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    fonts.espera();
     Magatzem m;
     MissatgesConsola missatges;
     const Progres senseGalgues = [](int) {};
@@ -107,13 +141,15 @@ int main(int argc, char** argv)
     Motor motor(m, visor, missatges);
     m.ampladaGrafic = arrodoneix16(area.ampladaEscala());
     m.alcadaGrafic = arrodoneix16(area.alcadaEscala());
+    // The labels are the first text: from here on Qt asks fontconfig.
+    fonts.espera();
     motor.dibuixaEixos(area);
     motor.dibuixaEspectres(area);
 
     // A plot of a few flat colours fits a palette exactly (Qt keeps every colour when there are at most
     // 256), and a palette image compresses several times faster than 32-bit pixels.
     const QImage& imatge = area.imatgeRetinguda();
-    const QImage paleta = imatge.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage paleta = ambPaleta(imatge);
     // zlib's fastest level: on a few flat colours it packs nearly as tight as the default, in far less time.
     if (!paleta.save(QString::fromLocal8Bit(argv[1]), "PNG", 80)) {
         std::fprintf(stderr, "render_png: cannot write %s\n", argv[1]);
