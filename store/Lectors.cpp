@@ -5,12 +5,9 @@
 #include "Textos.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <new>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <system_error>
 
