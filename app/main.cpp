@@ -27,9 +27,11 @@ int main(int argc, char** argv)
     // Read by now; programs started from here are not scaled by it.
     if (escalat)
         qunsetenv("QT_SCALE_FACTOR");
+    // Joined before the options are read: a refused option ends the process at once, and it must
+    // not end while the other thread is still inside fontconfig.
+    fonts.espera();
     liniaOrdres::Ordres ordres = liniaOrdres::processa(app);
     mesuraInici::activa();
-    fonts.espera();
     MissatgesQt missatges;
     app.posaMissatges(&missatges);
     Aplicacio aplicacio(missatges);
