@@ -379,6 +379,8 @@ void TstEscriptori::obreEnComencar()
     // The last path stays in FitxObrir, as after a load by hand.
     const liniaOrdres::Ordres o = llegeixOrdres(args);
     QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->text(), o.obertures.back().cami);
+    // Its start shows, as for a path the file list puts there.
+    QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->cursorPosition(), 0);
 }
 
 void TstEscriptori::senseOrdresComencaComSempre()
