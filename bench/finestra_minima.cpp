@@ -3,6 +3,7 @@
 #include "MesuraInici.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     mesuraInici::activa();
     QWidget finestra;
     finestra.setObjectName(QStringLiteral("finestra"));
+    // Without a window manager nobody maximizes it; it takes the screen by itself, as the program's
+    // windows do, so both have the same size to paint.
+    finestra.setGeometry(finestra.screen()->availableGeometry());
     finestra.showMaximized();
     return QApplication::exec();
 }
