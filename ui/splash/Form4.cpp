@@ -65,6 +65,9 @@ void Form4::Timer1_Timer()
     hide();
     Panelcomi->show();
     Timer1->stop();
+    // Shown again only as the About box: its window and the screen image behind it are given back
+    // until then, and made anew when it is shown.
+    destroy();
 }
 
 void Form4::Comi_Click() { hide(); }
