@@ -9,6 +9,7 @@
 #include "Imatges.h"
 #include "Llistes.h"
 #include "Magatzem.h"
+#include "Memoria.h"
 #include "MissatgesFals.h"
 #include "Nombres.h"
 #include "TextControl.h"
@@ -63,18 +64,6 @@ QStringList mostres(const QString& patro)
     for (const QString& nom : d.entryList({patro}, QDir::Files, QDir::Name))
         camins << d.absoluteFilePath(nom);
     return camins;
-}
-
-// Peak resident memory of this process so far, in bytes (0 where the system does not tell).
-qint64 picMemoria()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linia : f.readAll().split('\n'))
-        if (linia.startsWith("VmHWM:"))
-            return linia.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
 }
 
 std::vector<std::string> missatgesDe(std::initializer_list<const char*> textos)

@@ -1,5 +1,6 @@
 #include "Lectors.h"
 #include "Magatzem.h"
+#include "Memoria.h"
 #include "MissatgesFals.h"
 #include "Textos.h"
 
@@ -149,18 +150,6 @@ QString descriuGalgues(const std::vector<int>& g)
     for (int v : g)
         l << QString::number(v);
     return l.join(' ');
-}
-
-// Peak resident memory of this process so far, in bytes (0 where the system does not tell).
-qint64 picMemoria()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linia : f.readAll().split('\n'))
-        if (linia.startsWith("VmHWM:"))
-            return linia.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
 }
 
 bool monotones(const std::vector<int>& g)
