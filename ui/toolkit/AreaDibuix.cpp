@@ -99,31 +99,50 @@ void AreaDibuix::ajustaImatges()
     retinguda.setDotsPerMeterX(ppm);
     retinguda.setDotsPerMeterY(ppm);
     retinguda.fill(m_fons);
-    QImage capa(dispositiu, QImage::Format_ARGB32_Premultiplied);
-    capa.setDevicePixelRatio(rao);
-    capa.setDotsPerMeterX(ppm);
-    capa.setDotsPerMeterY(ppm);
-    capa.fill(Qt::transparent);
     // What was drawn stays where it was, from the top-left corner.
     if (!m_retinguda.isNull()) {
         QPainter p(&retinguda);
         p.drawImage(QPointF(0, 0), m_retinguda);
     }
+    QImage novaCapa;
     if (!m_capa.isNull() && !m_capaBuida) {
-        QPainter p(&capa);
+        novaCapa = capaBuida(dispositiu, rao);
+        QPainter p(&novaCapa);
         p.drawImage(QPointF(0, 0), m_capa);
     }
     m_retinguda = std::move(retinguda);
-    m_capa = std::move(capa);
+    m_capa = std::move(novaCapa);
     m_pixelsRetinguda = {};
     m_pixelsCapa = {};
     m_midaImatges = size();
     m_raoImatges = rao;
 }
 
+QImage AreaDibuix::capaBuida(const QSize& dispositiu, qreal rao) const
+{
+    const int ppm = int(std::lround(m_escala.dpi() / 0.0254));
+    QImage capa(dispositiu, QImage::Format_ARGB32_Premultiplied);
+    capa.setDevicePixelRatio(rao);
+    capa.setDotsPerMeterX(ppm);
+    capa.setDotsPerMeterY(ppm);
+    capa.fill(Qt::transparent);
+    return capa;
+}
+
+// The screen-only layer is made when something is first drawn on it and given back when the picture
+// is cleared: most pictures never use it, and it is as large as the area.
+QImage& AreaDibuix::capa()
+{
+    if (m_capa.isNull()) {
+        m_capa = capaBuida(m_retinguda.size(), m_raoImatges);
+        m_pixelsCapa = {};
+    }
+    return m_capa;
+}
+
 QImage& AreaDibuix::destinacio()
 {
-    return m_retingut ? m_retinguda : m_capa;
+    return m_retingut ? m_retinguda : capa();
 }
 
 inline const PixelsImatge& AreaDibuix::llenc(bool retinguda)
@@ -131,7 +150,7 @@ inline const PixelsImatge& AreaDibuix::llenc(bool retinguda)
     PixelsImatge& px = retinguda ? m_pixelsRetinguda : m_pixelsCapa;
     if (!px.bits) {
         // bits() detaches: a copy handed out earlier (the clipboard's) keeps what it had.
-        QImage& im = retinguda ? m_retinguda : m_capa;
+        QImage& im = retinguda ? m_retinguda : capa();
         px = {reinterpret_cast<uint32_t*>(im.bits()), im.bytesPerLine() / 4, im.width(), im.height()};
     }
     return px;
@@ -156,6 +175,7 @@ const QImage& AreaDibuix::capaPantalla()
 {
     acabaText();
     comprovaMida();
+    capa();
     m_pixelsCapa = {};
     return m_capa;
 }
@@ -341,7 +361,7 @@ void AreaDibuix::neteja()
         ajustaImatges();
     comprovaMida();
     m_retinguda.fill(m_fons);
-    m_capa.fill(Qt::transparent);
+    m_capa = QImage();
     m_pixelsRetinguda = {};
     m_pixelsCapa = {};
     m_capaBuida = true;
@@ -394,11 +414,11 @@ void AreaDibuix::paintEvent(QPaintEvent* event)
     }
     QPainter p(this);
     const qreal rao = m_raoImatges;
-    const bool capa = !m_capaBuida;
+    const bool ambCapa = !m_capaBuida;
     for (const QRect& r : event->region()) {
         const QRectF font(r.x() * rao, r.y() * rao, r.width() * rao, r.height() * rao);
         p.drawImage(QRectF(r), m_retinguda, font);
-        if (capa)
+        if (ambCapa)
             p.drawImage(QRectF(r), m_capa, font);
     }
 }

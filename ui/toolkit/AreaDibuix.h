@@ -18,7 +18,8 @@ enum class Punter { Creu = 2, FletxaAmunt = 10 };
 
 // Picture area: a drawing surface in its own scale (twips), with the current drawing position, pointer
 // shapes, keyboard focus and two images of its own size: the retained image (drawn while the
-// retained-image mode is on) and a screen-only layer (drawn while it is off), painted one over the other.
+// retained-image mode is on) and a screen-only layer (drawn while it is off, made when first drawn on),
+// painted one over the other.
 // Mouse and key events arrive in the same scale.
 class AreaDibuix : public QWidget, public Superficie {
     Q_OBJECT
@@ -88,6 +89,8 @@ protected:
 
 private:
     QImage& destinacio();
+    QImage& capa();
+    QImage capaBuida(const QSize& dispositiu, qreal rao) const;
     const PixelsImatge& llenc(bool retinguda);
     void acabaText();
     void ajustaImatges();
