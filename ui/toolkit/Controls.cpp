@@ -786,6 +786,12 @@ void Finestra::setVisible(bool visible)
     }
 }
 
+void Finestra::amagaIAllibera()
+{
+    hide();
+    destroy();
+}
+
 void Finestra::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);

@@ -261,6 +261,9 @@ public:
     void posaRestaurada(const QRect& client);
     // Showing always opens the window maximized, in front and with the keyboard.
     void setVisible(bool visible) override;
+    // Hides the window and gives back its native window and the screen-sized image behind it, which a
+    // hidden window would keep; showing it again makes them anew.
+    void amagaIAllibera();
 
 protected:
     void changeEvent(QEvent* event) override;

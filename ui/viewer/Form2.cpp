@@ -447,8 +447,13 @@ void Form2::mostraIDibuixa(bool amagaPrincipal)
     m_magatzem.alcadaGrafic = arrodoneix16(PictureGeneral->alcadaEscala());
     escalageneral->posaCaption(QStringLiteral("1 K"));
     mostraDavant();
-    if (amagaPrincipal)
-        m_finestres.form1().hide();
+    if (amagaPrincipal) {
+        // Given back before the viewer is first painted, so the two screen-sized images never both exist.
+        if (auto* principal = qobject_cast<Finestra*>(&m_finestres.form1()))
+            principal->amagaIAllibera();
+        else
+            m_finestres.form1().hide();
+    }
     // Drawn over what the plot already holds.
     m_motor.dibuixaEixos(*PictureGeneral);
     m_motor.dibuixaEspectres(*PictureGeneral);
