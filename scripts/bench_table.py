@@ -139,7 +139,7 @@ class Counters(dict):
 
 
 class Unknown:
-    def __format__(self, spec):
+    def __format__(self, formato):
         return "?"
 
 
