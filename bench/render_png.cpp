@@ -151,6 +151,9 @@ int main(int argc, char** argv)
     const QImage& imatge = area.imatgeRetinguda();
     const QImage paleta = ambPaleta(imatge);
     // zlib's fastest level: on a few flat colours it packs nearly as tight as the default, in far less time.
+    // No plugin directories from here on: saving would otherwise scan imageformats/ and load the GIF,
+    // ICO and JPEG plugins before it falls back to Qt's own PNG writer, which it uses either way.
+    QCoreApplication::setLibraryPaths({});
     if (!paleta.save(QString::fromLocal8Bit(argv[1]), "PNG", 80)) {
         std::fprintf(stderr, "render_png: cannot write %s\n", argv[1]);
         return 1;
