@@ -111,6 +111,21 @@ QList<QPoint> gaussiana(int centre, double sigma, double area)
     return pic;
 }
 
+// After an evaluation, ended or refused: work values 0, the pick idle, the buttons back.
+void comprovaEnRepos(Visor& v)
+{
+    QCOMPARE(v.m->areaBruta, 0);
+    QCOMPARE(v.m->areaNeta, 0);
+    QCOMPARE(v.m->centroide, 0.0);
+    QCOMPARE(v.m->variancia, 0.0);
+    QCOMPARE(v.m->fwhm, 0.0);
+    QCOMPARE(v.f2->modeRegio, 0);
+    QCOMPARE(v.f2->numClic, 1);
+    QVERIFY(v.ordres(true));
+    QCOMPARE(v.plot()->punter(), Punter::Creu);
+    QVERIFY(v.plot()->modeRetingut());
+}
+
 } // namespace
 
 class TstForm2Regio : public QObject {
@@ -193,16 +208,9 @@ void TstForm2Regio::regio()
     QCOMPARE(v.m->roiFinal, darrer);
     QCOMPARE(v.m->espectreSeleccionat, 1);
     // Work values are 0 between evaluations; the pick is idle and the buttons are back.
-    QCOMPARE(v.m->areaBruta, 0);
-    QCOMPARE(v.m->areaNeta, 0);
-    QCOMPARE(v.m->centroide, 0.0);
-    QCOMPARE(v.m->variancia, 0.0);
-    QCOMPARE(v.m->fwhm, 0.0);
-    QCOMPARE(v.f2->modeRegio, 0);
-    QCOMPARE(v.f2->numClic, 1);
-    QVERIFY(v.ordres(true));
-    QCOMPARE(v.plot()->punter(), Punter::Creu);
-    QVERIFY(v.plot()->modeRetingut());
+    comprovaEnRepos(v);
+    if (QTest::currentTestFailed())
+        return;
 
     if (minimsQuadrats) {
         QCOMPARE(v.m->fonsA, 0.0);
@@ -303,16 +311,9 @@ void TstForm2Regio::minimsQuadratsRefusatConservaResultats()
     QCOMPARE(v.m->roiFinal, 1520);
     QCOMPARE(v.mostrats(), QStringList{textos::operacioNoRealitzable});
     QCOMPARE(v.resultats(), primers);
-    QCOMPARE(v.m->areaBruta, 0);
-    QCOMPARE(v.m->areaNeta, 0);
-    QCOMPARE(v.m->centroide, 0.0);
-    QCOMPARE(v.m->variancia, 0.0);
-    QCOMPARE(v.m->fwhm, 0.0);
-    QCOMPARE(v.f2->modeRegio, 0);
-    QCOMPARE(v.f2->numClic, 1);
-    QVERIFY(v.ordres(true));
-    QCOMPARE(v.plot()->punter(), Punter::Creu);
-    QVERIFY(v.plot()->modeRetingut());
+    comprovaEnRepos(v);
+    if (QTest::currentTestFailed())
+        return;
 
     // The Gaussian command keeps the region whose results are shown.
     QVERIFY(v.m->regioAvaluada.avaluada);
