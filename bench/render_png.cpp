@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 class MissatgesConsola : public Missatges {
@@ -94,6 +96,9 @@ int main(int argc, char** argv)
     fontsSistema::Preparacio fonts;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No event loop runs here: Qt's own dispatcher spares setting up GLib's main context.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
 
     Magatzem m;
@@ -131,11 +136,12 @@ int main(int argc, char** argv)
             break;
         }
 
-    AreaDibuix area;
-    area.setAttribute(Qt::WA_DontShowOnScreen);
+    // A child of a window that is never shown: no native window, no backing store, and no image made
+    // at a top-level window's default size only to be replaced at the plot's.
+    QWidget finestra;
+    AreaDibuix area(&finestra);
     colocaTwips(&area, {0, 0, 9135, 6015}); // the viewer's PictureGeneral
     area.posaColorFons(QColor(255, 255, 255));
-    area.show();
     area.neteja();
     VisorPropi visor(area, m);
     Motor motor(m, visor, missatges);
@@ -160,5 +166,9 @@ int main(int argc, char** argv)
     }
     std::printf("%d %d %d %d %d\n", imatge.width(), imatge.height(), int(m.escalaVertical), int(m.canalInicial),
                 int(m.canalsVisibles));
-    return 0;
+    // The image is written and closed. Tearing down Qt, the fonts and forty-odd libraries would give
+    // back nothing the system does not take back at exit, so the process ends here.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
 }
