@@ -1,18 +1,18 @@
 // render_png OUT.png FILE...: loads each spectrum file through the program's readers (".bin" as binary,
 // anything else as text), draws the viewer's plot of all of them (axes, every spectrum in line mode,
-// whole range) through the real picture area at the viewer's plot size, and saves the retained image.
+// whole range) through the picture area's own drawing surface at the viewer's plot size, and saves the
+// retained image. The surface needs Qt's GUI module alone, so the widgets are never loaded.
 // Prints "width height fullScale firstChannel span" so a comparison can draw the same plot.
-#include "AreaDibuix.h"
 #include "EstatVisor.h"
 #include "FontsSistema.h"
+#include "LlencImatge.h"
 #include "Lectors.h"
 #include "Magatzem.h"
 #include "Missatges.h"
 #include "Motor.h"
 #include "Nombres.h"
-#include "Twips.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -34,14 +34,14 @@ public:
 // The viewer as the engine sees it: every loaded spectrum ticked, no closed frame.
 class VisorPropi : public EstatVisor {
 public:
-    VisorPropi(AreaDibuix& area, const Magatzem& m) : m_area(area), m_magatzem(m) {}
+    VisorPropi(LlencImatge& area, const Magatzem& m) : m_area(area), m_magatzem(m) {}
     bool espectreVisible(int s) const override { return s >= 0 && s < m_magatzem.nombreEspectres; }
     bool marcAmbCaixa() const override { return false; }
     Superficie& superficie() override { return m_area; }
     void posaOrdresActives(bool) override {}
 
 private:
-    AreaDibuix& m_area;
+    LlencImatge& m_area;
     const Magatzem& m_magatzem;
 };
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     // No event loop runs here: Qt's own dispatcher spares setting up GLib's main context.
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
 
     Magatzem m;
     MissatgesConsola missatges;
@@ -136,11 +136,8 @@ int main(int argc, char** argv)
             break;
         }
 
-    // A child of a window that is never shown: no native window, no backing store, and no image made
-    // at a top-level window's default size only to be replaced at the plot's.
-    QWidget finestra;
-    AreaDibuix area(&finestra);
-    colocaTwips(&area, {0, 0, 9135, 6015}); // the viewer's PictureGeneral
+    LlencImatge area;
+    area.posaMida(EscalaTwips::pantalla().toPixel(RectTwips{0, 0, 9135, 6015}).size()); // the viewer's PictureGeneral
     area.posaColorFons(QColor(255, 255, 255));
     area.neteja();
     VisorPropi visor(area, m);

@@ -101,24 +101,41 @@ plot $(cat "$tmp/plots.txt")
 GP
   gnuplot "$tmp/plot.gp"
 
-  median_of() { # one command line -> median wall time in seconds
-    if command -v hyperfine >/dev/null 2>&1; then
-      hyperfine --shell=none --warmup 3 --runs "$runs" --export-json "$tmp/h.json" --style none "$1" >/dev/null 2>&1
-      python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$tmp/h.json"
-    else
-      local t=() a b
-      for _ in $(seq "$runs"); do
-        a=$(date +%s%N); eval "$1" >/dev/null; b=$(date +%s%N)
-        t+=($((b - a)))
-      done
-      printf '%s\n' "${t[@]}" | sort -n | python3 -c 'import sys; v=[int(x) for x in sys.stdin]; print(v[len(v)//2]/1e9)'
-    fi
-  }
-  g=$(median_of "$(printf '%q ' gnuplot "$tmp/plot.gp")")
-  r=$(median_of "$(printf '%q ' "$render" "$tmp/render.png" "${files[@]}")")
-  printf '{"what": "whole process: plot of %d spectra into a %d × %d PNG", "median_s": %s, "baseline": "gnuplot", "baseline_s": %s}\n' \
-    "${#files[@]}" "$width" "$height" "$r" "$g" >"$results/proces.rows"
-  echo "whole process: ${#files[@]} spectra, ${width}x${height} px, full scale $escala" >&2
+  # The two in turn, one run of each after the other, so a machine that speeds up or slows down
+  # meanwhile weighs on both alike; each run is the wall time from spawn to reaping, after three
+  # warm-up runs of each.
+  if ! medianes=$(python3 - "$runs" "$tmp/plot.gp" "$render" "$tmp/render.png" "${files[@]}" <<'PY'
+import os, statistics, sys, time
+runs = int(sys.argv[1])
+commands = [["gnuplot", sys.argv[2]], sys.argv[3:]]
+null = os.open(os.devnull, os.O_WRONLY)
+quiet = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
+def run(argv):
+    t0 = time.perf_counter_ns()
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=quiet)
+    _, status = os.waitpid(pid, 0)
+    t1 = time.perf_counter_ns()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed" % argv[0])
+    return (t1 - t0) / 1e9
+for argv in commands:
+    for _ in range(3):
+        run(argv)
+times = [[], []]
+for i in range(runs):
+    for k in ((0, 1) if i % 2 == 0 else (1, 0)):
+        times[k].append(run(commands[k]))
+print(statistics.median(times[0]), statistics.median(times[1]))
+PY
+  ); then
+    echo "whole-process comparison failed" >&2
+    status=1
+  else
+    read -r g r <<<"$medianes"
+    printf '{"what": "whole process: plot of %d spectra into a %d × %d PNG", "median_s": %s, "baseline": "gnuplot", "baseline_s": %s}\n' \
+      "${#files[@]}" "$width" "$height" "$r" "$g" >"$results/proces.rows"
+    echo "whole process: ${#files[@]} spectra, ${width}x${height} px, full scale $escala, $runs runs of each in turn" >&2
+  fi
 else
   echo "render_png or gnuplot missing: no whole-process comparison" >&2
 fi

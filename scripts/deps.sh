@@ -7,7 +7,7 @@
 #   test      build, plus what CTest uses beyond it (Xvnc, xauth and xwininfo for the headless test)
 #   sanitize  build (g++ brings its AddressSanitizer and UBSan runtimes)
 #   fuzz      build, plus clang and the libFuzzer runtime of Debian's clang
-#   bench     build, plus Google Benchmark, hyperfine, gnuplot, python3 for the table and Xvfb for the
+#   bench     build, plus Google Benchmark, gnuplot, python3 for the table and the whole-process timing, and Xvfb for the
 #             start-up benchmark
 #   pantalla  build, plus the virtual X server and the small window manager of pantalla.sh
 #   all       every one of them
@@ -26,7 +26,7 @@ sanitize=()
 # libclang-rt-dev comes from the same source as Debian's clang and follows its release, so the
 # runtime always matches the compiler.
 fuzz=(clang libclang-rt-dev)
-bench=(libbenchmark-dev hyperfine gnuplot-nox python3 xvfb)
+bench=(libbenchmark-dev gnuplot-nox python3 xvfb)
 pantalla=(xvfb xauth x11-utils matchbox-window-manager)
 
 declare -A why=()

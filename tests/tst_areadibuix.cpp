@@ -80,6 +80,8 @@ private slots:
     void tecles();
     void punterIFocus();
     void accessibilitat();
+    void llencSenseFinestra_data();
+    void llencSenseFinestra();
 };
 
 void TstAreaDibuix::escala_data()
@@ -650,6 +652,58 @@ void TstAreaDibuix::accessibilitat()
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&a);
     QVERIFY(i);
     QCOMPARE(i->role(), QAccessible::Graphic);
+}
+
+void TstAreaDibuix::llencSenseFinestra_data()
+{
+    QTest::addColumn<double>("rao");
+    QTest::newRow("the screen's") << 0.0;
+    QTest::newRow("1.5x") << 1.5;
+}
+
+// The surface a tool draws on outside any window: the same calls give the area's pictures pixel for
+// pixel, in both images, and its size follows what it is given, keeping what was drawn.
+void TstAreaDibuix::llencSenseFinestra()
+{
+    QFETCH(double, rao);
+    AreaDibuix area;
+    area.resize(240, 130);
+    LlencImatge llenc;
+    llenc.posaMida(QSize(240, 130));
+    QCOMPARE(llenc.ampladaEscala(), area.ampladaEscala());
+    QCOMPARE(llenc.alcadaEscala(), area.alcadaEscala());
+    for (Superficie* s : {static_cast<Superficie*>(&area), static_cast<Superficie*>(&llenc)}) {
+        auto* l = dynamic_cast<LlencImatge*>(s);
+        l->forcaRaoPixels(rao);
+        l->posaColorFons(QColor(255, 255, 224));
+        s->linia(0, 0, 3500, 1900, kVermell);
+        s->linia(3500, 1900, 3600, 100, kVermell); // goes on with the same trace
+        s->posaEstil(2);
+        s->linia(100, 1800, 3500, 1800, kBlau);
+        s->posaEstil(0);
+        s->posaGrossor(3);
+        s->linia(-500, 900, 5000, 300);
+        s->punt(1200, 1200, kBlau);
+        s->posaGrossor(1);
+        s->text(150, 150, "2050 keV");
+        s->posaModeRetingut(false);
+        s->linia(0, 1900, 3500, 0, kBlau);
+        s->text(1800, 1000, "A. Neta");
+        s->posaModeRetingut(true);
+        l->descobreix(QRectF(0, 0, 900, 900));
+    }
+    QCOMPARE(llenc.raoPixels(), area.raoPixels());
+    QCOMPARE(llenc.imatgeRetinguda(), area.imatgeRetinguda());
+    QCOMPARE(llenc.capaPantalla(), area.capaPantalla());
+    QVERIFY(llenc.imatgeRetinguda().pixel(0, 0) != qRgb(255, 255, 224)); // something was drawn
+
+    const QImage abans = llenc.imatgeRetinguda().copy();
+    llenc.posaMida(QSize(300, 100));
+    const QImage& despres = llenc.imatgeRetinguda();
+    const qreal r = llenc.raoPixels();
+    QCOMPARE(despres.size(), QSize(int(std::ceil(300 * r)), int(std::ceil(100 * r))));
+    QCOMPARE(llenc.ampladaEscala(), EscalaTwips::pantalla().fromPixel(300));
+    QCOMPARE(despres.copy(0, 0, abans.width(), despres.height()), abans.copy(0, 0, abans.width(), despres.height()));
 }
 
 QTEST_MAIN(TstAreaDibuix)

@@ -1,9 +1,6 @@
 #include "AreaDibuix.h"
 
 #include "Accessibilitat.h"
-#include "Aparenca.h"
-#include "Fonts.h"
-#include "Paleta.h"
 
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -13,29 +10,11 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <cmath>
 
-namespace {
-
-// 0xBBGGRR as an opaque pixel; the foreground colour is black.
-uint32_t pixelDe(int32_t color)
-{
-    if (color == Superficie::kColorPrimerPla)
-        return 0xFF000000u;
-    return paleta::rgbDe(color);
-}
-
-} // namespace
-
-using rasteritzador::ompleRect;
-
-AreaDibuix::AreaDibuix(QWidget* parent)
-    : QWidget(parent), m_escala(EscalaTwips::pantalla()), m_font(fonts::controls()),
-      m_metriques(m_font, this)
+AreaDibuix::AreaDibuix(QWidget* parent) : QWidget(parent), LlencImatge(this)
 {
     accessibilitat::registra();
-    m_pixelsPerTwip = m_escala.toPixelF(1.0);
-    setFont(m_font);
+    setFont(fontText());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_StaticContents);
     setMouseTracking(true);
@@ -44,153 +23,7 @@ AreaDibuix::AreaDibuix(QWidget* parent)
     ajustaImatges();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Scale
-
-double AreaDibuix::ampladaEscala() const
-{
-    return m_escala.fromPixel(width());
-}
-double AreaDibuix::alcadaEscala() const
-{
-    return m_escala.fromPixel(height());
-}
-
-QPointF AreaDibuix::aTwips(const QPointF& pixels) const
-{
-    return QPointF(m_escala.fromPixel(pixels.x()), m_escala.fromPixel(pixels.y()));
-}
-
-QPointF AreaDibuix::aPixels(const QPointF& twips) const
-{
-    return QPointF(twips.x() * m_pixelsPerTwip, twips.y() * m_pixelsPerTwip);
-}
-
-void AreaDibuix::forcaRaoPixels(qreal rao)
-{
-    m_raoForcada = rao > 0 && std::isfinite(rao) ? rao : 0;
-    ajustaImatges();
-    update();
-}
-
-qreal AreaDibuix::raoPixels() const
-{
-    return m_raoForcada > 0 ? m_raoForcada : devicePixelRatioF();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Images
-
-void AreaDibuix::ajustaImatges()
-{
-    const qreal rao = raoPixels();
-    if (m_midaImatges == size() && m_raoImatges == rao && !m_retinguda.isNull())
-        return;
-    acabaText();
-    m_hiHaTraca = false;
-    // An empty area still keeps a one-pixel image, so there is always something to draw into.
-    const QSize mida(std::max(1, width()), std::max(1, height()));
-    const QSize dispositiu(std::max(1, int(std::ceil(mida.width() * rao))),
-                           std::max(1, int(std::ceil(mida.height() * rao))));
-    const int ppm = int(std::lround(m_escala.dpi() / 0.0254));
-
-    QImage retinguda(dispositiu, QImage::Format_RGB32);
-    retinguda.setDevicePixelRatio(rao);
-    retinguda.setDotsPerMeterX(ppm);
-    retinguda.setDotsPerMeterY(ppm);
-    retinguda.fill(m_fons);
-    // What was drawn stays where it was, from the top-left corner.
-    if (!m_retinguda.isNull()) {
-        QPainter p(&retinguda);
-        p.drawImage(QPointF(0, 0), m_retinguda);
-    }
-    QImage novaCapa;
-    if (!m_capa.isNull() && !m_capaBuida) {
-        novaCapa = capaBuida(dispositiu, rao);
-        QPainter p(&novaCapa);
-        p.drawImage(QPointF(0, 0), m_capa);
-    }
-    m_retinguda = std::move(retinguda);
-    m_capa = std::move(novaCapa);
-    m_pixelsRetinguda = {};
-    m_pixelsCapa = {};
-    m_midaImatges = size();
-    m_raoImatges = rao;
-}
-
-QImage AreaDibuix::capaBuida(const QSize& dispositiu, qreal rao) const
-{
-    const int ppm = int(std::lround(m_escala.dpi() / 0.0254));
-    QImage capa(dispositiu, QImage::Format_ARGB32_Premultiplied);
-    capa.setDevicePixelRatio(rao);
-    capa.setDotsPerMeterX(ppm);
-    capa.setDotsPerMeterY(ppm);
-    capa.fill(Qt::transparent);
-    return capa;
-}
-
-// The screen-only layer is made when something is first drawn on it and given back when the picture
-// is cleared: most pictures never use it, and it is as large as the area.
-QImage& AreaDibuix::capa()
-{
-    if (m_capa.isNull()) {
-        m_capa = capaBuida(m_retinguda.size(), m_raoImatges);
-        m_pixelsCapa = {};
-    }
-    return m_capa;
-}
-
-QImage& AreaDibuix::destinacio()
-{
-    return m_retingut ? m_retinguda : capa();
-}
-
-inline const PixelsImatge& AreaDibuix::llenc(bool retinguda)
-{
-    PixelsImatge& px = retinguda ? m_pixelsRetinguda : m_pixelsCapa;
-    if (!px.bits) {
-        // bits() detaches: a copy handed out earlier (the clipboard's) keeps what it had.
-        QImage& im = retinguda ? m_retinguda : capa();
-        px = {reinterpret_cast<uint32_t*>(im.bits()), im.bytesPerLine() / 4, im.width(), im.height()};
-    }
-    return px;
-}
-
-void AreaDibuix::acabaText()
-{
-    if (m_pintorText.isActive())
-        m_pintorText.end();
-}
-
-const QImage& AreaDibuix::imatgeRetinguda()
-{
-    acabaText();
-    comprovaMida();
-    // Whoever gets the image may keep a shallow copy; the next drawing detaches first.
-    m_pixelsRetinguda = {};
-    return m_retinguda;
-}
-
-const QImage& AreaDibuix::capaPantalla()
-{
-    acabaText();
-    comprovaMida();
-    capa();
-    m_pixelsCapa = {};
-    return m_capa;
-}
-
-QImage AreaDibuix::imatgeComposta()
-{
-    QImage composta = imatgeRetinguda().copy();
-    if (!m_capaBuida) {
-        QPainter p(&composta);
-        p.drawImage(QPointF(0, 0), m_capa);
-    }
-    return composta;
-}
-
-void AreaDibuix::marcaBrut(double x0, double y0, double x1, double y1)
+void AreaDibuix::haCanviat(double x0, double y0, double x1, double y1)
 {
     if (!m_brutPendent) {
         m_brutX0 = x0;
@@ -217,179 +50,7 @@ void AreaDibuix::aplicaBrut()
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Superficie
-
-void AreaDibuix::posaGrossor(int pixels)
-{
-    const int g = std::clamp(pixels, 1, 64);
-    if (g != m_grossor)
-        m_hiHaTraca = false;
-    m_grossor = g;
-}
-
-void AreaDibuix::posaEstil(int estil)
-{
-    if (estil != m_estil)
-        m_hiHaTraca = false;
-    m_estil = estil;
-}
-
-void AreaDibuix::linia(double x1, double y1, double x2, double y2, int32_t color)
-{
-    // This runs once per channel and spectrum: the usual case (a solid trace going on inside the
-    // picture) takes the short way; anything else, NaN included, fails a test below and goes the long way.
-    const double k = m_pixelsPerTwip;
-    const QPointF a(x1 * k, y1 * k), b(x2 * k, y2 * k);
-    comprovaMida();
-    const uint32_t c = pixelDe(color);
-    // Exact comparison: QPointF's own is fuzzy and far slower.
-    if (!m_hiHaTraca || m_tracaRetinguda != m_retingut || m_traca.color() != c || a.x() != m_finalTraca.x() ||
-        a.y() != m_finalTraca.y())
-        iniciaTraca(c);
-    m_finalTraca = b;
-    const double marge = m_grossor + 2.0;
-    const double limitX = width() + marge, limitY = height() + marge;
-    if (!m_traca.esDiscontinua() && a.x() >= -marge && a.x() <= limitX && b.x() >= -marge && b.x() <= limitX &&
-        a.y() >= -marge && a.y() <= limitY && b.y() >= -marge && b.y() <= limitY) {
-        m_traca.tros(llenc(m_retingut), a, b);
-        if (!m_retingut)
-            m_capaBuida = false;
-        marcaBrut(std::min(a.x(), b.x()) - marge, std::min(a.y(), b.y()) - marge, std::max(a.x(), b.x()) + marge,
-                  std::max(a.y(), b.y()) + marge);
-        return;
-    }
-    liniaRetallada(a, b);
-}
-
-void AreaDibuix::iniciaTraca(uint32_t color)
-{
-    m_hiHaTraca = true;
-    m_tracaRetinguda = m_retingut;
-    m_traca.comenca(color, m_grossor, m_estil, m_raoImatges);
-}
-
-void AreaDibuix::liniaRetallada(QPointF a, QPointF b)
-{
-    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
-        m_hiHaTraca = false;
-        return;
-    }
-    const double marge = m_grossor + 2.0;
-    const QRectF limits(-marge, -marge, width() + 2 * marge, height() + 2 * marge);
-    const QPointF a0 = a, b0 = b;
-    double t0 = 0, t1 = 1;
-    const bool visible = rasteritzador::retalla(a, b, limits, t0, t1);
-    if (m_traca.esDiscontinua()) {
-        // The pattern keeps its phase over the parts cut away outside the picture.
-        const double llarg =
-            std::sqrt((b0.x() - a0.x()) * (b0.x() - a0.x()) + (b0.y() - a0.y()) * (b0.y() - a0.y()));
-        if (!visible) {
-            m_traca.avanca(llarg);
-            return;
-        }
-        m_traca.avanca(t0 * llarg);
-        m_traca.dibuixaDiscontinua(llenc(m_retingut), a, b);
-        m_traca.avanca((1 - t1) * llarg);
-    } else {
-        if (!visible)
-            return;
-        m_traca.tros(llenc(m_retingut), a, b);
-    }
-    if (!m_retingut)
-        m_capaBuida = false;
-    marcaBrut(std::min(a.x(), b.x()) - marge, std::min(a.y(), b.y()) - marge, std::max(a.x(), b.x()) + marge,
-              std::max(a.y(), b.y()) + marge);
-}
-
-void AreaDibuix::punt(double x, double y, int32_t color)
-{
-    const double px = x * m_pixelsPerTwip;
-    const double py = y * m_pixelsPerTwip;
-    const int g = m_grossor;
-    if (!std::isfinite(px) || !std::isfinite(py) || px < -g - 1 || py < -g - 1 || px > width() + g + 1 ||
-        py > height() + g + 1)
-        return;
-    comprovaMida();
-    m_hiHaTraca = false;
-    const QPoint p = rasteritzador::punt(llenc(m_retingut), px, py, g, m_raoImatges, pixelDe(color));
-    if (!m_retingut)
-        m_capaBuida = false;
-    marcaBrut(p.x() - 1, p.y() - 1, p.x() + g + 1, p.y() + g + 1);
-}
-
-double AreaDibuix::ampladaText(std::string_view text)
-{
-    return m_escala.fromPixel(
-        m_metriques.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))));
-}
-
-double AreaDibuix::alcadaText(std::string_view)
-{
-    return m_escala.fromPixel(m_metriques.height());
-}
-
-void AreaDibuix::text(double x, double y, std::string_view text)
-{
-    const double px = x * m_pixelsPerTwip;
-    const double py = y * m_pixelsPerTwip;
-    if (!std::isfinite(px) || !std::isfinite(py) || std::abs(px) > 1e6 || std::abs(py) > 1e6 || text.empty())
-        return;
-    comprovaMida();
-    m_hiHaTraca = false;
-    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (m_pintorText.isActive() && m_pintorTextRetingut != m_retingut)
-        m_pintorText.end();
-    if (!m_pintorText.isActive()) {
-        m_pintorText.begin(&destinacio());
-        m_pintorText.setFont(m_font);
-        m_pintorText.setPen(QColor(0, 0, 0));
-        m_pintorTextRetingut = m_retingut;
-        (m_retingut ? m_pixelsRetinguda : m_pixelsCapa) = {}; // beginning may have detached the image
-    }
-    m_pintorText.drawText(QPointF(px, py + m_metriques.ascent()), s);
-    if (!m_retingut)
-        m_capaBuida = false;
-    marcaBrut(px - 2, py - 2, px + m_metriques.horizontalAdvance(s) + 2, py + m_metriques.height() + 2);
-}
-
-void AreaDibuix::neteja()
-{
-    m_hiHaTraca = false;
-    acabaText();
-    // A new screen (another pixel ratio) is taken up here, at the start of every full redraw.
-    if (m_raoImatges != raoPixels())
-        ajustaImatges();
-    comprovaMida();
-    m_retinguda.fill(m_fons);
-    m_capa = QImage();
-    m_pixelsRetinguda = {};
-    m_pixelsCapa = {};
-    m_capaBuida = true;
-    marcaBrut(0, 0, width(), height());
-}
-
-void AreaDibuix::posaModeRetingut(bool actiu)
-{
-    m_retingut = actiu;
-}
-
-void AreaDibuix::descobreix(const QRectF& twips)
-{
-    if (m_capaBuida)
-        return;
-    comprovaMida();
-    const QRectF pixels = QRectF(aPixels(twips.topLeft()), aPixels(twips.bottomRight())).normalized();
-    const QRect r = pixels.toAlignedRect() & QRect(QPoint(0, 0), m_midaImatges);
-    if (r.isEmpty())
-        return;
-    const double rao = m_raoImatges;
-    ompleRect(llenc(false), int(std::floor(r.left() * rao)), int(std::floor(r.top() * rao)),
-              int(std::ceil((r.right() + 1) * rao)), int(std::ceil((r.bottom() + 1) * rao)), 0u);
-    marcaBrut(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Pointer, background and painting
+// Pointer and painting
 
 void AreaDibuix::posaPunter(Punter punter)
 {
@@ -397,36 +58,30 @@ void AreaDibuix::posaPunter(Punter punter)
     setCursor(punter == Punter::FletxaAmunt ? Qt::UpArrowCursor : Qt::CrossCursor);
 }
 
-void AreaDibuix::posaColorFons(const QColor& color)
-{
-    m_fons = color;
-    neteja();
-}
-
 void AreaDibuix::paintEvent(QPaintEvent* event)
 {
     acabaText();
     // Moved to a screen of another pixel ratio: this paint shows the images as they are, and they are
     // made anew at the new ratio right after it, outside painting.
-    if (m_raoImatges != raoPixels() && !m_reajustPendent) {
+    if (raoImatges() != raoPixels() && !m_reajustPendent) {
         m_reajustPendent = true;
         QMetaObject::invokeMethod(this, &AreaDibuix::reajustaARao, Qt::QueuedConnection);
     }
     QPainter p(this);
-    const qreal rao = m_raoImatges;
-    const bool ambCapa = !m_capaBuida;
+    const qreal rao = raoImatges();
+    const bool ambCapa = capaTeDibuix();
     for (const QRect& r : event->region()) {
         const QRectF font(r.x() * rao, r.y() * rao, r.width() * rao, r.height() * rao);
-        p.drawImage(QRectF(r), m_retinguda, font);
+        p.drawImage(QRectF(r), retinguda(), font);
         if (ambCapa)
-            p.drawImage(QRectF(r), m_capa, font);
+            p.drawImage(QRectF(r), capaActual(), font);
     }
 }
 
 void AreaDibuix::reajustaARao()
 {
     m_reajustPendent = false;
-    if (m_raoImatges == raoPixels())
+    if (raoImatges() == raoPixels())
         return;
     ajustaImatges();
     update();
