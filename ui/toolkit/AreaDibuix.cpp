@@ -23,28 +23,15 @@ AreaDibuix::AreaDibuix(QWidget* parent) : QWidget(parent), LlencImatge(this)
     ajustaImatges();
 }
 
-void AreaDibuix::haCanviat(double x0, double y0, double x1, double y1)
+void AreaDibuix::primerCanvi()
 {
-    if (!m_brutPendent) {
-        m_brutX0 = x0;
-        m_brutY0 = y0;
-        m_brutX1 = x1;
-        m_brutY1 = y1;
-        // One update per turn of the event loop, however many calls drew meanwhile.
-        m_brutPendent = true;
-        QMetaObject::invokeMethod(this, &AreaDibuix::aplicaBrut, Qt::QueuedConnection);
-        return;
-    }
-    m_brutX0 = std::min(m_brutX0, x0);
-    m_brutY0 = std::min(m_brutY0, y0);
-    m_brutX1 = std::max(m_brutX1, x1);
-    m_brutY1 = std::max(m_brutY1, y1);
+    // One update per turn of the event loop, however many calls drew meanwhile.
+    QMetaObject::invokeMethod(this, &AreaDibuix::aplicaBrut, Qt::QueuedConnection);
 }
 
 void AreaDibuix::aplicaBrut()
 {
-    m_brutPendent = false;
-    const QRect r = QRectF(QPointF(m_brutX0, m_brutY0), QPointF(m_brutX1, m_brutY1)).toAlignedRect() & rect();
+    const QRect r = prenCanvis().toAlignedRect() & rect();
     if (!r.isEmpty())
         update(r);
 }

@@ -16,6 +16,12 @@ class AreaDibuix : public QWidget, public LlencImatge {
 public:
     explicit AreaDibuix(QWidget* parent = nullptr);
 
+    void linia(double x1, double y1, double x2, double y2, int32_t color = kColorPrimerPla) override
+    {
+        liniaAmbMida(size(), x1, y1, x2, y2, color);
+    }
+    void punt(double x, double y, int32_t color) override { puntAmbMida(size(), x, y, color); }
+
     void posaPunter(Punter punter);
     Punter punter() const { return m_punter; }
 
@@ -29,7 +35,7 @@ signals:
 protected:
     QSize midaActual() const override { return size(); }
     qreal raoPantalla() const override { return devicePixelRatioF(); }
-    void haCanviat(double x0, double y0, double x1, double y1) override;
+    void primerCanvi() override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,8 +53,5 @@ private:
     bool m_segonaPremuda = false;
     bool m_premudaPendent = false;
 
-    // What was touched since the last update, in widget pixels; one update per event-loop turn.
-    double m_brutX0 = 0, m_brutY0 = 0, m_brutX1 = 0, m_brutY1 = 0;
-    bool m_brutPendent = false;
     bool m_reajustPendent = false;
 };

@@ -33,7 +33,30 @@ void LlencImatge::posaMida(QSize mida)
     comprovaMida();
 }
 
-void LlencImatge::haCanviat(double, double, double, double) {}
+void LlencImatge::haCanviat(double x0, double y0, double x1, double y1)
+{
+    if (!m_canviPendent) {
+        m_canviX0 = x0;
+        m_canviY0 = y0;
+        m_canviX1 = x1;
+        m_canviY1 = y1;
+        m_canviPendent = true;
+        primerCanvi();
+        return;
+    }
+    m_canviX0 = std::min(m_canviX0, x0);
+    m_canviY0 = std::min(m_canviY0, y0);
+    m_canviX1 = std::max(m_canviX1, x1);
+    m_canviY1 = std::max(m_canviY1, y1);
+}
+
+QRectF LlencImatge::prenCanvis()
+{
+    if (!m_canviPendent)
+        return {};
+    m_canviPendent = false;
+    return QRectF(QPointF(m_canviX0, m_canviY0), QPointF(m_canviX1, m_canviY1));
+}
 
 double LlencImatge::ampladaEscala() const
 {
@@ -192,11 +215,17 @@ void LlencImatge::posaEstil(int estil)
 
 void LlencImatge::linia(double x1, double y1, double x2, double y2, int32_t color)
 {
+    liniaAmbMida(midaActual(), x1, y1, x2, y2, color);
+}
+
+void LlencImatge::liniaAmbMida(QSize mida, double x1, double y1, double x2, double y2, int32_t color)
+{
     // This runs once per channel and spectrum: the usual case (a solid trace going on inside the
     // picture) takes the short way; anything else, NaN included, fails a test below and goes the long way.
     const double k = m_pixelsPerTwip;
     const QPointF a(x1 * k, y1 * k), b(x2 * k, y2 * k);
-    comprovaMida();
+    if (m_midaImatges != mida)
+        ajustaImatges();
     const uint32_t c = pixelDe(color);
     // Exact comparison: QPointF's own is fuzzy and far slower.
     if (!m_hiHaTraca || m_tracaRetinguda != m_retingut || m_traca.color() != c || a.x() != m_finalTraca.x() ||
@@ -204,7 +233,7 @@ void LlencImatge::linia(double x1, double y1, double x2, double y2, int32_t colo
         iniciaTraca(c);
     m_finalTraca = b;
     const double marge = m_grossor + 2.0;
-    const double limitX = midaActual().width() + marge, limitY = midaActual().height() + marge;
+    const double limitX = m_midaImatges.width() + marge, limitY = m_midaImatges.height() + marge;
     if (!m_traca.esDiscontinua() && a.x() >= -marge && a.x() <= limitX && b.x() >= -marge && b.x() <= limitX &&
         a.y() >= -marge && a.y() <= limitY && b.y() >= -marge && b.y() <= limitY) {
         m_traca.tros(llenc(m_retingut), a, b);
@@ -231,7 +260,7 @@ void LlencImatge::liniaRetallada(QPointF a, QPointF b)
         return;
     }
     const double marge = m_grossor + 2.0;
-    const QRectF limits(-marge, -marge, midaActual().width() + 2 * marge, midaActual().height() + 2 * marge);
+    const QRectF limits(-marge, -marge, m_midaImatges.width() + 2 * marge, m_midaImatges.height() + 2 * marge);
     const QPointF a0 = a, b0 = b;
     double t0 = 0, t1 = 1;
     const bool visible = rasteritzador::retalla(a, b, limits, t0, t1);
@@ -259,13 +288,20 @@ void LlencImatge::liniaRetallada(QPointF a, QPointF b)
 
 void LlencImatge::punt(double x, double y, int32_t color)
 {
+    puntAmbMida(midaActual(), x, y, color);
+}
+
+void LlencImatge::puntAmbMida(QSize mida, double x, double y, int32_t color)
+{
     const double px = x * m_pixelsPerTwip;
     const double py = y * m_pixelsPerTwip;
     const int g = m_grossor;
-    if (!std::isfinite(px) || !std::isfinite(py) || px < -g - 1 || py < -g - 1 || px > midaActual().width() + g + 1 ||
-        py > midaActual().height() + g + 1)
+    // The images follow the size first: the test below is against theirs.
+    if (m_midaImatges != mida)
+        ajustaImatges();
+    if (!std::isfinite(px) || !std::isfinite(py) || px < -g - 1 || py < -g - 1 || px > m_midaImatges.width() + g + 1 ||
+        py > m_midaImatges.height() + g + 1)
         return;
-    comprovaMida();
     m_hiHaTraca = false;
     const QPoint p = rasteritzador::punt(llenc(m_retingut), px, py, g, m_raoImatges, pixelDe(color));
     if (!m_retingut)

@@ -12,6 +12,8 @@
 #include <QPointF>
 #include <QSize>
 
+#include <algorithm>
+
 class QPaintDevice;
 
 // A drawing surface in its own scale (twips) over two images of its size: the retained image (drawn
@@ -77,8 +79,11 @@ protected:
     // pixel. A window gives its own; a surface outside any window, what it was set to and 1.
     virtual QSize midaActual() const { return m_mida; }
     virtual qreal raoPantalla() const { return 1.0; }
-    // Every change, in logical pixels; a window repaints there.
-    virtual void haCanviat(double x0, double y0, double x1, double y1);
+    // Called when something is drawn after the changes were last taken: a window schedules one repaint
+    // then, however many calls draw before it comes.
+    virtual void primerCanvi() {}
+    // What was touched since the changes were last taken, in logical pixels; starts anew.
+    QRectF prenCanvis();
 
     // Makes the images anew at the current size and ratio, keeping what was drawn from the top-left.
     void ajustaImatges();
@@ -87,6 +92,9 @@ protected:
         if (m_midaImatges != midaActual())
             ajustaImatges();
     }
+    // Lines and points come once per channel and spectrum: a window hands its size in directly.
+    void liniaAmbMida(QSize mida, double x1, double y1, double x2, double y2, int32_t color);
+    void puntAmbMida(QSize mida, double x, double y, int32_t color);
     void acabaText();
     // For painting: the images as they are, their ratio, and whether the layer has anything on it.
     const QImage& retinguda() const { return m_retinguda; }
@@ -101,6 +109,7 @@ private:
     const PixelsImatge& llenc(bool retinguda);
     void iniciaTraca(uint32_t color);
     void liniaRetallada(QPointF a, QPointF b);
+    void haCanviat(double x0, double y0, double x1, double y1);
 
     QImage m_retinguda;
     QImage m_capa;
@@ -132,4 +141,7 @@ private:
     bool m_tracaRetinguda = true;
     QPointF m_finalTraca;
     Traca m_traca;
+
+    double m_canviX0 = 0, m_canviY0 = 0, m_canviX1 = 0, m_canviY1 = 0;
+    bool m_canviPendent = false;
 };
