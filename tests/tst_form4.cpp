@@ -22,6 +22,7 @@ private slots:
     void finestra();
     void iniciSenseBoto();
     void relleu();
+    void principalPreparada();
     void relleuPelRellotge();
     void about();
 };
@@ -113,6 +114,36 @@ void TstForm4::relleu()
     QVERIFY(f4.isHidden());
     QVERIFY(!f4.Panelcomi->isHidden());
     QVERIFY(!f4.Timer1->isActive());
+    QVERIFY(missatges.mostrats.empty());
+}
+
+void TstForm4::principalPreparada()
+{
+    MissatgesFals missatges;
+    Aplicacio app(missatges);
+    app.inicia();
+    Form4& f4 = app.finestraInici();
+    app.preparaPrincipal();
+    // Built, its start-up run, and hidden behind the splash until the hand-over.
+    const QList<Form1*> fetes = [] {
+        QList<Form1*> l;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Form1*>(w))
+                l.append(f);
+        return l;
+    }();
+    QCOMPARE(fetes.size(), 1);
+    Form1* f1 = fetes.front();
+    QVERIFY(f1->isHidden());
+    QCOMPARE(control<Combo>(*f1, "ComboExtensions")->count(), 5);
+    QVERIFY(f4.isVisible());
+    QVERIFY(f4.Timer1->isActive());
+    app.preparaPrincipal();
+    QCOMPARE(&app.finestraPrincipal(), f1);
+    // The hand-over shows that same window.
+    f4.Timer1_Timer();
+    QVERIFY(f1->isVisible());
+    QVERIFY(f4.isHidden());
     QVERIFY(missatges.mostrats.empty());
 }
 

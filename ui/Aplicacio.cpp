@@ -55,9 +55,15 @@ void Aplicacio::inicia()
 {
     Form4& splash = finestraInici();
     splash.inicia();
-    // Halfway through the splash's wait, its picture long on the screen, the main window's pictures are
-    // read, so the hand-over only builds the window.
-    QTimer::singleShot(splash.Timer1->interval() / 2, &splash, &Form1::llegeixImatges);
+    // Halfway through the wait, the splash's picture long on the screen.
+    QTimer::singleShot(splash.Timer1->interval() / 2, &splash, [this] { preparaPrincipal(); });
+}
+
+void Aplicacio::preparaPrincipal()
+{
+    // Nothing of the main window can be seen or used before the hand-over shows it.
+    Form1::llegeixImatges();
+    finestraPrincipal();
 }
 
 void Aplicacio::inicia(std::vector<Obertura> obertures)

@@ -43,6 +43,9 @@ public:
     // given are loaded, in order, once the main window is up.
     void inicia();
     void inicia(std::vector<Obertura> obertures);
+    // What the splash's wait is used for, halfway through it: the main window built, hidden, with the
+    // pictures it opens with, so the hand-over only shows it.
+    void preparaPrincipal();
 
 private:
     Magatzem m_magatzem;
