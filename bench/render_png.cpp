@@ -49,14 +49,20 @@ private:
 constexpr std::array<int32_t, 14> kEscales = {100,   256,    512,    1000,   2000,   4000,   8000,
                                               16000, 32000, 64000, 128000, 256000, 512000, 1000000};
 
-// The plot in a palette image of its own colours, each pixel looked up among the few seen so far (the
-// last one first: runs of one colour are the rule). Qt's own conversion does the same through a hash of
-// every pixel, several times slower; it stays for a picture of more than 256 colours.
+// The plot in a palette image of its own colours, in the order first seen, each pixel looked up in a
+// small hash of them (the last one first: runs of one colour are the rule); Qt's own conversion does
+// the same through a hash of every pixel, several times slower. Null for a picture of more than 256
+// colours, which a palette cannot hold without changing it.
 QImage ambPaleta(const QImage& origen)
 {
     const QImage rgb = origen.convertToFormat(QImage::Format_RGB32);
     QImage desti(rgb.size(), QImage::Format_Indexed8);
     QList<QRgb> colors;
+    // Open addressing in four times as many slots as a palette can hold: probes stay short.
+    constexpr uint32_t kSlots = 1024;
+    std::array<QRgb, kSlots> claus{};
+    std::array<int16_t, kSlots> index;
+    index.fill(-1);
     QRgb darrer = 0;
     int indexDarrer = -1;
     const int ample = rgb.width(), alt = rgb.height();
@@ -66,13 +72,17 @@ QImage ambPaleta(const QImage& origen)
         for (int x = 0; x < ample; ++x) {
             const QRgb c = in[x] | 0xFF000000u;
             if (c != darrer || indexDarrer < 0) {
-                indexDarrer = int(colors.indexOf(c));
-                if (indexDarrer < 0) {
+                uint32_t h = (c * 2654435761u) >> 22; // Knuth's multiplicative hash, 10 bits
+                while (index[h] >= 0 && claus[h] != c)
+                    h = (h + 1) & (kSlots - 1);
+                if (index[h] < 0) {
                     if (colors.size() == 256)
-                        return origen.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-                    indexDarrer = int(colors.size());
+                        return {};
+                    claus[h] = c;
+                    index[h] = int16_t(colors.size());
                     colors.append(c);
                 }
+                indexDarrer = index[h];
                 darrer = c;
             }
             out[x] = uchar(indexDarrer);
@@ -138,8 +148,7 @@ int main(int argc, char** argv)
 
     LlencImatge area;
     area.posaMida(EscalaTwips::pantalla().toPixel(RectTwips{0, 0, 9135, 6015}).size()); // the viewer's PictureGeneral
-    area.posaColorFons(QColor(255, 255, 255));
-    area.neteja();
+    area.posaColorFons(QColor(255, 255, 255)); // clears the picture too
     VisorPropi visor(area, m);
     Motor motor(m, visor, missatges);
     m.ampladaGrafic = arrodoneix16(area.ampladaEscala());
@@ -149,15 +158,16 @@ int main(int argc, char** argv)
     motor.dibuixaEixos(area);
     motor.dibuixaEspectres(area);
 
-    // A plot of a few flat colours fits a palette exactly (Qt keeps every colour when there are at most
-    // 256), and a palette image compresses several times faster than 32-bit pixels.
+    // A plot of a few flat colours fits a palette exactly, and a palette image compresses several times
+    // faster than 32-bit pixels; one of more colours (text smoothed in colour, say) is saved as it is.
     const QImage& imatge = area.imatgeRetinguda();
     const QImage paleta = ambPaleta(imatge);
+    const QImage& desada = paleta.isNull() ? imatge : paleta;
     // zlib's fastest level: on a few flat colours it packs nearly as tight as the default, in far less time.
     // No plugin directories from here on: saving would otherwise scan imageformats/ and load the GIF,
     // ICO and JPEG plugins before it falls back to Qt's own PNG writer, which it uses either way.
     QCoreApplication::setLibraryPaths({});
-    if (!paleta.save(QString::fromLocal8Bit(argv[1]), "PNG", 80)) {
+    if (!desada.save(QString::fromLocal8Bit(argv[1]), "PNG", 80)) {
         std::fprintf(stderr, "render_png: cannot write %s\n", argv[1]);
         return 1;
     }
