@@ -12,8 +12,6 @@
 #include <QPointF>
 #include <QSize>
 
-#include <algorithm>
-
 class QPaintDevice;
 
 // A drawing surface in its own scale (twips) over two images of its size: the retained image (drawn
