@@ -30,7 +30,8 @@ Preparacio::Preparacio()
     }
     m_actiu = pthread_create(&m_fil, &atributs, llegeixConfiguracio, nullptr) == 0;
     pthread_attr_destroy(&atributs);
-    // Without the thread fontconfig reads its configuration when Qt first asks, as it would anyway.
+    // An affinity refused: a thread wherever the scheduler puts it. With no thread at all fontconfig
+    // reads its configuration when Qt first asks, as it would anyway.
     if (!m_actiu)
         m_actiu = pthread_create(&m_fil, nullptr, llegeixConfiguracio, nullptr) == 0;
 }

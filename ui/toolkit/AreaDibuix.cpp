@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <algorithm>
-
 AreaDibuix::AreaDibuix(QWidget* parent) : QWidget(parent), LlencImatge(this)
 {
     accessibilitat::registra();

@@ -92,12 +92,13 @@ qreal LlencImatge::raoPixels() const
 void LlencImatge::ajustaImatges()
 {
     const qreal rao = raoPixels();
-    if (m_midaImatges == midaActual() && m_raoImatges == rao && !m_retinguda.isNull())
+    const QSize actual = midaActual();
+    if (m_midaImatges == actual && m_raoImatges == rao && !m_retinguda.isNull())
         return;
     acabaText();
     m_hiHaTraca = false;
     // An empty area still keeps a one-pixel image, so there is always something to draw into.
-    const QSize mida(std::max(1, midaActual().width()), std::max(1, midaActual().height()));
+    const QSize mida(std::max(1, actual.width()), std::max(1, actual.height()));
     const QSize dispositiu(std::max(1, int(std::ceil(mida.width() * rao))),
                            std::max(1, int(std::ceil(mida.height() * rao))));
     const int ppm = int(std::lround(m_escala.dpi() / 0.0254));
@@ -122,7 +123,7 @@ void LlencImatge::ajustaImatges()
     m_capa = std::move(novaCapa);
     m_pixelsRetinguda = {};
     m_pixelsCapa = {};
-    m_midaImatges = midaActual();
+    m_midaImatges = actual;
     m_raoImatges = rao;
 }
 
