@@ -5,9 +5,11 @@
 # behind. Exit 77 (skipped) when Xvnc or the X tools are not installed.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-for tool in Xvnc xauth mcookie xwininfo vncpasswd; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (bash scripts/deps.sh test installs it)"
+# Each tool and the Debian package that brings it; deps.sh's test profile installs all of them.
+for tool in Xvnc:tigervnc-standalone-server vncpasswd:tigervnc-tools xauth:xauth xwininfo:x11-utils \
+            mcookie:util-linux setpriv:util-linux; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
+    echo "SKIP: ${tool%%:*} is not installed (package ${tool#*:}; bash scripts/deps.sh test installs it)"
     exit 77
   fi
 done
