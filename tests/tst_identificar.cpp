@@ -8,6 +8,8 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "FormIdentificar.h"
+#include "PartEspectre.h"
+#include "PartRegio.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
 #include "Nombres.h"
@@ -17,6 +19,8 @@
 #include <QAccessible>
 #include <QSet>
 #include <QClipboard>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -166,7 +170,8 @@ class TstIdentificar : public QObject {
     Q_OBJECT
 
 private slots:
-    void senseRegioNomesElMissatge();
+    void senseRegioObreLaFinestra();
+    void duesParts();
     void bibliotecaDelsRecursos();
     void finestraIControls();
     void arbreAccessible();
@@ -184,13 +189,57 @@ private:
     std::unique_ptr<Programa> p;
 };
 
-void TstIdentificar::senseRegioNomesElMissatge()
+// With no region evaluated the window opens all the same, on its "Espectre" part; the "Regió" part
+// holds only the text that asks for a region, and no message box is shown.
+void TstIdentificar::senseRegioObreLaFinestra()
 {
     Programa prog;
     QVERIFY(prog.carrega(QStringLiteral("hpge_kelp_k40.csv")));
-    QCOMPARE(prog.identifica(), nullptr);
-    QCOMPARE(prog.missatges.mostrats, std::vector<std::string>{textos::primerCalRegio});
-    QCOMPARE(QString::fromUtf8(textos::primerCalRegio), QStringLiteral("Primer cal avaluar una regió amb ROI."));
+    FormIdentificar* fi = prog.identifica();
+    QVERIFY(fi);
+    QVERIFY(fi->isVisible());
+    QVERIFY(prog.missatges.mostrats.empty());
+    QCOMPARE(fi->parts().currentWidget(), static_cast<QWidget*>(&fi->partEspectre()));
+    auto* text = fi->findChild<QLabel*>(QStringLiteral("senseRegio"));
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("Primer cal avaluar una regió amb ROI."));
+    QCOMPARE(QString::fromUtf8(textos::primerCalRegio), text->text());
+    fi->parts().setCurrentWidget(&fi->partRegio());
+    QVERIFY(text->isVisible());
+    for (const char* nom : {"PanelInforme", "Candidats", "Marcar", "Calibrar", "Copiar"})
+        QVERIFY2(!fi->findChild<QWidget*>(QLatin1String(nom))->isVisible(), nom);
+    QVERIFY(Programa::boto(fi, "Acceptar")->isVisible());
+
+    // A region evaluated afterwards: the next showing is its report, on the "Regió" part.
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+    QVERIFY(prog.regio(958, 972));
+    QCOMPARE(prog.identifica(), fi);
+    QCOMPARE(fi->parts().currentWidget(), static_cast<QWidget*>(&fi->partRegio()));
+    QVERIFY(!text->isVisible());
+    QVERIFY(fi->findChild<QWidget*>(QStringLiteral("PanelInforme"))->isVisible());
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Primer canal")), QStringLiteral("958"));
+}
+
+// The two parts by their tab texts, in order; the spectrum list holds the loaded spectrum.
+void TstIdentificar::duesParts()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTabWidget& t = fi->parts();
+    QVERIFY(t.count() >= 2);
+    QCOMPARE(t.tabText(0), QStringLiteral("Regió"));
+    QCOMPARE(t.tabText(1), QStringLiteral("Espectre"));
+    QCOMPARE(t.widget(0), static_cast<QWidget*>(&fi->partRegio()));
+    QCOMPARE(t.widget(1), static_cast<QWidget*>(&fi->partEspectre()));
+    auto* llista = fi->findChild<QComboBox*>(QStringLiteral("EspectreTriat"));
+    QVERIFY(llista);
+    QCOMPARE(llista->count(), 1);
+    QCOMPARE(llista->itemText(0), QStringLiteral("hpge_kelp_k40.cal"));
+    QCOMPARE(fi->partEspectre().espectreTriat(), 0);
+    // The whole window fits beside the viewer on a small screen.
+    QVERIFY(fi->width() <= 1024 && fi->height() <= 768);
 }
 
 // The library the program carries in its resources is the repository's file, read whole.

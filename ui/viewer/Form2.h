@@ -42,6 +42,8 @@ public:
     void mostraIDibuixa(bool amagaPrincipal);
     // Shown in front as it stands.
     void mostraDavant();
+    // The file name (no folder) of the spectrum in slot s, as its check box shows it; empty when none.
+    QString nomEspectre(int slot) const;
 
     // --- EstatVisor: what the engine reads and sets ---
     bool espectreVisible(int slot) const override;
@@ -106,7 +108,7 @@ public:
     void triaMetodeFons(int16_t metode); // the four "&Noise" items
     void puntFons(int punts, void (Motor::*ajust)());
     void menu2ajustarg_Click();
-    // "  Identificar": the report of the region last evaluated, or the message that there is none.
+    // "  Identificar": the window of the report of the region last evaluated and of the whole spectrum.
     void Command1_Click();
     // Reference lines of a nuclide at these channels, on the plot's screen-only layer.
     void marcaReferencies(const std::string& nuclid, const std::vector<double>& canals);

@@ -166,15 +166,21 @@ void Form2::menu2ajustarg_Click()
 void Form2::Command1_Click()
 {
     const RegioAvaluada& r = m_magatzem.regioAvaluada;
-    if (!r.avaluada) {
-        m_missatges.missatge(textos::primerCalRegio);
-        return;
-    }
-    // The spectrum by its file name, as its check box shows the path.
-    const QString cami = r.espectre >= 0 && r.espectre < int(fitxer.size()) ? fitxer[r.espectre]->text() : QString();
     if (!m_identificar)
         m_identificar = std::make_unique<FormIdentificar>(*this, m_finestres);
-    m_identificar->mostra(r, QFileInfo(cami).fileName());
+    if (!r.avaluada) {
+        m_identificar->mostraSenseRegio();
+        return;
+    }
+    m_identificar->mostra(r, nomEspectre(r.espectre));
+}
+
+QString Form2::nomEspectre(int slot) const
+{
+    // The spectrum by its file name, as its check box shows the path.
+    if (slot < 0 || slot >= int(fitxer.size()) || !fitxer[std::size_t(slot)])
+        return QString();
+    return QFileInfo(fitxer[std::size_t(slot)]->text()).fileName();
 }
 
 void Form2::marcaReferencies(const std::string& nuclid, const std::vector<double>& canals)

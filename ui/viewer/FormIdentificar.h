@@ -6,64 +6,50 @@
 #include <QDialog>
 #include <QString>
 
-#include <array>
-
 class Boto3D;
-class Etiqueta;
 class Finestres;
 class Form2;
-class Panell3D;
-class QTreeWidget;
+class PartEspectre;
+class PartRegio;
+class QTabWidget;
 
-// The "  Identificar" report: the region last evaluated with its uncertainties, the library lines
-// near its peak, reference lines on the plot and the calibration from two peaks. Modal over the viewer;
-// made once and shown again for every report, so the pairs of the calibration are kept between reports.
+// The " Identificar" window: a tab of parts, each a widget of its own ("Regió", the report of the region
+// last evaluated; "Espectre", the whole spectrum at once), and " Acceptar" below them. Modal over the
+// viewer; made once and shown again, so what each part holds is kept between showings.
 class FormIdentificar : public QDialog {
     Q_OBJECT
 public:
     FormIdentificar(Form2& visor, Finestres& finestres);
     ~FormIdentificar() override;
 
-    // Shown in front, modal, with the report of region r of the spectrum read from fitxer.
+    // Shown in front, modal, on the "Regió" part with the report of region r of the spectrum read from
+    // fitxer.
     void mostra(const RegioAvaluada& r, const QString& fitxer);
+    // Shown in front, modal, when no region has been evaluated: the "Regió" part says so and the window
+    // opens on the "Espectre" part.
+    void mostraSenseRegio();
 
-    // The library, read from the program's resources the first time a report asks for it.
+    // The library, read from the program's resources the first time a part asks for it.
     static const BibliotecaGamma& biblioteca();
 
-    // The report as it stands: label and value pairs, and the candidate rows.
-    const InformeRegio& informe() const { return m_informe; }
-    // What "Copiar" puts on the clipboard.
+    PartRegio& partRegio() { return *m_regio; }
+    PartEspectre& partEspectre() { return *m_espectre; }
+    QTabWidget& parts() { return *m_parts; }
+
+    // The "Regió" report as it stands, and what its "Copiar" puts on the clipboard.
+    const InformeRegio& informe() const;
     QString textCopiat() const;
 
-    // --- handlers ---
-    void Marcar_Click();
-    void Calibrar_Click();
-    void Copiar_Click();
     void Acceptar_Click();
 
 private:
     void creaControls();
-    void omple();
-    // The candidate row chosen, or null.
-    const Candidat* candidatTriat() const;
+    void mostraDavant(QWidget* focus);
 
     Form2& m_visor;
     Finestres& m_finestres;
-    RegioAvaluada m_regio;
-    QString m_fitxer;
-    InformeRegio m_informe;
-    std::vector<ElementInforme> m_elements;
-    CalibratPerPics m_calibrat;
-    QString m_missatgeCalibrat;
-
-    static constexpr int kFiles = 13;
-    Panell3D* m_panell = nullptr;
-    std::array<Etiqueta*, kFiles> m_etiquetes{};
-    std::array<Etiqueta*, kFiles> m_valors{};
-    QTreeWidget* m_candidats = nullptr;
-    Etiqueta* m_estat = nullptr;
-    Boto3D* m_marcar = nullptr;
-    Boto3D* m_calibrar = nullptr;
-    Boto3D* m_copiar = nullptr;
+    QTabWidget* m_parts = nullptr;
+    PartRegio* m_regio = nullptr;
+    PartEspectre* m_espectre = nullptr;
     Boto3D* m_acceptar = nullptr;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Identificacio.h"
+#include "Magatzem.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class Boto3D;
+class Etiqueta;
+class Finestres;
+class Form2;
+class Panell3D;
+class QTreeWidget;
+
+// The "Regió" part of the " Identificar" window: the report of one region with its uncertainties,
+// the library lines near its peak, reference lines on the plot and the calibration from two peaks; or,
+// before any region has been evaluated, the one line that says so. The pairs of the calibration are
+// kept between reports.
+class PartRegio : public QWidget {
+    Q_OBJECT
+public:
+    // Size of the part, twips.
+    static constexpr double kAmple = 11400;
+    static constexpr double kAlt = 8160;
+
+    PartRegio(Form2& visor, Finestres& finestres, QWidget* parent = nullptr);
+    ~PartRegio() override;
+
+    // The report of region r of the spectrum read from fitxer.
+    void mostra(const RegioAvaluada& r, const QString& fitxer);
+    // No region evaluated: only the text that asks for one.
+    void mostraSenseRegio();
+    bool teInforme() const { return m_teInforme; }
+    // The control that takes the focus when the part is shown.
+    QWidget* focus() const;
+
+    // The report as it stands: label and value pairs, and the candidate rows.
+    const InformeRegio& informe() const { return m_informe; }
+    const RegioAvaluada& regio() const { return m_regio; }
+    // What "Copiar" puts on the clipboard.
+    QString textCopiat() const;
+
+    // --- handlers ---
+    void Marcar_Click();
+    void Calibrar_Click();
+    void Copiar_Click();
+
+private:
+    void creaControls();
+    void omple();
+    // The candidate row chosen, or null.
+    const Candidat* candidatTriat() const;
+
+    Form2& m_visor;
+    Finestres& m_finestres;
+    bool m_teInforme = false;
+    RegioAvaluada m_regio;
+    QString m_fitxer;
+    InformeRegio m_informe;
+    std::vector<ElementInforme> m_elements;
+    CalibratPerPics m_calibrat;
+    QString m_missatgeCalibrat;
+
+    static constexpr int kFiles = 13;
+    Etiqueta* m_senseRegio = nullptr;
+    Panell3D* m_panell = nullptr;
+    std::array<Etiqueta*, kFiles> m_etiquetes{};
+    std::array<Etiqueta*, kFiles> m_valors{};
+    QTreeWidget* m_candidats = nullptr;
+    Etiqueta* m_estat = nullptr;
+    Boto3D* m_marcar = nullptr;
+    Boto3D* m_calibrar = nullptr;
+    Boto3D* m_copiar = nullptr;
+};
