@@ -18,7 +18,7 @@ set -euo pipefail
 
 build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
        pkgconf libxcb1-dev libxcb-randr0-dev libfontconfig-dev
-       fonts-liberation fonts-dejavu-core fonts-blankenburg)
+       fonts-liberation fonts-dejavu-core fonts-blankenburg libpugixml-dev)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
 test=(tigervnc-standalone-server tigervnc-tools xauth x11-utils desktop-file-utils appstream xvfb)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Metadades.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +101,10 @@ struct Magatzem {
     std::array<double, 5> puntsFonsX{};
     std::array<double, 5> puntsFonsY{};
     RegioAvaluada regioAvaluada;
+
+    // What each slot's file said about its measurement (live and real time, date, calibrations);
+    // empty for the program's own formats. Set with the counts by whoever loads the slot.
+    std::array<MetadadesEspectre, kSlots> metadades{};
 };
 
 // Light grey of every overlay the engine draws.

@@ -487,6 +487,8 @@ void Form1::Command1Abrir_Click(int)
     if (!lectura.correcta() || s < 0 || s >= kSlotsVisibles)
         return;
     m_magatzem.nombreEspectres = int16_t(s + 1);
+    // The program's own formats say nothing of the measurement.
+    m_magatzem.metadades[s] = {};
     fitxertitcol[s]->show();
     fitxergen[s]->show();
     fitxergen[s]->posaCaption(cami);
