@@ -50,15 +50,12 @@ std::optional<QSizeF> disponible(int argc, char** argv, std::shared_ptr<void>& c
 
 } // namespace
 
-Escala tria(const std::optional<QString>& escrita, int argc, char** argv)
+Escala tria(std::optional<double> ordre, int argc, char** argv)
 {
     if (const auto u = entorn("QT_SCALE_FACTOR"); u && !u->isEmpty())
         return {1, Origen::Usuari, {}};
-    if (escrita) {
-        if (const auto f = escala::llegeix(*escrita))
-            return {*f, Origen::Ordre, {}};
-        return {1, Origen::Cap, {}};
-    }
+    if (ordre)
+        return {*ordre, Origen::Ordre, {}};
     if (const auto e = entorn("ZENTAVO_ESCALA")) {
         if (const auto f = escala::llegeix(QString::fromLocal8Bit(*e)))
             return {*f, Origen::Entorn, {}};

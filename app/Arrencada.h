@@ -18,9 +18,9 @@ struct Escala {
     std::shared_ptr<void> connexio;
 };
 
-// In this order: QT_SCALE_FACTOR set by the user (left alone), --escala, ZENTAVO_ESCALA, the screen.
-// `escrita` is the text after --escala; one that is not a factor is left to the parser to refuse.
-Escala tria(const std::optional<QString>& escrita, int argc, char** argv);
+// In this order: QT_SCALE_FACTOR set by the user (left alone), --escala (`ordre`), ZENTAVO_ESCALA,
+// the screen.
+Escala tria(std::optional<double> ordre, int argc, char** argv);
 
 // Puts the factor where Qt reads it; true when QT_SCALE_FACTOR was set here.
 bool aplica(const Escala& escala);

@@ -2,17 +2,15 @@
 
 #include "Form1.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
 
-class QCommandLineParser;
-class QCoreApplication;
-
 // The program's command line, in the manner of Qt programs. Without options the program starts as
-// it always has.
+// it always has. It is read from argv as given, before any application object exists, so that an
+// answer that ends the program (--help, --version, a refused option) needs no display.
 namespace liniaOrdres {
 
 struct Ordres {
@@ -20,23 +18,33 @@ struct Ordres {
     std::vector<Obertura> obertures; // in the order given, --cal and --bin mixed
 };
 
-// "Zentavo 1.1" and the commit the program was built from.
+enum class Fi {
+    Continua, // start the program with `ordres`
+    Ajuda,    // print `text` (the help) and end with status 0
+    Versio,   // print `text` (the version) and end with status 0
+    Error,    // print `text` on standard error and end with status 1
+};
+
+struct Lectura {
+    Fi fi = Fi::Continua;
+    Ordres ordres;
+    QString text;
+};
+
+// "1.1" and the commit the program was built from.
 QString versio();
 
-// The options, for the parser of the real command line and for --help.
-void defineix(QCommandLineParser& parser);
+// Reads the command line. Qt's own options (-platform, -style, ...) and their values are left for
+// the application object, which takes them out of argv itself. File names keep their bytes (a name
+// need not be UTF-8); relative ones are taken from the current folder.
+Lectura llegeix(int argc, char** argv);
 
-// Reads a command line already parsed by `parser` (after defineix). Relative paths are taken from
-// the current folder. An --escala that is not a factor is an error, written into `error`.
-std::optional<Ordres> llegeix(const QCommandLineParser& parser, QString* error);
+// A file named on the command line, as written: its bytes, taken from the current folder when
+// relative, and the text shown for them. An empty name stays empty, so that loading it says what
+// "Obrir" says with nothing chosen.
+Obertura obertura(FormatFitxer format, const QByteArray& escrit);
 
-// The command line of the application object: --help and --version answer and end the program, as
-// does an error (with exit status 1); otherwise what to do at start.
-Ordres processa(const QCoreApplication& app);
-
-// Before any application object exists, from argv as given: the text after --escala, if any.
-std::optional<QString> escalaEscrita(int argc, char** argv);
-// Whether only text is asked for (--help, --version), which needs no display.
-bool nomesText(int argc, char** argv);
+// Writes the text of a reading that ends the program where it belongs; the exit status.
+int respon(const Lectura& lectura);
 
 } // namespace liniaOrdres

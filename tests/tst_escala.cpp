@@ -169,8 +169,7 @@ void TstEscala::ordreDeLesFonts_data()
         << QByteArray() << QStringLiteral("2") << QByteArray("3") << int(O::Ordre) << 2.0;
     QTest::newRow("--escala 1 is the original size")
         << QByteArray() << QStringLiteral("1") << QByteArray() << int(O::Ordre) << 1.0;
-    QTest::newRow("--escala that is no factor sets nothing")
-        << QByteArray() << QStringLiteral("gran") << QByteArray("3") << int(O::Cap) << 1.0;
+    // An --escala that is no factor never gets here: the command line refuses it first.
     QTest::newRow("ZENTAVO_ESCALA") << QByteArray() << QString() << QByteArray("1.5") << int(O::Entorn) << 1.5;
     // The offscreen platform of the tests has no screen to choose for.
     QTest::newRow("ZENTAVO_ESCALA that is no factor leaves it to the screen")
@@ -190,7 +189,7 @@ void TstEscala::ordreDeLesFonts()
     Entorn z("ZENTAVO_ESCALA", zentavo.isEmpty() ? nullptr : zentavo.constData());
     char nom[] = "zentavo";
     char* argv[] = {nom, nullptr};
-    const auto e = arrencada::tria(ordre.isNull() ? std::nullopt : std::optional(ordre), 1, argv);
+    const auto e = arrencada::tria(ordre.isNull() ? std::nullopt : escala::llegeix(ordre), 1, argv);
     QCOMPARE(int(e.origen), origen);
     QCOMPARE(e.factor, factor);
 }

@@ -22,9 +22,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::vector<Obertura>)
+Q_DECLARE_METATYPE(liniaOrdres::Fi)
 
 namespace {
 
@@ -79,19 +81,6 @@ bool deixa(QWidget* on, const QMimeData* dades)
     return deixada.isAccepted();
 }
 
-liniaOrdres::Ordres llegeixOrdres(const QStringList& args)
-{
-    QCommandLineParser parser;
-    liniaOrdres::defineix(parser);
-    if (!parser.parse(args))
-        qFatal("%s", qPrintable(parser.errorText()));
-    QString error;
-    auto ordres = liniaOrdres::llegeix(parser, &error);
-    if (!ordres)
-        qFatal("%s", qPrintable(error));
-    return *ordres;
-}
-
 std::vector<char*> argvDe(std::vector<QByteArray>& args)
 {
     std::vector<char*> v;
@@ -100,6 +89,55 @@ std::vector<char*> argvDe(std::vector<QByteArray>& args)
     v.push_back(nullptr);
     return v;
 }
+
+// The command line as the program gets it, byte for byte.
+liniaOrdres::Lectura llegeixBytes(const QByteArrayList& args)
+{
+    std::vector<QByteArray> bytes(args.begin(), args.end());
+    std::vector<char*> argv = argvDe(bytes);
+    return liniaOrdres::llegeix(int(bytes.size()), argv.data());
+}
+
+liniaOrdres::Lectura llegeixLectura(const QStringList& args)
+{
+    QByteArrayList bytes;
+    for (const QString& a : args)
+        bytes << a.toUtf8();
+    return llegeixBytes(bytes);
+}
+
+liniaOrdres::Ordres llegeixOrdres(const QStringList& args)
+{
+    const liniaOrdres::Lectura l = llegeixLectura(args);
+    if (l.fi != liniaOrdres::Fi::Continua)
+        qFatal("%s", qPrintable(l.text));
+    return l.ordres;
+}
+
+// A folder holding copies of the samples under names that are not UTF-8.
+struct CarpetaBytes {
+    QTemporaryDir dir;
+    QByteArrayList copies;
+    // QTemporaryDir removes by names it holds as text, which such names do not survive.
+    ~CarpetaBytes()
+    {
+        for (const QByteArray& c : copies)
+            std::remove(c.constData());
+    }
+    QByteArray cami(const QByteArray& nom) const { return QFile::encodeName(dir.path()) + '/' + nom; }
+    void copia(const char* mostra, const QByteArray& nom)
+    {
+        copies << cami(nom);
+        QFile font(QStringLiteral(ZENTAVO_SAMPLES_DIR "/") + QLatin1String(mostra));
+        if (!font.open(QIODevice::ReadOnly))
+            qFatal("no sample %s", mostra);
+        const QByteArray dades = font.readAll();
+        std::FILE* f = std::fopen(cami(nom).constData(), "wb");
+        if (!f || std::fwrite(dades.constData(), 1, size_t(dades.size()), f) != size_t(dades.size()))
+            qFatal("cannot write the copy");
+        std::fclose(f);
+    }
+};
 
 } // namespace
 
@@ -117,12 +155,17 @@ private slots:
 
     void ordres_data();
     void ordres();
-    void escalaDolentaEsRefusa();
+    void nomsEnBytes_data();
+    void nomsEnBytes();
+    void refusa_data();
+    void refusa();
     void abansDeLaplicacio_data();
     void abansDeLaplicacio();
 
     void obreEnComencar_data();
     void obreEnComencar();
+    void obreNomNoUtf8_data();
+    void obreNomNoUtf8();
     void senseOrdresComencaComSempre();
 
     void programaRespon_data();
@@ -280,51 +323,112 @@ void TstEscriptori::ordres()
     for (std::size_t i = 0; i < obertures.size(); ++i) {
         QCOMPARE(int(o.obertures[i].format), int(obertures[i].format));
         QCOMPARE(o.obertures[i].cami, obertures[i].cami);
+        // The bytes the load uses are those of the path written.
+        QCOMPARE(o.obertures[i].brut, obertures[i].cami.toUtf8());
     }
 }
 
-void TstEscriptori::escalaDolentaEsRefusa()
+void TstEscriptori::nomsEnBytes_data()
 {
-    QCommandLineParser parser;
-    liniaOrdres::defineix(parser);
-    QVERIFY(parser.parse({"zentavo", "--escala", "gran"}));
-    QString error;
-    QVERIFY(!liniaOrdres::llegeix(parser, &error));
-    QVERIFY(error.contains(QStringLiteral("gran")));
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<QByteArrayList>("bruts");  // the paths' bytes, in order
+    QTest::addColumn<QStringList>("visibles"); // the paths as shown
+    const QByteArray carpeta = QFile::encodeName(QStringLiteral(ZENTAVO_SAMPLES_DIR)) + '/';
+    const QString visible = QStringLiteral(ZENTAVO_SAMPLES_DIR "/");
+    const QChar substitut(0xFFFD);
+    QTest::newRow("Latin-1 --cal, relative")
+        << QByteArrayList{"zentavo", "--cal", "espectre_\xe9.cal"} << QByteArrayList{carpeta + "espectre_\xe9.cal"}
+        << QStringList{visible + "espectre_" + substitut + ".cal"};
+    QTest::newRow("--bin= with a stray byte, absolute")
+        << QByteArrayList{"zentavo", "--bin=/tmp/a\xff\xfe" "b.bin"} << QByteArrayList{"/tmp/a\xff\xfe" "b.bin"}
+        << QStringList{QStringLiteral("/tmp/a") + substitut + substitut + "b.bin"};
+    QTest::newRow("UTF-8 and not, mixed")
+        << QByteArrayList{"zentavo", "--bin", "\xc3\xa9.bin", "--cal", "\xe9.cal"}
+        << QByteArrayList{carpeta + "\xc3\xa9.bin", carpeta + "\xe9.cal"}
+        << QStringList{visible + QChar(0xE9) + ".bin", visible + substitut + ".cal"};
+    QTest::newRow("Qt's own options and their values left out")
+        << QByteArrayList{"zentavo", "-platform", "offscreen", "--cal", "a.cal", "-style=fusion", "--reverse",
+                          "--bin", "b.bin"}
+        << QByteArrayList{carpeta + "a.cal", carpeta + "b.bin"} << QStringList{visible + "a.cal", visible + "b.bin"};
+}
+
+void TstEscriptori::nomsEnBytes()
+{
+    QFETCH(QByteArrayList, args);
+    QFETCH(QByteArrayList, bruts);
+    QFETCH(QStringList, visibles);
+    const liniaOrdres::Lectura l = llegeixBytes(args);
+    QCOMPARE(int(l.fi), int(liniaOrdres::Fi::Continua));
+    QCOMPARE(qsizetype(l.ordres.obertures.size()), bruts.size());
+    for (qsizetype i = 0; i < bruts.size(); ++i) {
+        QCOMPARE(l.ordres.obertures[size_t(i)].brut, bruts[i]);
+        QCOMPARE(l.ordres.obertures[size_t(i)].cami, visibles[i]);
+    }
+}
+
+void TstEscriptori::refusa_data()
+{
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<QString>("missatge");
+    QTest::newRow("--escala that is no factor") << QByteArrayList{"zentavo", "--escala", "gran"}
+                                                << "--escala: \"gran\" no és un factor de 0.25 a 8.";
+    QTest::newRow("an unknown option") << QByteArrayList{"zentavo", "--bogus"}
+                                       << "Opció desconeguda: \"--bogus\". Les opcions, amb --help.";
+    QTest::newRow("an unknown short option") << QByteArrayList{"zentavo", "-x"}
+                                             << "Opció desconeguda: \"-x\". Les opcions, amb --help.";
+    QTest::newRow("two unknown ones, before --help")
+        << QByteArrayList{"zentavo", "--bogus", "--help", "--altra=3"}
+        << "Opcions desconegudes: \"--bogus\", \"--altra\". Les opcions, amb --help.";
+    QTest::newRow("--cal without a file") << QByteArrayList{"zentavo", "--bin", "a.bin", "--cal"}
+                                          << "Falta el valor (FITXER) després de \"--cal\".";
+    QTest::newRow("--escala without a factor") << QByteArrayList{"zentavo", "--escala"}
+                                               << "Falta el valor (F) després de \"--escala\".";
+    QTest::newRow("--version with a value") << QByteArrayList{"zentavo", "--version=2"}
+                                            << "L'opció \"--version\" no porta cap valor.";
+}
+
+void TstEscriptori::refusa()
+{
+    QFETCH(QByteArrayList, args);
+    QFETCH(QString, missatge);
+    const liniaOrdres::Lectura l = llegeixBytes(args);
+    QCOMPARE(int(l.fi), int(liniaOrdres::Fi::Error));
+    QCOMPARE(l.text, missatge);
 }
 
 void TstEscriptori::abansDeLaplicacio_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("escala"); // null for none
-    QTest::addColumn<bool>("nomesText");
-    QTest::newRow("nothing") << QStringList{"zentavo"} << QString() << false;
-    QTest::newRow("--escala 2") << QStringList{"zentavo", "--escala", "2"} << "2" << false;
-    QTest::newRow("--escala=1.5") << QStringList{"zentavo", "--escala=1.5"} << "1.5" << false;
-    QTest::newRow("the last one counts") << QStringList{"zentavo", "--escala", "2", "--escala", "3"} << "3" << false;
-    QTest::newRow("a file named --escala") << QStringList{"zentavo", "--cal", "--escala", "x"} << QString() << false;
-    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << QString() << false;
-    QTest::newRow("--help") << QStringList{"zentavo", "--help"} << QString() << true;
-    QTest::newRow("-h") << QStringList{"zentavo", "-h"} << QString() << true;
-    QTest::newRow("--version") << QStringList{"zentavo", "--version"} << QString() << true;
-    QTest::newRow("a file named --help") << QStringList{"zentavo", "--bin", "--help"} << QString() << false;
+    QTest::addColumn<liniaOrdres::Fi>("fi");
+    QTest::addColumn<double>("escala"); // 0 for none
+    QTest::addColumn<int>("fitxers");
+    using liniaOrdres::Fi;
+    QTest::newRow("nothing") << QStringList{"zentavo"} << Fi::Continua << 0.0 << 0;
+    QTest::newRow("--escala 2") << QStringList{"zentavo", "--escala", "2"} << Fi::Continua << 2.0 << 0;
+    QTest::newRow("the last one counts") << QStringList{"zentavo", "--escala", "2", "--escala", "3"} << Fi::Continua
+                                         << 3.0 << 0;
+    QTest::newRow("a file named --escala") << QStringList{"zentavo", "--cal", "--escala"} << Fi::Continua << 0.0 << 1;
+    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << Fi::Continua << 0.0 << 0;
+    QTest::newRow("--help") << QStringList{"zentavo", "--help"} << Fi::Ajuda << 0.0 << 0;
+    QTest::newRow("-h") << QStringList{"zentavo", "-h"} << Fi::Ajuda << 0.0 << 0;
+    QTest::newRow("-?") << QStringList{"zentavo", "-?"} << Fi::Ajuda << 0.0 << 0;
+    QTest::newRow("--help before a wrong factor") << QStringList{"zentavo", "--help", "--escala", "x"} << Fi::Ajuda
+                                                  << 0.0 << 0;
+    QTest::newRow("--version") << QStringList{"zentavo", "--version"} << Fi::Versio << 0.0 << 0;
+    QTest::newRow("-v") << QStringList{"zentavo", "-v"} << Fi::Versio << 0.0 << 0;
+    QTest::newRow("a file named --help") << QStringList{"zentavo", "--bin", "--help"} << Fi::Continua << 0.0 << 1;
 }
 
 void TstEscriptori::abansDeLaplicacio()
 {
     QFETCH(QStringList, args);
-    QFETCH(QString, escala);
-    QFETCH(bool, nomesText);
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv = argvDe(bytes);
-    const int argc = int(bytes.size());
-    const std::optional<QString> e = liniaOrdres::escalaEscrita(argc, argv.data());
-    QCOMPARE(e.has_value(), !escala.isNull());
-    if (e)
-        QCOMPARE(*e, escala);
-    QCOMPARE(liniaOrdres::nomesText(argc, argv.data()), nomesText);
+    QFETCH(liniaOrdres::Fi, fi);
+    QFETCH(double, escala);
+    QFETCH(int, fitxers);
+    const liniaOrdres::Lectura l = llegeixLectura(args);
+    QCOMPARE(int(l.fi), int(fi));
+    QCOMPARE(l.ordres.escala.value_or(0.0), escala);
+    QCOMPARE(int(l.ordres.obertures.size()), fitxers);
 }
 
 void TstEscriptori::obreEnComencar_data()
@@ -383,6 +487,38 @@ void TstEscriptori::obreEnComencar()
     QCOMPARE(control<QLineEdit>(f1, QStringLiteral("FitxObrir"))->cursorPosition(), 0);
 }
 
+void TstEscriptori::obreNomNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("opcio");
+    QTest::addColumn<QByteArray>("mostra");
+    QTest::addColumn<QByteArray>("nom");
+    QTest::addColumn<int>("boto"); // OptionEx checked afterwards
+    QTest::newRow("--cal, Latin-1") << QByteArray("--cal") << QByteArray("mostra1.cal") << QByteArray("espectre_\xe9.cal") << 0;
+    QTest::newRow("--bin, a stray byte") << QByteArray("--bin") << QByteArray("mostra2.bin") << QByteArray("\xff" "a.bin") << 1;
+}
+
+// A file whose name is not UTF-8, named on the command line, loads as one picked in the list.
+void TstEscriptori::obreNomNoUtf8()
+{
+    QFETCH(QByteArray, opcio);
+    QFETCH(QByteArray, mostra);
+    QFETCH(QByteArray, nom);
+    QFETCH(int, boto);
+    CarpetaBytes c;
+    c.copia(mostra.constData(), nom);
+    QVERIFY(QDir::setCurrent(c.dir.path()));
+    const liniaOrdres::Lectura l = llegeixBytes({"zentavo", opcio, nom});
+    QCOMPARE(int(l.fi), int(liniaOrdres::Fi::Continua));
+    MissatgesFals fals;
+    Aplicacio app(fals);
+    app.inicia(l.ordres.obertures);
+    QTRY_COMPARE(int(fals.mostrats.size()) + app.magatzem().nombreEspectres, 1);
+    QCOMPARE(int(fals.mostrats.size()), 0);
+    Form1& f1 = app.finestraPrincipal();
+    QVERIFY(control<QAbstractButton>(f1, QStringLiteral("OptionEx(%1)").arg(boto))->isChecked());
+    QCOMPARE(control<Etiqueta>(f1, QStringLiteral("fitxergen(0)"))->caption(), QFile::decodeName(c.cami(nom)));
+}
+
 void TstEscriptori::senseOrdresComencaComSempre()
 {
     MissatgesFals fals;
@@ -403,16 +539,24 @@ void TstEscriptori::programaRespon_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("codi");
     QTest::addColumn<QString>("sortida"); // expected in standard output
-    QTest::addColumn<QString>("errors");  // expected in standard error
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Zentavo 1.1 (" << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--cal <FITXER>" << QString();
-    QTest::newRow("--help lists --bin") << QStringList{"--help"} << 0 << "--bin <FITXER>" << QString();
-    QTest::newRow("--help lists --escala") << QStringList{"--help"} << 0 << "--escala <F>" << QString();
-    QTest::newRow("--escala that is no factor") << QStringList{"--escala", "gran"} << 1 << QString() << "gran";
-    QTest::newRow("an unknown option") << QStringList{"--desconeguda"} << 1 << QString() << "desconeguda";
-    QTest::newRow("--cal without a file") << QStringList{"--cal"} << 1 << QString() << "cal";
+    QTest::addColumn<QString>("errors");  // standard error, whole; null when only the output is looked at
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Zentavo 1.1 (" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Ús: zentavo [opcions]\n" << "";
+    QTest::newRow("--help lists --cal") << QStringList{"--help"} << 0 << "--cal <FITXER>" << "";
+    QTest::newRow("--help lists --bin") << QStringList{"--help"} << 0 << "--bin <FITXER>" << "";
+    QTest::newRow("--help lists --escala") << QStringList{"--help"} << 0 << "--escala <F>" << "";
+    QTest::newRow("--help in Catalan") << QStringList{"--help"} << 0 << "-h, -?, --help" << "";
+    QTest::newRow("--help after Qt's -platform") << QStringList{"-platform", "xcb", "--help"} << 0 << "Opcions:\n" << "";
+    QTest::newRow("--escala that is no factor")
+        << QStringList{"--escala", "gran"} << 1 << QString() << "--escala: \"gran\" no és un factor de 0.25 a 8.\n";
+    QTest::newRow("an unknown option") << QStringList{"--bogus"} << 1 << QString()
+                                       << "Opció desconeguda: \"--bogus\". Les opcions, amb --help.\n";
+    QTest::newRow("--cal without a file") << QStringList{"--cal"} << 1 << QString()
+                                          << "Falta el valor (FITXER) després de \"--cal\".\n";
 }
 
+// The answers that end the program need no display: run with none, on Qt's default platform (xcb),
+// which would abort the program if it were started.
 void TstEscriptori::programaRespon()
 {
     QFETCH(QStringList, args);
@@ -421,24 +565,21 @@ void TstEscriptori::programaRespon()
     QFETCH(QString, errors);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // --help and --version need no display at all; the errors are found on the offscreen platform.
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (codi == 0)
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    else
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* nom : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QLatin1String(nom));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZENTAVO_PROGRAMA), args);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), codi);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
     if (!sortida.isEmpty())
         QVERIFY2(out.contains(sortida), qPrintable(out));
-    if (!errors.isEmpty())
-        QVERIFY2(err.contains(errors), qPrintable(err));
+    if (!errors.isNull())
+        QCOMPARE(err, errors);
+    if (codi != 0)
+        QCOMPARE(out, QString());
 }
 
 QTEST_MAIN(TstEscriptori)

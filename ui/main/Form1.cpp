@@ -510,7 +510,7 @@ void Form1::Command1Abrir_Click(int)
 
 void Form1::obre(const Obertura& obertura)
 {
-    posaFitxObrir(obertura.cami);
+    posaFitxObrir(obertura.cami, obertura.brut);
     OptionEx[obertura.format == FormatFitxer::Binari ? 1 : 0]->setChecked(true);
     Command1Abrir_Click(0);
 }

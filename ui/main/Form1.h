@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QFontMetrics>
 #include <QLocale>
@@ -30,10 +31,12 @@ struct Magatzem;
 // The two format options of "Obrir": ".cal" (text reader) and ".bin" (binary reader).
 enum class FormatFitxer { Text, Binari };
 
-// A file to load and the option to load it with.
+// A file to load and the option to load it with: the path as shown and, when known, its own bytes
+// (a name need not be UTF-8), which the load then uses.
 struct Obertura {
     FormatFitxer format;
     QString cami;
+    QByteArray brut = {};
 };
 
 // The main window: file picker and loading, the list of loaded spectra, the preview, the gauges, the
