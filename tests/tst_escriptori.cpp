@@ -166,6 +166,8 @@ private slots:
     void obreEnComencar();
     void obreNomNoUtf8_data();
     void obreNomNoUtf8();
+    void senseLlocUnMissatge_data();
+    void senseLlocUnMissatge();
     void senseOrdresComencaComSempre();
 
     void programaRespon_data();
@@ -517,6 +519,70 @@ void TstEscriptori::obreNomNoUtf8()
     Form1& f1 = app.finestraPrincipal();
     QVERIFY(control<QAbstractButton>(f1, QStringLiteral("OptionEx(%1)").arg(boto))->isChecked());
     QCOMPARE(control<Etiqueta>(f1, QStringLiteral("fitxergen(0)"))->caption(), QFile::decodeName(c.cami(nom)));
+}
+
+void TstEscriptori::senseLlocUnMissatge_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("altres");    // the messages before the one for want of room
+    QTest::addColumn<QStringList>("senseLloc"); // the names it lists, all of them
+    QTest::addColumn<int>("carregats");
+    const QString cal = mostra("mostra1.cal");
+    const QString bin = mostra("mostra1.bin");
+    auto repetit = [](int n, const QString& opcio, const QString& nom) {
+        QStringList l;
+        for (int i = 0; i < n; ++i)
+            l << opcio << nom;
+        return l;
+    };
+    // The text reader takes seven spectra, the binary one eight.
+    QTest::newRow("eight --cal: seven load, the eighth named in the message")
+        << QStringList{"zentavo"} + repetit(8, "--cal", "mostra1.cal") << QStringList{} << QStringList{cal} << 7;
+    QTest::newRow("a thousand --cal: one message")
+        << QStringList{"zentavo"} + repetit(1000, "--cal", "mostra1.cal") << QStringList{}
+        << QStringList(993, cal) << 7;
+    QTest::newRow("ten --bin: eight load")
+        << QStringList{"zentavo"} + repetit(10, "--bin", "mostra1.bin") << QStringList{} << QStringList{bin, bin} << 8;
+    QTest::newRow("a --bin after the refused --cal still loads")
+        << QStringList{"zentavo"} + repetit(9, "--cal", "mostra1.cal") + QStringList{"--bin", "mostra1.bin"}
+        << QStringList{} << QStringList{cal, cal} << 8;
+    QTest::newRow("a missing file keeps its own message")
+        << QStringList{"zentavo", "--cal", "cap.cal"} + repetit(8, "--cal", "mostra1.cal")
+        << QStringList{QString::fromUtf8(textos::formatIncorrecte)} << QStringList{cal} << 7;
+    QTest::newRow("room for all: no such message")
+        << QStringList{"zentavo"} + repetit(7, "--cal", "mostra1.cal") << QStringList{} << QStringList{} << 7;
+}
+
+void TstEscriptori::senseLlocUnMissatge()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, altres);
+    QFETCH(QStringList, senseLloc);
+    QFETCH(int, carregats);
+    MissatgesFals fals;
+    Aplicacio app(fals);
+    app.inicia(llegeixOrdres(args).obertures);
+    const int missatges = int(altres.size()) + (senseLloc.isEmpty() ? 0 : 1);
+    QTRY_COMPARE(int(fals.mostrats.size()) + app.magatzem().nombreEspectres, missatges + carregats);
+    // Give a late message the time to come.
+    QTest::qWait(50);
+    QCOMPARE(int(fals.mostrats.size()), missatges);
+    QCOMPARE(int(app.magatzem().nombreEspectres), carregats);
+    for (int i = 0; i < altres.size(); ++i)
+        QCOMPARE(QString::fromStdString(fals.mostrats[size_t(i)]), altres[i]);
+    if (senseLloc.isEmpty())
+        return;
+    // The refusal, then the first twenty names one a line, then how many more.
+    QStringList linies = QString::fromStdString(fals.mostrats.back()).split(QLatin1Char('\n'));
+    QCOMPARE(linies.takeFirst(), QString::fromUtf8(textos::massaEspectres));
+    QCOMPARE(linies.takeFirst(), QString());
+    QCOMPARE(linies.takeFirst(), QStringLiteral("No s'han obert:"));
+    const qsizetype mostrats = std::min<qsizetype>(senseLloc.size(), 20);
+    QCOMPARE(linies.mid(0, mostrats), senseLloc.mid(0, mostrats));
+    if (senseLloc.size() > 20)
+        QCOMPARE(linies.mid(mostrats), QStringList{QStringLiteral("i %1 més.").arg(senseLloc.size() - 20)});
+    else
+        QCOMPARE(linies.size(), mostrats);
 }
 
 void TstEscriptori::senseOrdresComencaComSempre()

@@ -39,6 +39,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -480,8 +481,12 @@ void Form1::Command1Abrir_Click(int)
     const Progres progres = [this](int valor) { posaGalgues(valor); };
     const Lectura lectura = OptionEx[0]->isChecked() ? llegeixFitxerText(camiFitxer, s, m_magatzem, progres)
                                                      : llegeixFitxerBinari(camiFitxer, s, m_magatzem, progres);
-    if (!lectura.correcta())
-        m_missatges.missatge(lectura.missatge);
+    if (!lectura.correcta()) {
+        if (m_senseLloc && lectura.missatge == textos::massaEspectres)
+            m_senseLloc->append(cami);
+        else
+            m_missatges.missatge(lectura.missatge);
+    }
     posaGalgues(0);
     // The readers refuse a ninth spectrum; a slot without a label, swatch or check box is never shown.
     if (!lectura.correcta() || s < 0 || s >= kSlotsVisibles)
@@ -529,8 +534,14 @@ void Form1::showEvent(QShowEvent* event)
         [this] {
             const std::vector<Obertura> obertures = std::move(m_perObrir);
             m_perObrir.clear();
+            // The files refused for want of room get one message between them, not one each.
+            QStringList senseLloc;
+            m_senseLloc = &senseLloc;
             for (const Obertura& o : obertures)
                 obre(o);
+            m_senseLloc = nullptr;
+            if (!senseLloc.isEmpty())
+                m_missatges.missatge(textSenseLloc(senseLloc));
         },
         Qt::QueuedConnection);
 }
@@ -655,6 +666,17 @@ QString Form1::textData(const QDate& data, const QLocale& locale)
 }
 
 QString Form1::textHora(const QTime& hora) { return hora.toString(QStringLiteral("HH:mm:ss")); }
+
+std::string Form1::textSenseLloc(const QStringList& noms)
+{
+    constexpr qsizetype kMostrats = 20;
+    QString text = QString::fromUtf8(textos::massaEspectres) + QStringLiteral("\n\nNo s'han obert:");
+    for (qsizetype i = 0; i < std::min(noms.size(), kMostrats); ++i)
+        text += QLatin1Char('\n') + noms[i];
+    if (noms.size() > kMostrats)
+        text += QStringLiteral("\ni %1 més.").arg(noms.size() - kMostrats);
+    return text.toStdString();
+}
 
 QString Form1::textMemoria(uint64_t bytes)
 {

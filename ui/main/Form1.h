@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class AreaDibuix;
@@ -99,6 +100,9 @@ public:
     static QString textHora(const QTime& hora);
     // A blank, the free kilobytes and " KB de Memória Lliure.".
     static QString textMemoria(uint64_t bytes);
+    // The one message for the files named at start that found no room: the refusal, the first
+    // twenty names and how many more.
+    static std::string textSenseLloc(const QStringList& noms);
     // Folder and file name joined by one native separator.
     static QString camiComplet(const QString& carpeta, const QString& fitxer);
     // Preview readout: channel and counts under the pointer; empty when the divisor is 0.
@@ -193,4 +197,6 @@ private:
     void posaFitxObrir(const QString& text, const QByteArray& brut = {});
     QString m_textTriat;
     QByteArray m_camiTriat;
+    // While the files named at start load: where the refusals for want of room go.
+    QStringList* m_senseLloc = nullptr;
 };
