@@ -25,7 +25,6 @@ public:
     explicit VisorBanc(AreaDibuix& area) : m_area(area) {}
     bool espectreVisible(int) const override { return true; }
     bool marcAmbCaixa() const override { return true; }
-    Superficie& superficie() override { return m_area; }
     void posaOrdresActives(bool) override {}
 
 private:

@@ -23,7 +23,6 @@ class VisorBanc : public EstatVisor {
 public:
     bool espectreVisible(int) const override { return true; }
     bool marcAmbCaixa() const override { return true; }
-    Superficie& superficie() override { return general; }
     void posaOrdresActives(bool) override {}
     SuperficieGravadora general{9600, 6000, true};
 };
@@ -112,24 +111,17 @@ void BM_avaluaRegio(benchmark::State& state)
     Entorn e;
     e.m.roiInici = 1100;
     e.m.roiFinal = 1299;
+    bool teFwhm = true;
     for (auto _ : state) {
-        int32_t bruta = 0;
-        for (int j = e.m.roiInici; j <= e.m.roiFinal; ++j)
-            bruta += e.m.comptes(j, 0);
-        e.m.areaBruta = bruta;
-        e.motor.fonsMinimsQuadrats();
-        e.motor.calculaAreaNeta();
-        e.motor.calculaCentroide();
-        e.motor.calculaFwhm();
-        benchmark::DoNotOptimize(e.m.fwhm);
-        e.m.areaBruta = 0;
-        e.m.areaNeta = 0;
-        e.m.centroide = 0;
-        e.m.variancia = 0;
-        e.m.fwhm = 0;
+        e.motor.fonsMinimsQuadrats(e.visor.general);
+        const ResultatRegio r = e.motor.avaluaRegioEnCurs(MetodeFons::MinimsQuadrats);
+        teFwhm = teFwhm && r.teFwhm;
+        benchmark::DoNotOptimize(r.fwhm);
     }
     if (!e.missatges.mostrats.empty())
         state.SkipWithError(("the region evaluation showed: " + e.missatges.mostrats.front()).c_str());
+    if (!teFwhm)
+        state.SkipWithError("the region evaluation found no width");
 }
 
 // The same passes over the region and its windows as plain sums.
@@ -176,8 +168,8 @@ void BM_informeRegio(benchmark::State& state)
     Entorn e;
     e.m.roiInici = 1100;
     e.m.roiFinal = 1299;
-    e.motor.fonsMinimsQuadrats();
-    e.motor.guardaRegioAvaluada(1);
+    e.motor.fonsMinimsQuadrats(e.visor.general);
+    e.motor.guardaRegioAvaluada(e.motor.avaluaRegioEnCurs(MetodeFons::MinimsQuadrats));
     e.m.calibratM = 1.1;
     e.m.calibratN = 0;
     e.m.unitatsEnergia = "keV";

@@ -37,7 +37,6 @@ public:
     VisorPropi(LlencImatge& area, const Magatzem& m) : m_area(area), m_magatzem(m) {}
     bool espectreVisible(int s) const override { return s >= 0 && s < m_magatzem.nombreEspectres; }
     bool marcAmbCaixa() const override { return false; }
-    Superficie& superficie() override { return m_area; }
     void posaOrdresActives(bool) override {}
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-class Superficie;
-
 // What the engine asks of the viewer and tells it, in the viewer's own terms: the viewer alone knows
 // which of its controls answer.
 class EstatVisor {
@@ -11,8 +9,6 @@ public:
     virtual bool espectreVisible(int slot) const = 0;
     // Whether the plot's frame is closed all round (top and right edges too).
     virtual bool marcAmbCaixa() const = 0;
-    // The plot; its retained-image mode says whether what is drawn stays or is temporary.
-    virtual Superficie& superficie() = 0;
     // The commands on, or off while a pick is under way; while they are off the plot shows the picking
     // pointer.
     virtual void posaOrdresActives(bool actives) = 0;

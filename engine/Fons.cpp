@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kFinestra = 75;
 
 bool finits(double a, double b, double c, double d)
 {
@@ -20,7 +19,7 @@ bool finits(double a, double b, double c, double d)
 // How every point fit ends: refused with a message when two picks share a channel or the curve is not
 // finite (the polynomial in force stays), otherwise the new coefficients a to d and their curve from
 // the first pick to the last; the buttons come back on either way.
-void acabaAjustPerPunts(Motor& motor, Magatzem& m, Missatges& missatges, bool possible,
+void acabaAjustPerPunts(Motor& motor, Superficie& picture, Magatzem& m, Missatges& missatges, bool possible,
                         const std::array<double, 4>& coeficients, double primer, double darrer)
 {
     const auto [a, b, c, d] = coeficients;
@@ -31,7 +30,7 @@ void acabaAjustPerPunts(Motor& motor, Magatzem& m, Missatges& missatges, bool po
         m.fonsB = b;
         m.fonsC = c;
         m.fonsD = d;
-        motor.dibuixaCorbaFons(arrodoneix32(primer), arrodoneix32(darrer));
+        motor.dibuixaCorbaFons(picture, arrodoneix32(primer), arrodoneix32(darrer));
     }
     motor.activaOrdres();
 }
@@ -64,17 +63,15 @@ void Motor::triaEspectre()
     }
 }
 
-bool Motor::fonsMinimsQuadrats()
+bool Motor::fonsMinimsQuadrats(Superficie& picture)
 {
     Magatzem& m = m_magatzem;
     const int s = m.espectreSeleccionat;
 
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     int32_t xMinim = 0, xMaxim = 0;
-    auto acumula = [&](int desDe, int finsA) {
-        if (s < 0 || s >= kSlots)
-            return;
-        for (int j = primerIndex(desDe); j <= darrerIndex(finsA); ++j) {
+    if (s >= 0 && s < kSlots) {
+        perCanalFinestresFons(m.roiInici, m.roiFinal, [&](int j) {
             const int32_t k = m.canals(j, s);
             const double x = k;
             const double y = m.comptes(j, s);
@@ -87,10 +84,8 @@ bool Motor::fonsMinimsQuadrats()
             sy += y;
             sxx += x * x;
             sxy += x * y;
-        }
-    };
-    acumula(m.roiInici - kFinestra, m.roiInici);
-    acumula(m.roiFinal, m.roiFinal + kFinestra);
+        });
+    }
 
     // A line needs two distinct channels; checked on the channels themselves, since rounding could
     // leave a denominator that is not quite 0.
@@ -107,11 +102,11 @@ bool Motor::fonsMinimsQuadrats()
     m.fonsA = 0;
     m.fonsB = 0;
 
-    dibuixaCorbaFons(m.roiInici - kFinestra, m.roiFinal + kFinestra);
+    dibuixaCorbaFons(picture, m.roiInici - kFinestraFons, m.roiFinal + kFinestraFons);
     return true;
 }
 
-void Motor::fonsRecta()
+void Motor::fonsRecta(Superficie& picture)
 {
     const Magatzem& m = m_magatzem;
     const double x1 = m.puntsFonsX[1], y1 = m.puntsFonsY[1];
@@ -123,10 +118,10 @@ void Motor::fonsRecta()
         c = (y1 - y2) / D;
         d = (x1 * y2 - x2 * y1) / D;
     }
-    acabaAjustPerPunts(*this, m_magatzem, m_missatges, D != 0, {0, 0, c, d}, x1, x2);
+    acabaAjustPerPunts(*this, picture, m_magatzem, m_missatges, D != 0, {0, 0, c, d}, x1, x2);
 }
 
-void Motor::fonsParabola()
+void Motor::fonsParabola(Superficie& picture)
 {
     const Magatzem& m = m_magatzem;
     const double x1 = m.puntsFonsX[1], y1 = m.puntsFonsY[1];
@@ -140,10 +135,10 @@ void Motor::fonsParabola()
         c = (x1 * x1 * (y2 - y3) + x2 * x2 * (y3 - y1) + x3 * x3 * (y1 - y2)) / D;
         d = (x1 * x1 * (x2 * y3 - x3 * y2) + x1 * (x3 * x3 * y2 - x2 * x2 * y3) + x2 * x3 * y1 * (x2 - x3)) / D;
     }
-    acabaAjustPerPunts(*this, m_magatzem, m_missatges, D != 0, {0, b, c, d}, x1, x3);
+    acabaAjustPerPunts(*this, picture, m_magatzem, m_missatges, D != 0, {0, b, c, d}, x1, x3);
 }
 
-void Motor::fonsCubica()
+void Motor::fonsCubica(Superficie& picture)
 {
     const Magatzem& m = m_magatzem;
     const std::array<double, 4> x = {m.puntsFonsX[1], m.puntsFonsX[2], m.puntsFonsX[3], m.puntsFonsX[4]};
@@ -173,7 +168,7 @@ void Motor::fonsCubica()
             d -= w * (p * q * r);
         }
     }
-    acabaAjustPerPunts(*this, m_magatzem, m_missatges, D != 0, {a, b, c, d}, x[0], x[3]);
+    acabaAjustPerPunts(*this, picture, m_magatzem, m_missatges, D != 0, {a, b, c, d}, x[0], x[3]);
 }
 
 void Motor::desactivaOrdres()

@@ -1,6 +1,5 @@
 #include "Motor.h"
 
-#include "EstatVisor.h"
 #include "Magatzem.h"
 #include "Missatges.h"
 #include "Nombres.h"
@@ -9,16 +8,17 @@
 
 #include <cmath>
 
-void Motor::dibuixaGaussiana()
+void Motor::dibuixaGaussiana(Superficie& picture, const ResultatRegio& resultat)
 {
-    Magatzem& m = m_magatzem;
-    const int s = m.espectreSeleccionat;
-    const double c = m.centroide;
+    const Magatzem& m = m_magatzem;
+    const RegioAvaluada& r = resultat.regio;
+    const int s = r.espectre;
+    const double c = resultat.centroide;
+    const double variancia = resultat.variancia;
     // The width is set first, whatever follows: later curves on the plot are drawn with it.
-    Superficie& picture = m_visor.superficie();
     picture.posaGrossor(2);
     // Without an evaluated region (a positive variance) there is no bell to draw.
-    if (!(m.variancia > 0) || !std::isfinite(m.variancia) || !std::isfinite(c) || s < 0 || s >= kSlots)
+    if (!(variancia > 0) || !std::isfinite(variancia) || !std::isfinite(c) || s < 0 || s >= kSlots)
         return;
 
     // Mean of the five channels around the centroid, each index rounded on its own; near the ends of
@@ -35,25 +35,24 @@ void Motor::dibuixaGaussiana()
     if (nombre == 0)
         return;
     m_mitjanaPic = suma / nombre;
-    if (!escalaXValida() || !escalaYValida())
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    if (!g.xValida() || !g.yValida())
         return;
 
-    const Transformacio t = transformacio();
-
-    const double xc = t.x(c);
-    const double yb = t.y(fons(c));
-    const double yt = t.y(m_mitjanaPic);
+    const double xc = g.x(c);
+    const double yb = g.y(fonsDe(r, c));
+    const double yt = g.y(m_mitjanaPic);
     if (yt <= 0) {
         m_missatges.missatge(textos::reduixEscala);
         return;
     }
 
-    const double sigmaX = std::sqrt(m.variancia) * (t.W - 2 * kMargeGrafic) / t.R;
+    const double sigmaX = g.ampleDe(std::sqrt(variancia));
     const double h = yb - yt;
     // The curve needs no stored counts, so it covers the whole region, also channels beyond the table.
-    for (int j = m.roiInici; j <= m.roiFinal; ++j) {
-        const double xj = t.x(j);
-        const double yj = t.y(fons(j));
+    for (int j = r.roiInici; j <= r.roiFinal; ++j) {
+        const double xj = g.x(j);
+        const double yj = g.y(fonsDe(r, j));
         const double punt = yj - h * std::exp(-((xj - xc) * (xj - xc)) / (2 * sigmaX * sigmaX));
         if (std::isfinite(xj) && std::isfinite(punt))
             picture.punt(xj, punt, kGrisClar);

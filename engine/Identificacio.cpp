@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kFinestra = 75; // the least-squares windows: 75 channels beyond each edge, edge included
 constexpr std::size_t kMaximCandidats = 10;
 
 // The report's own texts, in one place.
@@ -90,23 +89,13 @@ double factorKeV(std::string_view unitats, bool& desconeguda)
 
 namespace {
 
-double polinomi(const RegioAvaluada& r, double x)
-{
-    return r.fonsA * (x * x * x) + r.fonsB * (x * x) + r.fonsC * x + r.fonsD;
-}
-
 bool slotValid(int s) { return s >= 0 && s < kSlots; }
 
 // The channel indices of the two least-squares windows, kept inside the table as the fit keeps them.
 template <typename F>
 void perPuntFinestra(const RegioAvaluada& r, F f)
 {
-    auto finestra = [&](int desDe, int finsA) {
-        for (int j = std::max(desDe, 0); j <= std::min(finsA, kPunts - 1); ++j)
-            f(j);
-    };
-    finestra(r.roiInici - kFinestra, r.roiInici);
-    finestra(r.roiFinal, r.roiFinal + kFinestra);
+    perCanalFinestresFons(r.roiInici, r.roiFinal, f);
 }
 
 } // namespace
@@ -155,71 +144,37 @@ bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioAvaluada& r, doub
 InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const BibliotecaGamma& biblioteca)
 {
     InformeRegio inf;
-    inf.primerCanal = r.roiInici;
-    inf.darrerCanal = r.roiFinal;
-    inf.espectre = r.espectre;
-    const int s = r.espectre;
-    if (!slotValid(s))
+    inf.regio = avaluaRegio(m, r);
+    const ResultatRegio& reg = inf.regio;
+    if (!slotValid(r.espectre))
         return inf;
 
-    const int primer = std::max<int>(r.roiInici, 0);
-    const int darrer = std::min<int>(r.roiFinal, kPunts - 1);
-
-    // G, B and N; N rounded after every channel, halves to even, as the result panel keeps it, so the
-    // report and the panel show the same net area.
-    double neta = 0, s0 = 0, s1 = 0;
-    for (int i = primer; i <= darrer; ++i) {
-        const double y = m.comptes(i, s);
-        const double b = polinomi(r, m.canals(i, s));
-        inf.bruta += m.comptes(i, s);
-        inf.fons += b;
-        neta = arrodoneix(neta + (y - b));
-        s0 += y - b;
-        s1 += i * (y - b);
-    }
-    inf.neta = std::isfinite(neta) ? int64_t(neta) : 0;
-
-    const double G = std::max(double(inf.bruta), 0.0);
+    const double G = std::max(double(reg.bruta), 0.0);
     double varB = 0;
-    if (r.metodeFons == 1 && varianciaFonsMinimsQuadrats(m, r, varB)) {
+    if (r.metodeFons == MetodeFons::MinimsQuadrats && varianciaFonsMinimsQuadrats(m, r, varB)) {
         inf.sigmaNeta = std::sqrt(G + varB);
     } else {
         inf.sigmaAprox = true;
-        inf.sigmaNeta = std::sqrt(G + std::max(inf.fons, 0.0));
+        inf.sigmaNeta = std::sqrt(G + std::max(reg.fons, 0.0));
     }
     if (inf.sigmaNeta > 0 && std::isfinite(inf.sigmaNeta)) {
         inf.teSenyal = true;
-        inf.senyal = double(inf.neta) / inf.sigmaNeta;
+        inf.senyal = double(reg.neta) / inf.sigmaNeta;
     }
 
-    // Centroid and variance as the result panel forms them: moments of the net counts by channel index.
-    if (s0 != 0 && std::isfinite(s1 / s0)) {
-        inf.teCentroide = true;
-        inf.centroide = s1 / s0;
-        double s2 = 0;
-        for (int i = primer; i <= darrer; ++i) {
-            const double d = i - inf.centroide;
-            s2 += d * d * (m.comptes(i, s) - polinomi(r, m.canals(i, s)));
-        }
-        const double variancia = s2 / s0;
-        if (variancia > 0 && std::isfinite(variancia)) {
-            inf.teFwhm = true;
-            inf.fwhm = 2.35 * std::sqrt(variancia);
-            if (inf.neta > 0) {
-                inf.teSigmaCentroide = true;
-                inf.sigmaCentroide = std::sqrt(variancia) / std::sqrt(double(inf.neta));
-            }
-        }
+    if (reg.teFwhm && reg.neta > 0) {
+        inf.teSigmaCentroide = true;
+        inf.sigmaCentroide = std::sqrt(reg.variancia) / std::sqrt(double(reg.neta));
     }
 
     inf.calibrat = m.calibratM != 0 && std::isfinite(m.calibratM) && std::isfinite(m.calibratN);
     inf.unitats = retallat(m.unitatsEnergia);
     inf.aKeV = factorKeV(m.unitatsEnergia, inf.unitatsDesconegudes);
-    if (!inf.calibrat || !inf.teCentroide)
+    if (!inf.calibrat || !reg.teCentroide)
         return inf;
 
-    inf.centroideEnergia = m.calibratM * inf.centroide + m.calibratN;
-    inf.fwhmEnergia = inf.teFwhm ? std::abs(m.calibratM) * inf.fwhm : 0;
+    inf.centroideEnergia = m.calibratM * reg.centroide + m.calibratN;
+    inf.fwhmEnergia = reg.teFwhm ? std::abs(m.calibratM) * reg.fwhm : 0;
     const double eKeV = inf.centroideEnergia * inf.aKeV;
     inf.tolerancia = std::max(inf.fwhmEnergia * inf.aKeV, 2 * std::abs(m.calibratM) * inf.aKeV);
 
@@ -247,20 +202,21 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
         r.push_back({std::move(etiqueta), std::move(valor)});
     };
     afegeix(e::espectre, std::string(fitxer));
-    afegeix(e::primerCanal, textEnter(inf.primerCanal));
-    afegeix(e::darrerCanal, textEnter(inf.darrerCanal));
+    const ResultatRegio& reg = inf.regio;
+    afegeix(e::primerCanal, textEnter(reg.regio.roiInici));
+    afegeix(e::darrerCanal, textEnter(reg.regio.roiFinal));
     afegeix(e::fons, inf.sigmaAprox ? e::fonsPunts : e::fonsMinimsQuadrats);
-    afegeix(e::bruta, textEnter(inf.bruta));
-    afegeix(e::neta, textEnter(inf.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
+    afegeix(e::bruta, textEnter(reg.bruta));
+    afegeix(e::neta, textEnter(reg.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
     afegeix(e::senyal, inf.teSenyal ? decimals(inf.senyal, 1) : e::noDisponible);
-    afegeix(e::centroide, inf.teCentroide ? formatQuatreDecimals(inf.centroide) +
+    afegeix(e::centroide, reg.teCentroide ? formatQuatreDecimals(reg.centroide) +
                                                 (inf.teSigmaCentroide ? " ± " + formatQuatreDecimals(inf.sigmaCentroide) : "")
                                           : e::noDisponible);
-    afegeix(e::fwhm, inf.teFwhm ? formatQuatreDecimals(inf.fwhm) : e::noDisponible);
+    afegeix(e::fwhm, reg.teFwhm ? formatQuatreDecimals(reg.fwhm) : e::noDisponible);
     if (inf.calibrat) {
         const std::string unitat = " " + (inf.unitats.empty() ? std::string("keV") : inf.unitats);
-        afegeix(e::centroideEnergia, inf.teCentroide ? formatQuatreDecimals(inf.centroideEnergia) + unitat : e::noDisponible);
-        afegeix(e::fwhmEnergia, inf.teFwhm ? formatQuatreDecimals(inf.fwhmEnergia) + unitat : e::noDisponible);
+        afegeix(e::centroideEnergia, reg.teCentroide ? formatQuatreDecimals(inf.centroideEnergia) + unitat : e::noDisponible);
+        afegeix(e::fwhmEnergia, reg.teFwhm ? formatQuatreDecimals(inf.fwhmEnergia) + unitat : e::noDisponible);
         if (inf.unitatsDesconegudes)
             afegeix(e::nota, e::unitatsDesconegudes);
         afegeix(e::candidats, inf.candidats.empty() ? e::capCandidat : textEnter(long(inf.candidats.size())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AvaluacioRegio.h"
 #include "LiniesGamma.h"
 
 #include <array>
@@ -20,24 +21,17 @@ struct Candidat {
 // The figures of one region's report. Values whose "te..." flag is false could not be formed and are
 // shown as not available.
 struct InformeRegio {
-    int primerCanal = 0;
-    int darrerCanal = 0;
-    int espectre = 0;
+    // The region's evaluation, the one the result panel shows: bounds, G, B, N, centroid, variance
+    // and FWHM.
+    ResultatRegio regio;
 
-    int64_t bruta = 0;    // G, the plain sum of the counts
-    double fons = 0;      // B, the background under the region
-    int64_t neta = 0;     // N, rounded channel by channel as the result panel does
     double sigmaNeta = 0; // sigma of N
     bool sigmaAprox = false; // point-picked background: no counting error of B is known
     bool teSenyal = false;
     double senyal = 0;    // N / sigma N
 
-    bool teCentroide = false;
-    double centroide = 0;  // channels
     bool teSigmaCentroide = false;
     double sigmaCentroide = 0;
-    bool teFwhm = false;
-    double fwhm = 0;       // channels
 
     bool calibrat = false; // M != 0
     std::string unitats;   // the calibration's unit text, trimmed
@@ -50,19 +44,17 @@ struct InformeRegio {
 };
 
 // The report of region r (the region last evaluated, as the store keeps it: bounds, slot, polynomial
-// and the background method, 1 the least-squares line) on the store as it stands.
+// and the background method) on the store as it stands. G, B, N, the centroid and the FWHM are
+// avaluaRegio's, the result panel's figures.
 //
-// Net area: N = G - B with B = sum over the region's n channels i of b(x_i), b the kept polynomial at
-// the stored channel number x_i, rounded channel by channel like the result panel's.
-//
-// sigma N, least-squares background (method 1): the line fitted to the M window points (x_k, y_k) is
+// sigma N, least-squares background: the line fitted to the M window points (x_k, y_k) is
 // linear in their counts, yhat(x) = sum_k w_k(x) y_k with w_k(x) = 1/M + (x - xbar)(x_k - xbar)/Sxx,
 // xbar the mean of the x_k and Sxx = sum_k (x_k - xbar)^2. So B = sum_i yhat(x_i) = sum_k W_k y_k with
 // W_k = sum_i w_k(x_i), and for Poisson counts Var(B) = sum_k W_k^2 max(y_k, 0); sigma N =
 // sqrt(G + Var(B)).
 // sigma N, point-picked backgrounds: their points are readout positions, not counts, so only
 // sigma N = sqrt(G + max(B, 0)) is given, marked approximate.
-// Centroid and FWHM as the result panel forms them; sigma c = sigma / sqrt(N) with sigma the square
+// sigma c = sigma / sqrt(N) with sigma the square
 // root of the variance, when N > 0 and the variance is positive.
 // With a calibration (M != 0) the centroid's energy E = M c + N and the FWHM |M| FWHM in the
 // calibration's unit; the candidates are the library lines within max(FWHM, 2 |M|) keV of the peak,

@@ -1,6 +1,5 @@
 #include "Motor.h"
 
-#include "EstatVisor.h"
 #include "Magatzem.h"
 #include "Superficie.h"
 
@@ -12,22 +11,21 @@ namespace {
 constexpr int kFilesNoms = 4;
 } // namespace
 
-void Motor::dibuixaLiniesReferencia(const std::vector<double>& canals, std::string_view nom)
+void Motor::dibuixaLiniesReferencia(Superficie& picture, const std::vector<double>& canals, std::string_view nom)
 {
     const Magatzem& m = m_magatzem;
-    if (!escalaXValida() || !escalaYValida())
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    if (!g.xValida() || !g.yValida())
         return;
-    const Transformacio t = transformacio();
     std::vector<double> xs;
     for (double canal : canals) {
-        if (std::isfinite(canal) && canal >= m.canalInicial && canal <= m.canalFinal && std::isfinite(t.x(canal)))
-            xs.push_back(t.x(canal));
+        if (std::isfinite(canal) && canal >= m.canalInicial && canal <= m.canalFinal && std::isfinite(g.x(canal)))
+            xs.push_back(g.x(canal));
     }
     if (xs.empty())
         return;
     std::sort(xs.begin(), xs.end());
 
-    Superficie& picture = m_visor.superficie();
     const int grossor = picture.grossor();
     const int estil = picture.estil();
     picture.posaGrossor(1);
@@ -38,13 +36,13 @@ void Motor::dibuixaLiniesReferencia(const std::vector<double>& canals, std::stri
     std::array<double, kFilesNoms> finals;
     finals.fill(-1e300);
     for (double x : xs) {
-        picture.linia(x, kMargeGrafic, x, t.H - kMargeGrafic, kGrisClar);
+        picture.linia(x, g.dalt(), x, g.baix(), kGrisClar);
         const double inici = x + 30;
         int fila = 0;
         while (fila < kFilesNoms - 1 && inici <= finals[std::size_t(fila)])
             ++fila;
         finals[std::size_t(fila)] = inici + ampleNom + 60;
-        picture.text(inici, kMargeGrafic + 15 + fila * altNom, nom);
+        picture.text(inici, g.dalt() + 15 + fila * altNom, nom);
     }
     picture.posaGrossor(grossor);
     picture.posaEstil(estil);

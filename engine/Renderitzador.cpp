@@ -1,6 +1,7 @@
 #include "Motor.h"
 
 #include "EstatVisor.h"
+#include "GeometriaGrafic.h"
 #include "Magatzem.h"
 #include "Nombres.h"
 #include "Superficie.h"
@@ -35,43 +36,6 @@ Motor::Motor(Magatzem& magatzem, EstatVisor& visor, Missatges& missatges)
 {
 }
 
-bool Motor::escalaXValida() const
-{
-    return m_magatzem.ampladaGrafic > 2 * kMargeGrafic && m_magatzem.canalsVisibles > 0;
-}
-
-bool Motor::escalaYValida() const
-{
-    return m_magatzem.alcadaGrafic > 2 * kMargeGrafic && m_magatzem.escalaVertical > 0;
-}
-
-Motor::Transformacio Motor::transformacio() const
-{
-    const Magatzem& m = m_magatzem;
-    Transformacio t;
-    t.W = m.ampladaGrafic;
-    t.H = m.alcadaGrafic;
-    t.F = m.escalaVertical;
-    t.R = m.canalsVisibles;
-    t.c0 = m.canalInicial;
-    t.pas = (t.W - 2 * kMargeGrafic) / t.R;
-    return t;
-}
-
-// The plot's x for a fractional channel: the units per channel first, then the offset,
-// (canal - c0) x ((W - 600) / R) + 300. The background curve, the Gaussian overlay and the
-// reference lines place their points with it, unrounded. dibuixaEspectres and dibuixaDarrerEspectre
-// keep arithmetic of their own, on purpose.
-double Motor::Transformacio::x(double canal) const
-{
-    return (canal - c0) * pas + kMargeGrafic;
-}
-
-double Motor::Transformacio::y(double comptes) const
-{
-    return (H - kMargeGrafic) - (H - 2 * kMargeGrafic) * (comptes / F);
-}
-
 int Motor::primerIndex(int primer)
 {
     return std::max(primer, 0);
@@ -85,40 +49,41 @@ int Motor::darrerIndex(int darrer)
 void Motor::dibuixaEixos(Superficie& picture)
 {
     const Magatzem& m = m_magatzem;
-    const double W = m.ampladaGrafic;
-    const double H = m.alcadaGrafic;
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    const double H = g.alcada();
+    const double W = g.amplada();
     const bool tancat = m_visor.marcAmbCaixa();
 
     picture.posaGrossor(2);
     picture.posaEstil(0);
 
-    picture.linia(kMargeGrafic, H - kMargeGrafic, W - kMargeGrafic, H - kMargeGrafic);
+    picture.linia(g.esquerra(), g.baix(), g.dreta(), g.baix());
     const float pasEtiqueta = float(m.canalsVisibles) / 10.0f;
     for (int i = 0; i <= 10; ++i) {
-        const double xi = kMargeGrafic + i * ((W - 2 * kMargeGrafic) / 10);
+        const double xi = g.xDivisio(i);
         picture.linia(xi, H - 330, xi, H - 270);
         const std::string t = textEtiqueta(float(m.canalInicial) + float(i) * pasEtiqueta);
         picture.text(xi - picture.ampladaText(t) / 2, H - 270, t);
     }
     if (tancat) {
-        picture.linia(kMargeGrafic, kMargeGrafic, W - kMargeGrafic, kMargeGrafic);
+        picture.linia(g.esquerra(), g.dalt(), g.dreta(), g.dalt());
         for (int i = 0; i <= 10; ++i) {
-            const double xi = kMargeGrafic + i * ((W - 2 * kMargeGrafic) / 10);
+            const double xi = g.xDivisio(i);
             picture.linia(xi, 270, xi, 330);
         }
     }
 
-    picture.linia(kMargeGrafic, H - kMargeGrafic, kMargeGrafic, kMargeGrafic);
+    picture.linia(g.esquerra(), g.baix(), g.esquerra(), g.dalt());
     for (int i = 0; i <= 10; ++i) {
-        const double yi = (H - kMargeGrafic) - i * ((H - 2 * kMargeGrafic) / 10);
+        const double yi = g.yDivisio(i);
         picture.linia(270, yi, 330, yi);
         const std::string t = textEtiqueta(float(i) / 10.0f);
         picture.text(0, yi - picture.alcadaText(t) / 2, t);
     }
     if (tancat) {
-        picture.linia(W - kMargeGrafic, H - kMargeGrafic, W - kMargeGrafic, kMargeGrafic);
+        picture.linia(g.dreta(), g.baix(), g.dreta(), g.dalt());
         for (int i = 0; i <= 10; ++i) {
-            const double yi = (H - kMargeGrafic) - i * ((H - 2 * kMargeGrafic) / 10);
+            const double yi = g.yDivisio(i);
             picture.linia(W - 330, yi, W - 270, yi);
         }
     }
@@ -129,12 +94,10 @@ void Motor::dibuixaEspectres(Superficie& picture)
     Magatzem& m = m_magatzem;
     picture.posaGrossor(m.grossorLinia);
     picture.posaEstil(m.estilLinia);
-    if (!escalaXValida() || !escalaYValida())
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    if (!g.xValida() || !g.yValida())
         return;
 
-    const Transformacio t = transformacio();
-    const double ampleUtil = t.W - 2 * kMargeGrafic;
-    const double altUtil = t.H - 2 * kMargeGrafic;
     const int primer = primerIndex(m.canalInicial);
     const int darrer = darrerIndex(m.canalFinal);
     const int nombre = std::clamp<int>(m.nombreEspectres, 0, kSlotsVisibles);
@@ -145,11 +108,9 @@ void Motor::dibuixaEspectres(Superficie& picture)
     const int64_t limitPunts = m.escalaVertical;
     const int64_t limitLinies = int64_t(m.escalaVertical) * m.alcadaGrafic;
 
-    // The spectra multiply before they divide, (K - c0) x (W - 600) / R + 300, not by the units per
-    // channel of Transformacio::x: the two orders differ in the last bit, and a point is rounded to a
-    // whole unit, so a point on a half unit would move by one.
-    auto xCanal = [&](int32_t c) { return (double(c) - t.c0) * ampleUtil / t.R + kMargeGrafic; };
-    auto yComptes = [&](int32_t n) { return (t.H - kMargeGrafic) - double(n) * altUtil / t.F; };
+    // The spectra multiply before they divide (GeometriaGrafic::xEspectre, yEspectre).
+    auto xCanal = [&g](int32_t c) { return g.xEspectre(double(c)); };
+    auto yComptes = [&g](int32_t n) { return g.yEspectre(double(n)); };
 
     // The transforms of a whole slot are computed first, in loops without calls that the compiler can
     // vectorise; the drawing loop then only tests, rounds and draws. Slots usually share their channel
@@ -213,52 +174,48 @@ void Motor::dibuixaDarrerEspectre(Superficie& picture)
     picture.posaGrossor(m.grossorLinia);
     picture.posaEstil(m.estilLinia);
     const int s = m.nombreEspectres - 1;
-    if (s < 0 || s >= kSlots || !escalaXValida() || !escalaYValida())
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    if (s < 0 || s >= kSlots || !g.xValida() || !g.yValida())
         return;
 
-    const Transformacio t = transformacio();
-    const double altUtil = t.H - 2 * kMargeGrafic;
     const int32_t color = m.colors[std::size_t(s)];
 
-    // The preview's x, K x ((W - 600) / R) + 300, counts from channel 0, not from c0, as the main
-    // window's pointer readout over the preview does; it takes the units per channel first, as
-    // Transformacio::x, but not its offset.
+    // The preview's x counts from channel 0, not from c0, as the main window's pointer readout over
+    // the preview does (GeometriaGrafic::xDesDeZero).
     // Every second channel from c0; a start below the table keeps its parity.
     int j = m.canalInicial;
     if (j < 0)
         j += (1 - j) / 2 * 2;
     for (; j <= darrerIndex(m.canalFinal); j += 2) {
         const int32_t n = m.comptes(j, s);
-        if (double(n) / t.F < 1) {
-            const double x = arrodoneix(double(m.canals(j, s)) * t.pas + kMargeGrafic);
-            const double y = arrodoneix((t.H - kMargeGrafic) - double(n) * altUtil / t.F);
+        if (double(n) / g.escala() < 1) {
+            const double x = arrodoneix(g.xDesDeZero(double(m.canals(j, s))));
+            const double y = arrodoneix(g.yEspectre(double(n)));
             if (finits(x, y))
                 picture.punt(x, y, color);
         }
     }
 }
 
-void Motor::dibuixaCorbaFons(int canalDesDe, int canalFinsA)
+void Motor::dibuixaCorbaFons(Superficie& picture, int canalDesDe, int canalFinsA)
 {
-    if (canalFinsA < canalDesDe || !escalaXValida() || !escalaYValida())
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m_magatzem);
+    if (canalFinsA < canalDesDe || !g.xValida() || !g.yValida())
         return;
-
-    const Transformacio t = transformacio();
 
     // Channels whose point would lie far outside the picture are clipped away anyway; leaving them out
     // keeps a wild channel range from running a loop of billions of invisible points.
-    const double visibleDesDe = std::floor(t.c0 + (-t.W - kMargeGrafic) / t.pas);
-    const double visibleFinsA = std::ceil(t.c0 + (2 * t.W - kMargeGrafic) / t.pas);
+    const double visibleDesDe = std::floor(g.canalDeCorba(-g.amplada()));
+    const double visibleFinsA = std::ceil(g.canalDeCorba(2 * g.amplada()));
     const double desDe = std::max<double>(canalDesDe, visibleDesDe);
     const double finsA = std::min<double>(canalFinsA, visibleFinsA);
     if (finsA < desDe)
         return;
 
-    Superficie& picture = m_visor.superficie();
     for (double j = desDe; j <= finsA; j += 1) {
         const double v = fons(j);
-        const double x = t.x(j);
-        const double y = t.y(v);
+        const double x = g.x(j);
+        const double y = g.y(v);
         if (finits(x, y))
             picture.punt(x, y, kGrisClar);
     }

@@ -36,3 +36,18 @@ public:
     virtual void posaModeRetingut(bool actiu) = 0;
     virtual bool modeRetingut() const = 0;
 };
+
+// A temporary drawing: for as long as it lives the surface draws into its screen-only layer (retained
+// mode off), which the eraser and the next redraw remove; when it ends retained mode is on again.
+class DibuixTemporal {
+public:
+    explicit DibuixTemporal(Superficie& superficie) : m_superficie(superficie) { m_superficie.posaModeRetingut(false); }
+    ~DibuixTemporal() { m_superficie.posaModeRetingut(true); }
+    DibuixTemporal(const DibuixTemporal&) = delete;
+    DibuixTemporal& operator=(const DibuixTemporal&) = delete;
+
+    Superficie& superficie() { return m_superficie; }
+
+private:
+    Superficie& m_superficie;
+};

@@ -41,15 +41,20 @@ inline constexpr std::array<int32_t, 8> kColorsEspectres = {
     0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xC0C000, 0xC000C0, 0x00C0C0, 0x404000,
 };
 
+// How the background under a region is formed: the least-squares line through the windows beside
+// it, or a curve through points picked on the plot (a parabola through three, a cubic through four, a
+// line through two). Cap: no method chosen, the polynomial in force is the last point fit's.
+enum class MetodeFons : int16_t { Cap = 0, MinimsQuadrats = 1, Parabola = 2, Cubica = 3, Recta = 4 };
+
 // The region last evaluated, as the evaluation left it: its bounds, the spectrum, the viewer's
-// background method at the time (1 least squares, 2 to 4 through picked points, 0 the polynomial of the
-// last point fit) and the background polynomial. The Gaussian command works on it, and so may others.
+// background method at the time and the background polynomial. The Gaussian command works on it, and
+// so may others.
 struct RegioAvaluada {
     bool avaluada = false; // no region has been evaluated yet
     int16_t roiInici = 0;
     int16_t roiFinal = 0;
     int16_t espectre = 0;
-    int16_t metodeFons = 0;
+    MetodeFons metodeFons = MetodeFons::Cap;
     double fonsA = 0;
     double fonsB = 0;
     double fonsC = 0;
@@ -89,11 +94,6 @@ struct Magatzem {
     int16_t roiInici = 0;
     int16_t roiFinal = 0;
     int16_t espectreSeleccionat = 0;
-    int32_t areaBruta = 0;
-    int32_t areaNeta = 0;
-    double centroide = 0;
-    double variancia = 0;
-    double fwhm = 0;
     double fonsA = 0;
     double fonsB = 0;
     double fonsC = 0;

@@ -49,9 +49,9 @@ private:
 void TstFons::fitPerGrau(int grau)
 {
     switch (grau) {
-    case 1: b->motor.fonsRecta(); break;
-    case 2: b->motor.fonsParabola(); break;
-    default: b->motor.fonsCubica(); break;
+    case 1: b->motor.fonsRecta(b->visor.general); break;
+    case 2: b->motor.fonsParabola(b->visor.general); break;
+    default: b->motor.fonsCubica(b->visor.general); break;
     }
 }
 
@@ -128,7 +128,7 @@ void TstFons::dosEspectresMarcats()
     b->m.roiFinal = 600;
     b->motor.comprovaUnEspectre();
     b->motor.triaEspectre();
-    b->motor.fonsMinimsQuadrats();
+    b->motor.fonsMinimsQuadrats(b->visor.general);
     QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::nomesUnEspectre});
     QCOMPARE(int(b->m.espectreSeleccionat), 1);
     QCOMPARE(b->m.fonsD, 40.0);
@@ -156,7 +156,7 @@ void TstFons::minimsQuadratsPla()
     b->m.roiInici = int16_t(inici);
     b->m.roiFinal = int16_t(final);
     posaCoeficients(5, 6, 7, 8);
-    QVERIFY(b->motor.fonsMinimsQuadrats());
+    QVERIFY(b->motor.fonsMinimsQuadrats(b->visor.general));
     QCOMPARE(b->m.fonsA, 0.0);
     QCOMPARE(b->m.fonsB, 0.0);
     QCOMPARE(b->m.fonsC, 0.0);
@@ -211,7 +211,7 @@ void TstFons::minimsQuadratsRecta()
     b->m.espectreSeleccionat = 3;
     b->m.roiInici = int16_t(inici);
     b->m.roiFinal = int16_t(final);
-    b->motor.fonsMinimsQuadrats();
+    b->motor.fonsMinimsQuadrats(b->visor.general);
     QVERIFY(std::abs(b->m.fonsC - pendent) < 1e-9);
     QVERIFY2(std::abs(b->m.fonsD - ordenada) < 1e-6, qPrintable(QString::number(b->m.fonsD, 'g', 17)));
     QCOMPARE(b->m.fonsA, 0.0);
@@ -231,7 +231,7 @@ void TstFons::minimsQuadratsVoresIncloses()
     b->m.comptes(976, 0) = 99999; // just outside the right window
     b->m.roiInici = 800;
     b->m.roiFinal = 900;
-    b->motor.fonsMinimsQuadrats();
+    b->motor.fonsMinimsQuadrats(b->visor.general);
     QVERIFY(std::abs(b->m.fonsC) < 1e-12);
     QVERIFY(std::abs(b->m.fonsD - (150.0 * k + 2 * P) / 152) < 1e-9);
 }
@@ -261,7 +261,7 @@ void TstFons::minimsQuadratsRefusat()
     b->m.roiFinal = int16_t(final);
     posaCoeficients(1, 2, 3, 4);
     // The caller hears of the refusal, so it does not go on with the polynomial of an earlier region.
-    QVERIFY(!b->motor.fonsMinimsQuadrats());
+    QVERIFY(!b->motor.fonsMinimsQuadrats(b->visor.general));
     QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::operacioNoRealitzable});
     QCOMPARE(b->m.fonsA, 1.0);
     QCOMPARE(b->m.fonsB, 2.0);

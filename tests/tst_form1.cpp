@@ -899,7 +899,7 @@ void TstForm1::eixir()
     m.canalInicial = 100;
     m.canalFinal = 400;
     m.escalaVertical = 5000;
-    m.areaNeta = 321;
+    m.roiFinal = 321;
     m.fonsC = 1.5;
     AreaDibuix* previa = control<AreaDibuix>(p.f1, "PictureTitular");
     const QImage abans = previa->imatgeRetinguda();
@@ -921,7 +921,7 @@ void TstForm1::eixir()
     QCOMPARE(m.canalInicial, int16_t(100));
     QCOMPARE(m.canalFinal, int16_t(400));
     QCOMPARE(m.escalaVertical, 5000);
-    QCOMPARE(m.areaNeta, 321);
+    QCOMPARE(m.roiFinal, int16_t(321));
     QCOMPARE(m.fonsC, 1.5);
     QCOMPARE(previa->imatgeRetinguda(), abans);
     QVERIFY(control<Boto3D>(p.app.form2(), "ROI")->isEnabled());

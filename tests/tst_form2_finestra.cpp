@@ -495,7 +495,7 @@ void TstForm2Finestra::estatInicial()
 
     QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QStringLiteral(" 0"));
     QCOMPARE(control<Etiqueta>(f2, "Unit")->caption(), QStringLiteral("keV"));
-    QCOMPARE(f2.metodeFons, int16_t(1));
+    QVERIFY(f2.metodeFons == MetodeFons::MinimsQuadrats);
     QCOMPARE(f2.modeMoureNota, int16_t(0));
     QCOMPARE(f2.modeRatlla, int16_t(0));
     QCOMPARE(f2.nombreNotes, 0);
@@ -575,7 +575,6 @@ void TstForm2Finestra::estatPerAlMotor()
     QVERIFY(!banc.app->marcAmbCaixa());
     control<QAction>(f2, "menu2boxed")->setChecked(true);
     QVERIFY(banc.app->marcAmbCaixa());
-    QCOMPARE(&banc.app->superficie(), static_cast<Superficie*>(control<AreaDibuix>(f2, "PictureGeneral")));
 }
 
 QTEST_MAIN(TstForm2Finestra)

@@ -111,14 +111,9 @@ QList<QPoint> gaussiana(int centre, double sigma, double area)
     return pic;
 }
 
-// After an evaluation, ended or refused: work values 0, the pick idle, the buttons back.
+// After an evaluation, ended or refused: the pick idle, the buttons back.
 void comprovaEnRepos(Visor& v)
 {
-    QCOMPARE(v.m->areaBruta, 0);
-    QCOMPARE(v.m->areaNeta, 0);
-    QCOMPARE(v.m->centroide, 0.0);
-    QCOMPARE(v.m->variancia, 0.0);
-    QCOMPARE(v.m->fwhm, 0.0);
     QCOMPARE(v.f2->modeRegio, 0);
     QCOMPARE(v.f2->numClic, 1);
     QVERIFY(v.ordres(true));
@@ -189,7 +184,7 @@ void TstForm2Regio::regio()
     Visor v;
     v.omple(1, espectre(fons0, pendent, pic));
     if (!minimsQuadrats) {
-        v.f2->metodeFons = 0;
+        v.f2->metodeFons = MetodeFons::Cap;
         v.m->fonsA = v.m->fonsB = v.m->fonsC = v.m->fonsD = 0;
     }
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
@@ -373,7 +368,7 @@ void TstForm2Regio::puntsFons()
     Visor v;
     v.omple(2, [](int) { return 5; });
     v.tria(qPrintable(item));
-    QCOMPARE(v.f2->metodeFons, metode);
+    QCOMPARE(int(v.f2->metodeFons), metode);
     v.m->fonsA = v.m->fonsB = v.m->fonsC = v.m->fonsD = 7;
     // The fit switches the buttons on at its end.
     control<Boto3D>(*v.f2, "ROI")->setEnabled(false);
@@ -386,13 +381,13 @@ void TstForm2Regio::puntsFons()
         QCOMPARE(v.m->puntsFonsY[std::size_t(k + 1)], punts[k].y());
         if (k < n - 1) {
             QCOMPARE(v.f2->nombrePuntsFons, k + 1);
-            QCOMPARE(v.f2->metodeFons, metode);
+            QCOMPARE(int(v.f2->metodeFons), metode);
             QCOMPARE(v.m->fonsD, 7.0);
         }
     }
 
     QCOMPARE(v.f2->nombrePuntsFons, 0);
-    QCOMPARE(v.f2->metodeFons, 0);
+    QCOMPARE(int(v.f2->metodeFons), 0);
     QCOMPARE(v.m->espectreSeleccionat, 2);
     QVERIFY(v.ordres(true));
     QVERIFY(v.mostrats().isEmpty());
@@ -434,7 +429,7 @@ void TstForm2Regio::parabolaSenseAjust()
     v.clicaPunt(140, 150);
     v.clicaPunt(150, 50);
     v.clicaPunt(160, 150);
-    QCOMPARE(v.f2->metodeFons, 0);
+    QCOMPARE(int(v.f2->metodeFons), 0);
     QVERIFY(std::abs(v.m->fonsB - 1) < 1e-9);
     const double a = v.m->fonsA, b = v.m->fonsB, c = v.m->fonsC, d = v.m->fonsD;
     const QImage capaAbans = v.capa().copy();
@@ -453,7 +448,7 @@ void TstForm2Regio::parabolaSenseAjust()
     QCOMPARE(v.m->fonsC, c);
     QCOMPARE(v.m->fonsD, d);
     QCOMPARE(v.capa(), capaAbans);
-    QCOMPARE(v.f2->metodeFons, 0);
+    QCOMPARE(int(v.f2->metodeFons), 0);
 }
 
 void TstForm2Regio::metodePendentAmbRoi()
@@ -470,14 +465,14 @@ void TstForm2Regio::metodePendentAmbRoi()
     // The two clicks picked the region, with the polynomial in force, and two background points.
     QCOMPARE(v.resultats(), (QStringList{"1460", "1250", "110.", "4.7"}));
     QCOMPARE(v.f2->nombrePuntsFons, 2);
-    QCOMPARE(v.f2->metodeFons, 2);
+    QCOMPARE(int(v.f2->metodeFons), 2);
     QCOMPARE(v.m->puntsFonsX[1], 100.0);
     QCOMPARE(v.m->puntsFonsX[2], 120.0);
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
 
     // The third click completes the parabola: through (100, 10), (120, 10) and (110, 30).
     v.clicaPunt(110, 30);
-    QCOMPARE(v.f2->metodeFons, 0);
+    QCOMPARE(int(v.f2->metodeFons), 0);
     QVERIFY(std::abs(v.fons(110) - 30) < 1e-9);
     QVERIFY(std::abs(v.fons(100) - 10) < 1e-9);
     QVERIFY(comptaOpacs(v.capa(), kGris) > 0);
@@ -495,12 +490,12 @@ void TstForm2Regio::canviDeMetodeComencaDeNou()
     // A new choice drops the points picked for the abandoned one.
     v.tria("menu2recta");
     QCOMPARE(v.f2->nombrePuntsFons, 0);
-    QCOMPARE(v.f2->metodeFons, 4);
+    QCOMPARE(int(v.f2->metodeFons), 4);
     v.clicaPunt(500, 60);
     QCOMPARE(v.f2->nombrePuntsFons, 1);
-    QCOMPARE(v.f2->metodeFons, 4);
+    QCOMPARE(int(v.f2->metodeFons), 4);
     v.clicaPunt(900, 100);
-    QCOMPARE(v.f2->metodeFons, 0);
+    QCOMPARE(int(v.f2->metodeFons), 0);
     QVERIFY(std::abs(v.m->fonsC - 0.1) < 1e-12);
     QVERIFY(std::abs(v.m->fonsD - 10) < 1e-9);
 
@@ -539,8 +534,7 @@ void TstForm2Regio::gaussianaSenseRegio()
     QVERIFY(v.mostrats().isEmpty());
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
     QCOMPARE(v.m->roiInici, 480);
-    QCOMPARE(v.m->centroide, 0.0);
-    QCOMPARE(v.m->variancia, 0.0);
+    QVERIFY(!v.m->regioAvaluada.avaluada);
 }
 
 void TstForm2Regio::gaussianaDespresRegio()
@@ -581,13 +575,10 @@ void TstForm2Regio::gaussianaDespresRegio()
     QVERIFY(std::abs(caixa.bottom() - v.pixel(capa, v.yComptes(20))) <= 2);
     QCOMPARE(v.retinguda(), retingudaAbans);
 
-    // What was in force comes back; the results are 0 again.
+    // What is in force is left as it was.
     QVERIFY(std::abs(v.m->fonsD - 300) < 1e-9);
     QCOMPARE(v.m->fonsC, 0.0);
     QCOMPARE(v.m->roiInici, 700);
-    QCOMPARE(v.m->centroide, 0.0);
-    QCOMPARE(v.m->variancia, 0.0);
-    QCOMPARE(v.m->fwhm, 0.0);
     QVERIFY(v.plot()->modeRetingut());
 
     // The half-picked region completes from its own first channel.

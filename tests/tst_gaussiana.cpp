@@ -28,13 +28,26 @@ private slots:
     void midesDegenerades();
 
 private:
+    // The bell of an evaluated region: the region and polynomial in force, with the centroid and
+    // variance the test gives.
+    void dibuixa()
+    {
+        ResultatRegio r = b->motor.avaluaRegioEnCurs(MetodeFons::MinimsQuadrats);
+        r.centroide = centroideRegio;
+        r.variancia = varianciaRegio;
+        b->motor.dibuixaGaussiana(b->visor.general, r);
+    }
     std::unique_ptr<BancMotor> b;
+    double centroideRegio = 0;
+    double varianciaRegio = 0;
 };
 
 // One unit per channel and per count: x = channel + 300, y = 1300 - count.
 void TstGaussiana::init()
 {
     b = std::make_unique<BancMotor>();
+    centroideRegio = 0;
+    varianciaRegio = 0;
     b->m.ampladaGrafic = 2650;
     b->m.alcadaGrafic = 1600;
     b->m.canalsVisibles = 2050;
@@ -74,11 +87,11 @@ void TstGaussiana::puntsDeLaCorba()
     for (int k = 0; k < 5; ++k)
         b->m.comptes(98 + k, 0) = pic[k];
     b->m.fonsD = 100;
-    b->m.centroide = 100;
-    b->m.variancia = 4;
+    centroideRegio = 100;
+    varianciaRegio = 4;
     b->m.roiInici = int16_t(inici);
     b->m.roiFinal = int16_t(final);
-    b->motor.dibuixaGaussiana();
+    dibuixa();
 
     QVERIFY(b->missatges.mostrats.empty());
     const auto& crides = b->visor.general.crides();
@@ -109,11 +122,11 @@ void TstGaussiana::segueixElFons()
     const int pic[] = {40, 90, 150, 90, 40};
     for (int k = 0; k < 5; ++k)
         b->m.comptes(298 + k, 0) += pic[k];
-    b->m.centroide = 300.4;
-    b->m.variancia = 2.25;
+    centroideRegio = 300.4;
+    varianciaRegio = 2.25;
     b->m.roiInici = 285;
     b->m.roiFinal = 315;
-    b->motor.dibuixaGaussiana();
+    dibuixa();
     const auto punts = b->visor.general.punts();
     QCOMPARE(punts.size(), std::size_t(31));
     auto fonsY = [](int j) { return 1300 - (2.0 * j + 10); };
@@ -149,12 +162,12 @@ void TstGaussiana::mitjanaDeCincCanals()
     QFETCH(double, mitjana);
     b->omple(0, [](int i) { return 10 * i + 5; });
     b->m.escalaVertical = 100000; // y = 1300 - count / 100
-    b->m.centroide = centroide;
-    b->m.variancia = 1e6; // so wide that the curve is flat at the top
+    centroideRegio = centroide;
+    varianciaRegio = 1e6; // so wide that the curve is flat at the top
     const int centre = int(std::nearbyint(centroide));
     b->m.roiInici = int16_t(std::max(0, centre - 3));
     b->m.roiFinal = int16_t(std::min(2049, centre + 3));
-    b->motor.dibuixaGaussiana();
+    dibuixa();
     QVERIFY(b->missatges.mostrats.empty());
     const auto punts = b->visor.general.punts();
     QVERIFY(!punts.empty());
@@ -179,11 +192,11 @@ void TstGaussiana::picPerDamunt()
     QFETCH(int, mitjana);
     QFETCH(bool, missatge);
     b->omple(0, [=](int i) { return i >= 498 && i <= 502 ? mitjana : 0; });
-    b->m.centroide = 500;
-    b->m.variancia = 9;
+    centroideRegio = 500;
+    varianciaRegio = 9;
     b->m.roiInici = 480;
     b->m.roiFinal = 520;
-    b->motor.dibuixaGaussiana();
+    dibuixa();
     if (missatge) {
         QCOMPARE(b->missatges.mostrats, std::vector<std::string>{textos::reduixEscala});
         QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
@@ -210,11 +223,11 @@ void TstGaussiana::senseRegioAvaluada()
     QFETCH(double, variancia);
     QFETCH(double, centroide);
     b->omple(0, [](int) { return 100; });
-    b->m.variancia = variancia;
-    b->m.centroide = centroide;
+    varianciaRegio = variancia;
+    centroideRegio = centroide;
     b->m.roiInici = 480;
     b->m.roiFinal = 520;
-    b->motor.dibuixaGaussiana();
+    dibuixa();
     QVERIFY(b->missatges.mostrats.empty());
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
     QCOMPARE(b->visor.general.grossor(), 2);
@@ -234,11 +247,11 @@ void TstGaussiana::midesDegenerades()
 {
     b->posaMidesDeLaFila();
     b->omple(0, [](int) { return 100; });
-    b->m.centroide = 500;
-    b->m.variancia = 4;
+    centroideRegio = 500;
+    varianciaRegio = 4;
     b->m.roiInici = 480;
     b->m.roiFinal = 520;
-    b->motor.dibuixaGaussiana();
+    dibuixa();
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
     QCOMPARE(b->visor.general.nombreNoFinits(), std::size_t(0));
     QVERIFY(b->missatges.mostrats.empty());

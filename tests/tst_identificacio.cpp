@@ -147,7 +147,7 @@ private:
         r.espectre = 0;
         r.fonsC = c;
         r.fonsD = d;
-        r.metodeFons = int16_t(metode);
+        r.metodeFons = MetodeFons(metode);
         return r;
     }
     // The least-squares fit of the engine for a region of slot s, kept as the viewer keeps it.
@@ -156,8 +156,8 @@ private:
         b->m.roiInici = int16_t(inici);
         b->m.roiFinal = int16_t(final);
         b->m.espectreSeleccionat = int16_t(s);
-        b->motor.fonsMinimsQuadrats();
-        b->motor.guardaRegioAvaluada(1);
+        b->motor.fonsMinimsQuadrats(b->visor.general);
+        b->motor.guardaRegioAvaluada(b->motor.avaluaRegioEnCurs(MetodeFons::MinimsQuadrats));
         return b->m.regioAvaluada;
     }
     std::unique_ptr<BancMotor> b;
@@ -179,17 +179,17 @@ void TstIdentificacio::casPetitMinimsQuadrats()
     QCOMPARE(varB, 250.0 / 152.0);
 
     const InformeRegio inf = calculaInforme(b->m, r, BibliotecaGamma{});
-    QCOMPARE(inf.bruta, int64_t(100));
-    QCOMPARE(inf.fons, 50.0);
-    QCOMPARE(inf.neta, int64_t(50));
+    QCOMPARE(inf.regio.bruta, int64_t(100));
+    QCOMPARE(inf.regio.fons, 50.0);
+    QCOMPARE(inf.regio.neta, int64_t(50));
     QVERIFY(!inf.sigmaAprox);
     QCOMPARE(inf.sigmaNeta, std::sqrt(100.0 + 250.0 / 152.0));
     QVERIFY(inf.teSenyal);
     QCOMPARE(inf.senyal, 50.0 / std::sqrt(100.0 + 250.0 / 152.0));
-    QVERIFY(inf.teCentroide);
-    QCOMPARE(inf.centroide, 102.0);
-    QVERIFY(inf.teFwhm);
-    QCOMPARE(inf.fwhm, 2.35 * std::sqrt(0.4));
+    QVERIFY(inf.regio.teCentroide);
+    QCOMPARE(inf.regio.centroide, 102.0);
+    QVERIFY(inf.regio.teFwhm);
+    QCOMPARE(inf.regio.fwhm, 2.35 * std::sqrt(0.4));
     QVERIFY(inf.teSigmaCentroide);
     QCOMPARE(inf.sigmaCentroide, std::sqrt(0.4) / std::sqrt(50.0));
     QVERIFY(!inf.calibrat);
@@ -202,7 +202,7 @@ void TstIdentificacio::casPetitPerPunts()
     const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10, 4), BibliotecaGamma{});
     QVERIFY(inf.sigmaAprox);
     QCOMPARE(inf.sigmaNeta, std::sqrt(150.0));
-    QCOMPARE(inf.neta, int64_t(50));
+    QCOMPARE(inf.regio.neta, int64_t(50));
 
     // A negative background counts as 0 in sigma N; one above the data makes N negative and leaves no
     // sigma c.
@@ -210,7 +210,7 @@ void TstIdentificacio::casPetitPerPunts()
     QCOMPARE(negatiu.sigmaNeta, std::sqrt(100.0));
     const InformeRegio sobre = calculaInforme(b->m, regio(100, 104, 0, 30, 2), BibliotecaGamma{});
     QCOMPARE(sobre.sigmaNeta, std::sqrt(250.0));
-    QVERIFY(sobre.neta < 0);
+    QVERIFY(sobre.regio.neta < 0);
     QVERIFY(!sobre.teSigmaCentroide);
 }
 
@@ -240,7 +240,7 @@ void TstIdentificacio::sigmaNIgualQueLaFormula()
     double G = 0;
     for (int i = inici; i <= final; ++i)
         G += b->m.comptes(i, 0);
-    QCOMPARE(double(inf.bruta), G);
+    QCOMPARE(double(inf.regio.bruta), G);
     QVERIFY(!inf.sigmaAprox);
     QVERIFY2(std::abs(inf.sigmaNeta - std::sqrt(G + varB)) <= 1e-9 * std::sqrt(G + varB),
              qPrintable(QString("%1 vs %2").arg(inf.sigmaNeta, 0, 'g', 17).arg(std::sqrt(G + varB), 0, 'g', 17)));
@@ -385,12 +385,12 @@ void TstIdentificacio::regioBuidaNoTeCentroide()
     ompleCasPetit();
     b->m.calibratM = 1;
     const InformeRegio buida = calculaInforme(b->m, regio(110, 100, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
-    QCOMPARE(buida.bruta, int64_t(0));
-    QVERIFY(!buida.teCentroide);
+    QCOMPARE(buida.regio.bruta, int64_t(0));
+    QVERIFY(!buida.regio.teCentroide);
     QVERIFY(buida.candidats.empty());
     const InformeRegio plana = calculaInforme(b->m, regio(10, 20, 0, 10), BibliotecaGamma{});
-    QVERIFY(!plana.teCentroide);
-    QVERIFY(!plana.teFwhm);
+    QVERIFY(!plana.regio.teCentroide);
+    QVERIFY(!plana.regio.teFwhm);
     for (const ElementInforme& e : elementsInforme(plana, "f"))
         QVERIFY2(e.valor.find("nan") == std::string::npos && e.valor.find("inf") == std::string::npos, e.valor.c_str());
     const InformeRegio foraSlot = calculaInforme(b->m, [&] {
@@ -398,7 +398,7 @@ void TstIdentificacio::regioBuidaNoTeCentroide()
         r.espectre = 40;
         return r;
     }(), BibliotecaGamma{});
-    QCOMPARE(foraSlot.bruta, int64_t(0));
+    QCOMPARE(foraSlot.regio.bruta, int64_t(0));
 }
 
 void TstIdentificacio::llegeixBiblioteca_data()
@@ -588,9 +588,9 @@ void TstIdentificacio::eu152CalibratAmbDuesLinies()
     CalibratPerPics cal;
     const InformeRegio baix = calculaInforme(b->m, ajusta(68, 76), bib);
     const InformeRegio alt = calculaInforme(b->m, ajusta(946, 956), bib);
-    QVERIFY(baix.teCentroide && alt.teCentroide);
-    QCOMPARE(cal.afegeix(baix.centroide, 121.7817), CalibratPerPics::Resultat::Guardat);
-    QCOMPARE(cal.afegeix(alt.centroide, 1408.013), CalibratPerPics::Resultat::Calculat);
+    QVERIFY(baix.regio.teCentroide && alt.regio.teCentroide);
+    QCOMPARE(cal.afegeix(baix.regio.centroide, 121.7817), CalibratPerPics::Resultat::Guardat);
+    QCOMPARE(cal.afegeix(alt.regio.centroide, 1408.013), CalibratPerPics::Resultat::Calculat);
     b->m.calibratM = cal.M();
     b->m.calibratN = cal.N();
     b->m.unitatsEnergia = "keV";
@@ -611,7 +611,7 @@ void TstIdentificacio::liniesDeReferencia()
     g.posaGrossor(3);
     g.posaEstil(2);
     g.buida();
-    b->motor.dibuixaLiniesReferencia({50, 500, 501, 502.5, 1000, 1123.5, std::nan("")}, "Eu-152");
+    b->motor.dibuixaLiniesReferencia(b->visor.general, {50, 500, 501, 502.5, 1000, 1123.5, std::nan("")}, "Eu-152");
 
     const double pas = (9600.0 - 600) / 1024;
     const auto linies = g.linies();
@@ -642,10 +642,10 @@ void TstIdentificacio::liniesDeReferencia()
 
     // Nothing at all outside the range or on a plot without a usable size.
     g.buida();
-    b->motor.dibuixaLiniesReferencia({10, 2000}, "X");
+    b->motor.dibuixaLiniesReferencia(b->visor.general, {10, 2000}, "X");
     QVERIFY(g.crides().empty());
     b->m.ampladaGrafic = 600;
-    b->motor.dibuixaLiniesReferencia({500}, "X");
+    b->motor.dibuixaLiniesReferencia(b->visor.general, {500}, "X");
     QVERIFY(g.crides().empty());
 }
 

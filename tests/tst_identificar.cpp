@@ -359,9 +359,6 @@ void TstIdentificar::elPanellDeResultatsNoCanvia()
     QVERIFY(fi);
     QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
     QCOMPARE(p->resultats(), abans);
-    QCOMPARE(p->m.areaBruta, 0);
-    QCOMPARE(p->m.areaNeta, 0);
-    QCOMPARE(p->m.centroide, 0.0);
     QVERIFY(p->missatges.mostrats.empty());
 }
 
@@ -494,13 +491,13 @@ void TstIdentificar::eu152CalibratDesDeDosPics()
     QVERIFY(fi);
     QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("121.7817")));
     QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
-    const double c1 = fi->informe().centroide;
+    const double c1 = fi->informe().regio.centroide;
     QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
 
     QVERIFY(p->regio(946, 956));
     QCOMPARE(p->identifica(), fi);
     QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("1408.013")));
-    const double c2 = fi->informe().centroide;
+    const double c2 = fi->informe().regio.centroide;
     QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
     QVERIFY(p->missatges.mostrats.empty());
 

@@ -533,7 +533,7 @@ QString TstMonkey::handler()
         {"Form2.menu2eixir_Click", [&] { f2.menu2eixir_Click(); }, true},
         {"Form2.Command3_Click", [&] { f2.Command3_Click(); }, pot(control<Boto3D>(f2, "Command3"))},
         {"Form2.calc_Click", [&] { f2.calc_Click(); }, pot(control<Boto3D>(f2, "calc"))},
-        {"Form2.triaMetodeFons", [&] { f2.triaMetodeFons(int16_t(1 + aLAtzar(4))); }, true},
+        {"Form2.triaMetodeFons", [&] { f2.triaMetodeFons(MetodeFons(1 + aLAtzar(4))); }, true},
         {"Form2.menu2ajustarg_Click", [&] { f2.menu2ajustarg_Click(); },
          control<QAction>(f2, "menu2ajustarg")->isEnabled()},
     };

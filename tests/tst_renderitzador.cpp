@@ -593,7 +593,7 @@ void TstRenderitzador::corbaFons()
     b->m.fonsD = 100;
     b->visor.general.posaGrossor(3);
     b->visor.general.buida();
-    b->motor.dibuixaCorbaFons(90, 110);
+    b->motor.dibuixaCorbaFons(b->visor.general, 90, 110);
     const auto punts = b->visor.general.punts();
     QCOMPARE(punts.size(), std::size_t(21));
     QCOMPARE(b->visor.general.crides(Tipus::Grossor).size(), std::size_t(0));
@@ -610,9 +610,9 @@ void TstRenderitzador::corbaFons()
 void TstRenderitzador::corbaFonsRangBuit()
 {
     b->m.fonsD = 10;
-    b->motor.dibuixaCorbaFons(200, 199);
+    b->motor.dibuixaCorbaFons(b->visor.general, 200, 199);
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
-    b->motor.dibuixaCorbaFons(200, 200);
+    b->motor.dibuixaCorbaFons(b->visor.general, 200, 200);
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(1));
 }
 
@@ -646,7 +646,7 @@ void TstRenderitzador::midesDegenerades()
         b->motor.dibuixaEspectres(sup);
     }
     b->motor.dibuixaDarrerEspectre(sup);
-    b->motor.dibuixaCorbaFons(0, 2049);
+    b->motor.dibuixaCorbaFons(b->visor.general, 0, 2049);
     QCOMPARE(sup.nombrePunts() + sup.nombreLinies(), std::size_t(0));
     QCOMPARE(b->visor.general.nombrePunts(), std::size_t(0));
 }

@@ -48,7 +48,6 @@ bool Aplicacio::visorCarregat() const { return m_form2->carregat(); }
 
 bool Aplicacio::espectreVisible(int slot) const { return m_form2->espectreVisible(slot); }
 bool Aplicacio::marcAmbCaixa() const { return m_form2->marcAmbCaixa(); }
-Superficie& Aplicacio::superficie() { return m_form2->superficie(); }
 void Aplicacio::posaOrdresActives(bool actives) { m_form2->posaOrdresActives(actives); }
 
 void Aplicacio::inicia()

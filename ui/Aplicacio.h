@@ -36,7 +36,6 @@ public:
     // EstatVisor, answered by the viewer
     bool espectreVisible(int slot) const override;
     bool marcAmbCaixa() const override;
-    Superficie& superficie() override;
     void posaOrdresActives(bool actives) override;
 
     // Program start: shows the splash window, whose timer hands over to the main window. The files

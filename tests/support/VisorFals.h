@@ -20,7 +20,6 @@ public:
         return marcats[std::size_t(s)];
     }
     bool marcAmbCaixa() const override { return boxed; }
-    Superficie& superficie() override { return general; }
     void posaOrdresActives(bool actives) override { ordresActives.push_back(actives); }
 
     void marcaNomes(std::initializer_list<int> slots)

@@ -693,18 +693,20 @@ QString Form1::camiComplet(const QString& carpeta, const QString& fitxer)
 
 QString Form1::textCoordX(double x, int canalsVisibles, int ampladaGrafic)
 {
-    const double divisor = double(ampladaGrafic) - 2 * kMargeGrafic;
-    if (divisor == 0)
+    // The preview's channels count from 0, whatever the first channel shown.
+    const GeometriaGrafic g(ampladaGrafic, 0, 0, canalsVisibles, 0);
+    if (g.ampleUtil() == 0)
         return QString();
-    return deUtf8(textSimple((x - kMargeGrafic) * canalsVisibles / divisor));
+    return deUtf8(textSimple(g.canalDesDeZero(x)));
 }
 
 QString Form1::textCoordY(double y, int alcadaGrafic)
 {
-    const double divisor = double(alcadaGrafic) - 2 * kMargeGrafic;
-    if (divisor == 0)
+    // The preview's counts are read on a full scale of 1000.
+    const GeometriaGrafic g(0, alcadaGrafic, 1000.0, 0, 0);
+    if (g.altUtil() == 0)
         return QString();
-    return deUtf8(textSimple(((alcadaGrafic - kMargeGrafic) - y) * 1000.0 / divisor));
+    return deUtf8(textSimple(g.comptes(y)));
 }
 
 QStringList Form1::liniesPerBlancs(const QString& text, const QFontMetrics& metriques, int amplada)

@@ -364,10 +364,10 @@ void Form2::connecta()
 
     // Regions and background methods.
     connect(ROI, &QAbstractButton::clicked, this, &Form2::ROI_Click);
-    connect(menu2grado1, &QAction::triggered, this, [this] { triaMetodeFons(1); });
-    connect(menu2recta, &QAction::triggered, this, [this] { triaMetodeFons(4); });
-    connect(menu2roigrado2, &QAction::triggered, this, [this] { triaMetodeFons(2); });
-    connect(menu2roigrado3, &QAction::triggered, this, [this] { triaMetodeFons(3); });
+    connect(menu2grado1, &QAction::triggered, this, [this] { triaMetodeFons(MetodeFons::MinimsQuadrats); });
+    connect(menu2recta, &QAction::triggered, this, [this] { triaMetodeFons(MetodeFons::Recta); });
+    connect(menu2roigrado2, &QAction::triggered, this, [this] { triaMetodeFons(MetodeFons::Parabola); });
+    connect(menu2roigrado3, &QAction::triggered, this, [this] { triaMetodeFons(MetodeFons::Cubica); });
     connect(menu2ajustarg, &QAction::triggered, this, &Form2::menu2ajustarg_Click);
 
     // Notes, eraser, free line.
@@ -411,14 +411,13 @@ void Form2::carrega()
     modeMoureNota = 0;
     modeRatlla = 0;
     nombreNotes = 0;
-    metodeFons = 1;
+    metodeFons = MetodeFons::MinimsQuadrats;
     Unit->posaCaption(QString::fromStdString(m_magatzem.unitatsEnergia));
     // The marker starts as a short tick at the right end of the bottom axis.
-    const double w = m_magatzem.ampladaGrafic;
-    const double h = m_magatzem.alcadaGrafic;
-    Cursor->posaX1(w - kMargeGrafic);
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m_magatzem);
+    Cursor->posaX1(g.dreta());
     Cursor->posaX2(Cursor->x1());
-    Cursor->posaY1(h - kMargeGrafic);
+    Cursor->posaY1(g.baix());
     Cursor->posaY2(Cursor->y1() - 75);
 }
 
@@ -465,8 +464,6 @@ bool Form2::espectreVisible(int slot) const
 }
 
 bool Form2::marcAmbCaixa() const { return menu2boxed->isChecked(); }
-
-Superficie& Form2::superficie() { return *PictureGeneral; }
 
 void Form2::posaOrdresActives(bool actives)
 {

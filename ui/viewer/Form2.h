@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "EstatVisor.h"
+#include "Magatzem.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +16,10 @@ class Finestres;
 class QAction;
 class QCloseEvent;
 class QMenu;
-struct Magatzem;
 class Motor;
 class Missatges;
+class Superficie;
+struct ResultatRegio;
 
 // The viewer window: the large plot and every analysis tool. Its controls are its own, each carrying
 // its layout name as objectName (array elements in std::array at their own index; indices that do not
@@ -48,7 +50,6 @@ public:
     // --- EstatVisor: what the engine reads and sets ---
     bool espectreVisible(int slot) const override;
     bool marcAmbCaixa() const override;
-    Superficie& superficie() override;
     void posaOrdresActives(bool actives) override;
 
     // --- window variables (16-bit where the program keeps them so) ---
@@ -62,7 +63,7 @@ public:
     int pasCursor = 0;
     // regions and background points
     int16_t modeRegio = 0;
-    int16_t metodeFons = 0;
+    MetodeFons metodeFons = MetodeFons::Cap;
     int16_t nombrePuntsFons = 0;
     // notes, eraser, free line
     int nombreNotes = 0;
@@ -105,8 +106,8 @@ public:
     void regioPrimerClic();
     // false when it left the click handler early ("Operació no realitzable")
     bool regioSegonClic();
-    void triaMetodeFons(int16_t metode); // the four "&Noise" items
-    void puntFons(int punts, void (Motor::*ajust)());
+    void triaMetodeFons(MetodeFons metode); // the four "&Noise" items
+    void puntFons(int punts, void (Motor::*ajust)(Superficie&));
     void menu2ajustarg_Click();
     // "  Identificar": the window of the report of the region last evaluated and of the whole spectrum.
     void Command1_Click();
@@ -222,6 +223,9 @@ private:
     QMenu* menu2grossor = nullptr;
     std::array<QAction*, 5> menu2N{};       // menu21 .. menu24
     QAction* menu2eixir = nullptr;
+
+    // The four result labels, after the message when the region has no width.
+    void mostraResultat(const ResultatRegio& r);
 
     void creaControls();  // the layout table
     void creaMenus();

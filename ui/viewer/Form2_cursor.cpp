@@ -4,7 +4,7 @@
 
 #include "AreaDibuix.h"
 #include "Magatzem.h"
-#include "Motor.h"
+#include "GeometriaGrafic.h"
 #include "Nombres.h"
 
 #include <algorithm>
@@ -19,13 +19,14 @@ int32_t compteA(const Magatzem& m, int canal)
     return Taula::dinsTaula(canal, m.espectreSeleccionat) ? m.comptes(canal, m.espectreSeleccionat) : 0;
 }
 
-// Height of a count on the plot. With no full scale set yet the marker stands on the bottom axis.
+// Height of a count on the plot, on the spectrum's point. With no full scale set yet the marker
+// stands on the bottom axis.
 double yComptes(const Magatzem& m, int32_t compte)
 {
-    const double h = m.alcadaGrafic;
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
     if (m.escalaVertical == 0)
-        return h - kMargeGrafic;
-    return (h - kMargeGrafic) - double(compte) * (h - 2 * kMargeGrafic) / double(m.escalaVertical);
+        return g.baix();
+    return g.yEspectre(double(compte));
 }
 
 } // namespace
@@ -44,11 +45,9 @@ int16_t Form2::canalLlegit() const
 void Form2::situaCursor()
 {
     const Magatzem& m = m_magatzem;
-    const double w = m.ampladaGrafic;
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
     // With no channel span the marker stays on the left axis instead of dividing by zero.
-    const double x = m.canalsVisibles == 0
-                         ? kMargeGrafic
-                         : (canalCursor - m.canalInicial) * ((w - 2 * kMargeGrafic) / m.canalsVisibles) + kMargeGrafic;
+    const double x = m.canalsVisibles == 0 ? g.esquerra() : g.x(canalCursor);
     Cursor->posaX1(x);
     Cursor->posaX2(x);
     Cursor->posaY1(yComptes(m, compteA(m, canalCursor)));
@@ -60,12 +59,12 @@ void Form2::mostraLectura()
     const Magatzem& m = m_magatzem;
     LabelXmouse->posaCaption(text(textEnter(canalCursor)));
     LabelYmouse->posaCaption(text(textEnter(compteA(m, canalCursor))));
-    const double divisor = double(m.ampladaGrafic) - 2 * kMargeGrafic;
-    if (divisor == 0) {
+    const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
+    if (g.ampleUtil() == 0) {
         Energia->posaCaption(QString());
         return;
     }
-    const double c = ((Cursor->x1() - kMargeGrafic) * m.canalsVisibles) / divisor + m.canalInicial;
+    const double c = g.canal(Cursor->x1());
     Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
 }
 
@@ -89,22 +88,20 @@ void Form2::PictureGeneral_MouseMove(double x, double y)
 {
     if (PushMouse->valor()) {
         const Magatzem& m = m_magatzem;
-        const double divisorX = double(m.ampladaGrafic) - 2 * kMargeGrafic;
-        const double divisorY = double(m.alcadaGrafic) - 2 * kMargeGrafic;
+        const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
         // A plot too small to have a usable width or height has no readout on that axis.
-        if (divisorX == 0) {
+        if (g.ampleUtil() == 0) {
             LabelXmouse->posaCaption(QString());
             Energia->posaCaption(QString());
         } else {
-            const double c = ((x - kMargeGrafic) * m.canalsVisibles) / divisorX + m.canalInicial;
+            const double c = g.canal(x);
             LabelXmouse->posaCaption(text(textSimple(c)));
             Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
         }
-        if (divisorY == 0)
+        if (g.altUtil() == 0)
             LabelYmouse->posaCaption(QString());
         else
-            LabelYmouse->posaCaption(
-                text(formatQuatreDecimals(((m.alcadaGrafic - kMargeGrafic) - y) * double(m.escalaVertical) / divisorY)));
+            LabelYmouse->posaCaption(text(formatQuatreDecimals(g.comptes(y))));
     }
     mouNotaIGoma(x, y);
 }
@@ -154,7 +151,7 @@ void Form2::PushMouse_Click()
 {
     Framecursor->setEnabled(false);
     canalCursor = m_magatzem.canalInicial;
-    Cursor->posaX1(300);
+    Cursor->posaX1(kMargeGrafic);
     Cursor->posaX2(Cursor->x1());
     Cursor->posaY1(yComptes(m_magatzem, compteA(m_magatzem, canalCursor)));
     Cursor->posaY2(Cursor->y1() - 200);

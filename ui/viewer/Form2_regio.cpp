@@ -7,6 +7,7 @@
 #include "Magatzem.h"
 #include "Missatges.h"
 #include "Motor.h"
+#include "Superficie.h"
 #include "Nombres.h"
 #include "Textos.h"
 
@@ -45,10 +46,11 @@ void Form2::PictureGeneral_Click()
         ratllaClic();
 
     switch (metodeFons) {
-    case 2: puntFons(3, &Motor::fonsParabola); break;
-    case 3: puntFons(4, &Motor::fonsCubica); break;
-    case 4: puntFons(2, &Motor::fonsRecta); break;
-    default: break;
+    case MetodeFons::Parabola: puntFons(3, &Motor::fonsParabola); break;
+    case MetodeFons::Cubica: puntFons(4, &Motor::fonsCubica); break;
+    case MetodeFons::Recta: puntFons(2, &Motor::fonsRecta); break;
+    case MetodeFons::Cap:
+    case MetodeFons::MinimsQuadrats: break;
     }
 }
 
@@ -74,46 +76,42 @@ bool Form2::regioSegonClic()
         return false;
     }
 
-    m_motor.calculaAreaBruta();
-
     bool ajustat = true;
-    if (metodeFons == 1) {
+    if (metodeFons == MetodeFons::MinimsQuadrats) {
         // The fitted line is a temporary drawing: the eraser and the next redraw remove it.
-        PictureGeneral->posaModeRetingut(false);
-        ajustat = m_motor.fonsMinimsQuadrats();
-        PictureGeneral->posaModeRetingut(true);
+        DibuixTemporal temporal(*PictureGeneral);
+        ajustat = m_motor.fonsMinimsQuadrats(temporal.superficie());
     }
 
     // A refused fit leaves the last region's line in force: nothing is computed on it, the labels
     // keep the last results and the Gaussian command the last region.
     if (ajustat) {
-        m_motor.calculaAreaNeta();
-        m_motor.calculaCentroide();
-        m_motor.calculaFwhm();
-
-        ANeta->posaCaption(text(textEnter(m.areaNeta)));
-        Centroide->posaCaption(text(formatQuatreDecimals(m.centroide)));
-        FWHM->posaCaption(text(formatQuatreDecimals(m.fwhm)));
-        ABruta->posaCaption(text(textEnter(m.areaBruta)));
-
-        // The results are cleared below; the Gaussian command recomputes them from the region kept here.
-        m_motor.guardaRegioAvaluada(metodeFons);
+        const ResultatRegio r = m_motor.avaluaRegioEnCurs(metodeFons);
+        mostraResultat(r);
+        // The Gaussian command and the report work on the region kept here.
+        m_motor.guardaRegioAvaluada(r);
     }
-
-    m.areaBruta = 0;
-    m.centroide = 0;
-    m.fwhm = 0;
-    m.variancia = 0;
 
     numClic = 0;
     m_motor.activaOrdres();
 
     modeRegio = 0;
-    m.areaNeta = 0;
     return true;
 }
 
-void Form2::triaMetodeFons(int16_t metode)
+void Form2::mostraResultat(const ResultatRegio& r)
+{
+    // A region without a positive variance has no width: said before the labels change, and the
+    // FWHM label shows 0.
+    if (!r.teFwhm)
+        m_missatges.missatge(textos::errorFons);
+    ANeta->posaCaption(text(textEnter(r.neta)));
+    Centroide->posaCaption(text(formatQuatreDecimals(r.centroide)));
+    FWHM->posaCaption(text(formatQuatreDecimals(r.fwhm)));
+    ABruta->posaCaption(text(textEnter(r.bruta)));
+}
+
+void Form2::triaMetodeFons(MetodeFons metode)
 {
     metodeFons = metode;
     // Points picked for an abandoned method would otherwise be counted towards this one, and a count
@@ -121,7 +119,7 @@ void Form2::triaMetodeFons(int16_t metode)
     nombrePuntsFons = 0;
 }
 
-void Form2::puntFons(int punts, void (Motor::*ajust)())
+void Form2::puntFons(int punts, void (Motor::*ajust)(Superficie&))
 {
     Magatzem& m = m_magatzem;
     const int darrerPunt = int(m.puntsFonsX.size()) - 1;
@@ -136,31 +134,24 @@ void Form2::puntFons(int punts, void (Motor::*ajust)())
 
     if (nombrePuntsFons == punts) {
         nombrePuntsFons = 0;
-        metodeFons = 0;
+        metodeFons = MetodeFons::Cap;
         m_motor.triaEspectre();
         m_motor.comprovaUnEspectre();
-        PictureGeneral->posaModeRetingut(false);
-        (m_motor.*ajust)();
-        PictureGeneral->posaModeRetingut(true);
+        DibuixTemporal temporal(*PictureGeneral);
+        (m_motor.*ajust)(temporal.superficie());
     }
 }
 
 void Form2::menu2ajustarg_Click()
 {
-    const bool avaluada = m_motor.ambRegioAvaluada([this] {
-        m_motor.calculaCentroide();
-        m_motor.calculaFwhm();
-        PictureGeneral->posaModeRetingut(false);
-        m_motor.dibuixaGaussiana();
-        PictureGeneral->posaModeRetingut(true);
-    });
-    if (!avaluada)
+    const RegioAvaluada& kept = m_magatzem.regioAvaluada;
+    if (!kept.avaluada)
         return;
-    // Between evaluations the results are 0.
-    Magatzem& m = m_magatzem;
-    m.centroide = 0;
-    m.variancia = 0;
-    m.fwhm = 0;
+    const ResultatRegio r = avaluaRegio(m_magatzem, kept);
+    if (!r.teFwhm)
+        m_missatges.missatge(textos::errorFons);
+    DibuixTemporal temporal(*PictureGeneral);
+    m_motor.dibuixaGaussiana(temporal.superficie(), r);
 }
 
 void Form2::Command1_Click()
@@ -186,7 +177,6 @@ QString Form2::nomEspectre(int slot) const
 void Form2::marcaReferencies(const std::string& nuclid, const std::vector<double>& canals)
 {
     // Temporary drawings, like the background curves: the eraser and the next redraw remove them.
-    PictureGeneral->posaModeRetingut(false);
-    m_motor.dibuixaLiniesReferencia(canals, nuclid);
-    PictureGeneral->posaModeRetingut(true);
+    DibuixTemporal temporal(*PictureGeneral);
+    m_motor.dibuixaLiniesReferencia(temporal.superficie(), canals, nuclid);
 }

@@ -191,8 +191,8 @@ void PartRegio::Calibrar_Click()
         return;
     const double energia = c->linia.energia;
     const std::string nuclid = c->linia.nuclid;
-    if (!m_informe.teCentroide ||
-        m_calibrat.afegeix(m_informe.centroide, energia) == CalibratPerPics::Resultat::Refusat) {
+    if (!m_informe.regio.teCentroide ||
+        m_calibrat.afegeix(m_informe.regio.centroide, energia) == CalibratPerPics::Resultat::Refusat) {
         m_finestres.missatges().missatge(textos::operacioNoRealitzable);
         return;
     }
