@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a script of this checkout needs and does not find.
 # Usage: deps.sh PROFILE...   with PROFILE one of
-#   build     compiler, CMake, Qt 6 and the fonts the windows use
+#   build     compiler, CMake, Qt 6, the fonts the windows use and Eigen (the peak fit's solver)
 #   run       build, plus what run.sh needs for the display it finds: the VNC server and xauth when
 #             there is no display, Qt's Wayland platform when there is only a Wayland one
 #   test      build, plus what CTest uses beyond it (Xvnc, vncpasswd, xauth and xwininfo for the headless test)
@@ -18,7 +18,7 @@ set -euo pipefail
 
 build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
        pkgconf libxcb1-dev libxcb-randr0-dev libfontconfig-dev
-       fonts-liberation fonts-dejavu-core fonts-blankenburg libpugixml-dev)
+       fonts-liberation fonts-dejavu-core fonts-blankenburg libpugixml-dev libeigen3-dev)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
 test=(tigervnc-standalone-server tigervnc-tools xauth x11-utils desktop-file-utils appstream xvfb)
