@@ -107,5 +107,13 @@ struct Magatzem {
     std::array<MetadadesEspectre, kSlots> metadades{};
 };
 
+// Takes the spectrum in `slot` out of the store: the spectra after it move down one slot each, in
+// their order, whole (every point of the table, the rest of an earlier load included, and what its
+// file said of the measurement), so each
+// stands where a load in that order would have put it; the slot freed at the top is zeroed as at
+// start-up. The region fields follow their spectrum: the evaluated region of the spectrum taken out
+// is forgotten. False, nothing changed, for a slot that holds no spectrum.
+bool treuEspectre(Magatzem& magatzem, int slot);
+
 // Light grey of every overlay the engine draws.
 inline constexpr int32_t kGrisClar = 0xC0C0C0;

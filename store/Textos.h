@@ -16,4 +16,5 @@ inline constexpr const char* operacioNoRealitzable = "Operació no realitzable";
 inline constexpr const char* primerCalRegio = "Primer cal avaluar una regió amb ROI.";
 inline constexpr const char* errorInesperat = "S'ha produït un error inesperat: l'operació no s'ha acabat.";
 inline constexpr const char* senseCalculadora = "No s'ha pogut iniciar cap calculadora.";
+inline constexpr const char* treureEspectre = "Vols treure aquest espectre de la llista?";
 } // namespace textos

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -148,15 +149,20 @@ void Form1::creaControls()
     Panel3D11 = panell3D(c, QStringLiteral("Panel3D11"), RectTwips{5400, 4320, 975, 2415});
 
     Panel3D9 = panell3D(c, QStringLiteral("Panel3D9"), RectTwips{240, 4320, 5055, 2415}, QStringLiteral(" "));
-    for (int i = 7; i >= 0; --i)
+    for (int i = 7; i >= 0; --i) {
         fitxergen[i] = etiqueta(Panel3D9, nomElement(QStringLiteral("fitxergen"), i),
                                 RectTwips{360, 240.0 + 240 * i, 4335, 255}, QStringLiteral(" "));
+        // A click puts the keyboard on a line, for Supr; Tab passes the list by as it always did.
+        fitxergen[i]->setFocusPolicy(Qt::ClickFocus);
+        fitxergen[i]->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
     for (int i = 7; i >= 0; --i) {
         const double l = i == 0 ? 200 : 195;
         auto* m = posa<Etiqueta>(Panel3D9, nomElement(QStringLiteral("fitxertitcol"), i),
                                  RectTwips{l, 240.0 + 240 * i, 75, 195}, QStringLiteral(" "));
         m->posaColors(paleta::blanc, paleta::mostraPrincipal(i));
         m->hide();
+        m->setContextMenuPolicy(Qt::CustomContextMenu);
         fitxertitcol[i] = m;
     }
 
@@ -317,6 +323,11 @@ void Form1::creaMenus()
     menuzoom->setObjectName(QStringLiteral("menuzoom"));
     menuabout = barra->addAction(QStringLiteral("&About..."));
     menuabout->setObjectName(QStringLiteral("menuabout"));
+
+    menuespectre = new QMenu(this);
+    menuespectre->setObjectName(QStringLiteral("menuespectre"));
+    menutreu = menuespectre->addAction(QStringLiteral("Treu l'espectre"));
+    menutreu->setObjectName(QStringLiteral("menutreu"));
 }
 
 void Form1::connecta()
@@ -341,12 +352,31 @@ void Form1::connecta()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(PictureTitular, &AreaDibuix::moviment, this,
             [this](Qt::MouseButtons, double x, double y) { PictureTitular_MouseMove(x, y); });
+
+    for (int i = 0; i < kSlotsVisibles; ++i) {
+        fitxergen[i]->installEventFilter(this);
+        for (QWidget* w : {static_cast<QWidget*>(fitxergen[i]), static_cast<QWidget*>(fitxertitcol[i])})
+            connect(w, &QWidget::customContextMenuRequested, this,
+                    [this, i, w](const QPoint& p) { mostraMenuEspectre(i, w->mapToGlobal(p)); });
+    }
+    connect(menutreu, &QAction::triggered, this, [this] { menutreu_Click(); });
 }
 
 bool Form1::eventFilter(QObject* objecte, QEvent* event)
 {
     if (objecte != this && arrossegament(event))
         return true;
+    if (event->type() == QEvent::KeyPress) {
+        for (int i = 0; i < kSlotsVisibles; ++i) {
+            if (objecte == fitxergen[i]) {
+                const auto* tecla = static_cast<QKeyEvent*>(event);
+                if (tecla->key() != Qt::Key_Delete || tecla->modifiers() != Qt::NoModifier)
+                    break;
+                fitxergen_KeyDown(i, tecla->key());
+                return true;
+            }
+        }
+    }
     if (objecte == Picture1 && event->type() == QEvent::MouseButtonDblClick) {
         Picture1_DblClick();
         return true;
@@ -494,6 +524,7 @@ void Form1::Command1Abrir_Click(int)
     m_magatzem.nombreEspectres = int16_t(s + 1);
     // The program's own formats say nothing of the measurement.
     m_magatzem.metadades[s] = {};
+    m_puntsLlegits[s] = lectura.punts;
     fitxertitcol[s]->show();
     fitxergen[s]->show();
     fitxergen[s]->posaCaption(cami);
@@ -508,6 +539,90 @@ void Form1::Command1Abrir_Click(int)
     Motor& motor = m_finestres.motor();
     motor.dibuixaEixos(*PictureTitular);
     motor.dibuixaDarrerEspectre(*PictureTitular);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Removing a spectrum
+
+void Form1::fitxergen_KeyDown(int index, int tecla)
+{
+    if (tecla == Qt::Key_Delete)
+        treuEspectre(index);
+}
+
+void Form1::mostraMenuEspectre(int index, const QPoint& global)
+{
+    if (index < 0 || index >= m_magatzem.nombreEspectres || index >= kSlotsVisibles)
+        return;
+    m_liniaMenu = index;
+    fitxergen[index]->setFocus(Qt::PopupFocusReason);
+    menuespectre->popup(global);
+}
+
+void Form1::menutreu_Click()
+{
+    const int s = std::exchange(m_liniaMenu, -1);
+    treuEspectre(s);
+}
+
+void Form1::treuEspectre(int slot)
+{
+    const int n = m_magatzem.nombreEspectres;
+    if (slot < 0 || slot >= n || slot >= kSlotsVisibles)
+        return;
+    const QString pregunta = QString::fromUtf8(textos::treureEspectre) + QLatin1Char('\n') + fitxergen[slot]->caption();
+    if (!m_missatges.pregunta(pregunta.toStdString()))
+        return;
+    // The question may have let other events run; the spectrum asked about must still be there.
+    if (slot >= m_magatzem.nombreEspectres || !::treuEspectre(m_magatzem, slot))
+        return;
+    const int resten = m_magatzem.nombreEspectres;
+    // The window's own focus control: while the question was up the window may not have been active.
+    const bool teniaFocus = std::find(fitxergen.begin(), fitxergen.end(), focusWidget()) != fitxergen.end();
+    for (int s = slot; s < resten; ++s) {
+        fitxergen[s]->posaCaption(fitxergen[s + 1]->caption());
+        fitxergen[s]->setToolTip(fitxergen[s + 1]->toolTip());
+        fitxergen[s]->setAccessibleDescription(fitxergen[s + 1]->accessibleDescription());
+        m_puntsLlegits[s] = m_puntsLlegits[s + 1];
+    }
+    // The line freed at the end is as it was before its slot was first loaded.
+    fitxergen[resten]->posaCaption(QStringLiteral(" "));
+    fitxergen[resten]->setToolTip(QString());
+    fitxergen[resten]->setAccessibleDescription(QString());
+    fitxertitcol[resten]->hide();
+    m_puntsLlegits[resten] = 0;
+    if (teniaFocus)
+        (resten > 0 ? static_cast<QWidget*>(fitxergen[std::min(slot, resten - 1)]) : Command1Abrir[0])->setFocus();
+
+    const int16_t amplada = m_magatzem.ampladaGrafic;
+    const int16_t alcada = m_magatzem.alcadaGrafic;
+    m_finestres.form2().treuEspectre(slot);
+    redibuixaPrevia();
+    m_magatzem.ampladaGrafic = amplada;
+    m_magatzem.alcadaGrafic = alcada;
+}
+
+void Form1::redibuixaPrevia()
+{
+    Magatzem& m = m_magatzem;
+    const int16_t nombre = m.nombreEspectres;
+    const int16_t visibles = m.canalsVisibles;
+    const int32_t escala = m.escalaVertical;
+    Motor& motor = m_finestres.motor();
+    PictureTitular->neteja();
+    for (int s = 0; s < nombre && s < kSlotsVisibles; ++s) {
+        // What the load of slot s set before it drew.
+        m.nombreEspectres = int16_t(s + 1);
+        m.canalsVisibles = int16_t(m_puntsLlegits[s]);
+        m.escalaVertical = 1000;
+        m.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
+        m.alcadaGrafic = arrodoneix16(PictureTitular->alcadaEscala());
+        motor.dibuixaEixos(*PictureTitular);
+        motor.dibuixaDarrerEspectre(*PictureTitular);
+    }
+    m.nombreEspectres = nombre;
+    m.canalsVisibles = visibles;
+    m.escalaVertical = escala;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -76,6 +76,16 @@ public:
     void FileObrir_Click();
     void Command1Abrir_Click(int index);
 
+    // --- removing a spectrum: Supr on its line of the list, or "Treu l'espectre" in the line's menu ---
+    void fitxergen_KeyDown(int index, int tecla);
+    // The line's context menu, for the spectrum in that slot; nothing for a line without one.
+    void mostraMenuEspectre(int index, const QPoint& global);
+    void menutreu_Click(); // "Treu l'espectre", for the line the menu was opened on
+    // Asks, then takes the spectrum out: those after it move up one line each, as if loaded in that
+    // order (colours and check boxes by their new slot, each box keeping its tick), and the viewer and
+    // the preview are drawn again. Nothing happens for a line without a spectrum or on No.
+    void treuEspectre(int slot);
+
     // --- intents of the desktop: files named on the command line or dropped on the window ---
     // Loads a file as "Obrir" does with that option chosen; path and option stay in the window as
     // if the user had put them there.
@@ -178,10 +188,15 @@ private:
     QMenu* menuopcions = nullptr;
     QAction* menuzoom = nullptr;
     QAction* menuabout = nullptr;
+    QMenu* menuespectre = nullptr; // a spectrum line's context menu
+    QAction* menutreu = nullptr;
 
     void creaControls(); // the layout table
     void creaMenus();
     void connecta();
+    // The preview drawn anew as the loads of the spectra now held, in slot order, draw it; the
+    // store's display state stays as it was.
+    void redibuixaPrevia();
     // Both gauges; the window repaints only when the whole-percent value changes.
     void posaGalgues(int valor);
     // The one local file or folder a drag carries; empty for anything else.
@@ -199,4 +214,7 @@ private:
     QByteArray m_camiTriat;
     // While the files named at start load: where the refusals for want of room go.
     QStringList* m_senseLloc = nullptr;
+    // Points each slot's load read (what that load set canalsVisibles to), for the preview's redraw.
+    std::array<int, 8> m_puntsLlegits{};
+    int m_liniaMenu = -1; // the line menuespectre was opened on
 };

@@ -299,6 +299,12 @@ void Etiqueta::paintEvent(QPaintEvent*)
     const QRect r = contentsRect().adjusted(m, m, -m, -m);
     const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
     style()->drawItemText(&p, r, flags, palette(), isEnabled(), text(), foregroundRole());
+    // A label that takes the keyboard (a line of a list) shows it with the classic dotted rectangle.
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(foregroundRole()), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Etiqueta::mousePressEvent(QMouseEvent* event)

@@ -12,6 +12,8 @@
 #include "Nombres.h"
 #include "Twips.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -430,6 +432,28 @@ void Form2::afegeixEspectre(int slot, const QString& cami)
     fitxer[slot]->setToolTip(cami);
     fitxer[slot]->setAccessibleDescription(cami);
     fitxer[slot]->setChecked(true);
+}
+
+void Form2::treuEspectre(int slot)
+{
+    if (slot < 0 || slot >= int(fitxer.size()))
+        return;
+    for (std::size_t s = std::size_t(slot); s + 1 < fitxer.size(); ++s) {
+        fitxer[s]->setText(fitxer[s + 1]->text());
+        fitxer[s]->setToolTip(fitxer[s + 1]->toolTip());
+        fitxer[s]->setAccessibleDescription(fitxer[s + 1]->accessibleDescription());
+        fitxer[s]->setChecked(fitxer[s + 1]->isChecked());
+    }
+    // Boxes past the spectra held show nothing, as before their slot was first loaded.
+    for (std::size_t s = std::size_t(std::max<int>(m_magatzem.nombreEspectres, 0)); s < fitxer.size(); ++s) {
+        fitxer[s]->setText(QString());
+        fitxer[s]->setToolTip(QString());
+        fitxer[s]->setAccessibleDescription(QString());
+        fitxer[s]->setChecked(false);
+    }
+    m_magatzem.ampladaGrafic = arrodoneix16(PictureGeneral->ampladaEscala());
+    m_magatzem.alcadaGrafic = arrodoneix16(PictureGeneral->alcadaEscala());
+    redibuixaVisor();
 }
 
 void Form2::mostraDavant()

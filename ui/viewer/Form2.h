@@ -39,6 +39,10 @@ public:
     // --- what the other windows ask of it ---
     // Slot s holds the spectrum read from cami: its check box shows the path, ticked.
     void afegeixEspectre(int slot, const QString& cami);
+    // The spectrum of slot s has been taken out of the store: the check boxes after it move up one,
+    // each with its caption and tick, the last one freed as before its first load; the plot is drawn
+    // again at its own size.
+    void treuEspectre(int slot);
     // Shown in front, the plot measured and drawn over what it holds at full scale "1 K"; the main
     // window hidden when asked.
     void mostraIDibuixa(bool amagaPrincipal);
