@@ -2,21 +2,29 @@
 // window first shows. The offscreen platform activates and sizes windows by itself, so these run
 // on an X server (xcb), with or without a window manager.
 #include "Aplicacio.h"
+#include "AreaDibuix.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "Form4.h"
+#include "FormIdentificar.h"
+#include "Magatzem.h"
 #include "MissatgesFals.h"
+#include "Serveis.h"
 #include "Sessio.h"
+#include "Textos.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -58,7 +66,54 @@ void arrenca(Aplicacio& app)
     QTRY_VERIFY_WITH_TIMEOUT(f4.isHidden(), 10000);
 }
 
+// Closes the message box the program shows next, with Escape once it has the keyboard, and says
+// whether it ever had it; the box runs its own event loop, so this watches from a timer.
+class TancaCaixa : public QObject {
+public:
+    TancaCaixa()
+    {
+        m_rellotge.setInterval(10);
+        connect(&m_rellotge, &QTimer::timeout, this, [this] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa || !caixa->windowHandle() || QGuiApplication::focusWindow() != caixa->windowHandle())
+                return;
+            teclat = true;
+            text = caixa->text();
+            m_rellotge.stop();
+            QTest::keyClick(caixa, Qt::Key_Escape);
+        });
+        m_rellotge.start();
+    }
+    bool teclat = false;
+    QString text;
+
+private:
+    QTimer m_rellotge;
+};
+
+// A sample loaded through the main window, the viewer opened over it and a region evaluated.
+void regioAvaluada(Aplicacio& app)
+{
+    Form1& f1 = app.finestraPrincipal();
+    control<QWidget>(f1, "FitxObrir")->setProperty("text", QStringLiteral(ZENTAVO_SAMPLES_DIR "/mostra1.cal"));
+    f1.Command1Abrir_Click(0);
+    control<QAbstractButton>(f1, "Command3DZoom")->click();
+    Form2& f2 = app.form2();
+    Magatzem& m = app.magatzem();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f2.windowHandle());
+    auto* plot = control<AreaDibuix>(f2, "PictureGeneral");
+    control<QAbstractButton>(f2, "ROI")->click();
+    for (int canal : {1000, 1040}) {
+        const double x = (canal - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300;
+        emit plot->moviment(Qt::NoButton, x, m.alcadaGrafic / 2.0);
+        emit plot->botoPremut(Qt::LeftButton, x, m.alcadaGrafic / 2.0);
+        emit plot->clic();
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::function<QWidget*(Aplicacio&)>)
 
 class TstMostra : public QObject {
     Q_OBJECT
@@ -66,6 +121,10 @@ private slots:
     void tecladeDespresDelRelleu();
     void tecladeDespresDEixir_data();
     void tecladeDespresDEixir();
+    void tecladeDespresDUnaCaixa_data();
+    void tecladeDespresDUnaCaixa();
+    void tecladeDespresDeLAbout();
+    void tecladeDespresDeLInforme();
     void primerFotogramaMaximitzat();
     void restauradaPerLaZonaClient();
 };
@@ -117,6 +176,94 @@ void TstMostra::tecladeDespresDEixir()
     QVERIFY(f2.isHidden());
     QTRY_COMPARE(QGuiApplication::focusWindow(), f1.windowHandle());
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f1));
+}
+
+void TstMostra::tecladeDespresDUnaCaixa_data()
+{
+    // What puts the box up, returning the window it comes over.
+    using Obre = std::function<QWidget*(Aplicacio&)>;
+    QTest::addColumn<Obre>("obre");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Obrir with no file") << Obre([](Aplicacio& app) -> QWidget* {
+        app.finestraPrincipal().Command1Abrir_Click(0);
+        return &app.finestraPrincipal();
+    }) << QString::fromUtf8(textos::seleccionaArxiu);
+    QTest::newRow("Eixir answered No") << Obre([](Aplicacio& app) -> QWidget* {
+        control<QAbstractButton>(app.finestraPrincipal(), "Command3DEixir")->click();
+        return &app.finestraPrincipal();
+    }) << QString::fromUtf8(textos::estasSegur);
+    QTest::newRow("Identificar in the viewer, no region") << Obre([](Aplicacio& app) -> QWidget* {
+        control<QAbstractButton>(app.finestraPrincipal(), "Command3DZoom")->click();
+        if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == app.form2().windowHandle(); }))
+            return nullptr;
+        app.form2().Command1_Click();
+        return &app.form2();
+    }) << QString::fromUtf8(textos::primerCalRegio);
+    QTest::newRow("Treu l'espectre answered No") << Obre([](Aplicacio& app) -> QWidget* {
+        Form1& f1 = app.finestraPrincipal();
+        control<QWidget>(f1, "FitxObrir")->setProperty("text", QStringLiteral(ZENTAVO_SAMPLES_DIR "/mostra2.cal"));
+        f1.Command1Abrir_Click(0);
+        f1.treuEspectre(0);
+        return &f1;
+    }) << QString::fromUtf8(textos::treureEspectre);
+}
+
+void TstMostra::tecladeDespresDUnaCaixa()
+{
+    if (fora())
+        QSKIP("the offscreen platform activates every window it shows: who takes the keyboard needs a real display");
+    using Obre = std::function<QWidget*(Aplicacio&)>;
+    QFETCH(Obre, obre);
+    QFETCH(QString, text);
+    MissatgesQt missatges;
+    Aplicacio app(missatges);
+    arrenca(app);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), app.finestraPrincipal().windowHandle());
+    TancaCaixa tanca;
+    QWidget* sota = obre(app);
+    QVERIFY(sota);
+    QVERIFY(tanca.teclat);
+    QVERIFY2(tanca.text.startsWith(text), qPrintable(tanca.text));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), sota->windowHandle());
+    QCOMPARE(QApplication::activeWindow(), sota);
+}
+
+void TstMostra::tecladeDespresDeLAbout()
+{
+    if (fora())
+        QSKIP("the offscreen platform activates every window it shows: who takes the keyboard needs a real display");
+    MissatgesFals missatges;
+    Aplicacio app(missatges);
+    arrenca(app);
+    Form1& f1 = app.finestraPrincipal();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f1.windowHandle());
+    f1.menuabout_Click();
+    Form4& f4 = app.finestraInici();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f4.windowHandle());
+    control<QAbstractButton>(f4, "Comi")->click();
+    QVERIFY(f4.isHidden());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f1.windowHandle());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f1));
+}
+
+void TstMostra::tecladeDespresDeLInforme()
+{
+    if (fora())
+        QSKIP("the offscreen platform activates every window it shows: who takes the keyboard needs a real display");
+    MissatgesFals missatges;
+    Aplicacio app(missatges);
+    arrenca(app);
+    regioAvaluada(app);
+    QVERIFY(missatges.mostrats.empty());
+    Form2& f2 = app.form2();
+    control<QAbstractButton>(f2, "Command1")->click();
+    auto* informe = f2.findChild<FormIdentificar*>(QStringLiteral("FormIdentificar"));
+    QVERIFY(informe);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), informe->windowHandle());
+    control<QAbstractButton>(*informe, "Acceptar")->click();
+    QVERIFY(informe->isHidden());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), f2.windowHandle());
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f2));
 }
 
 void TstMostra::primerFotogramaMaximitzat()

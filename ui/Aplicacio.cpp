@@ -3,12 +3,14 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "Form4.h"
+#include "RetornTeclat.h"
 
 #include <QTimer>
 
 Aplicacio::Aplicacio(Missatges& missatges)
     : m_missatges(missatges), m_motor(m_magatzem, *this, missatges), m_form2(std::make_unique<Form2>(*this))
 {
+    retornTeclat::installa();
 }
 
 Aplicacio::~Aplicacio() = default;
