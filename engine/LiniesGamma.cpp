@@ -36,8 +36,10 @@ bool llegeixLinia(std::string_view linia, LiniaGamma& l)
             break;
         inici = p + 1;
     }
-    if (camps.size() != 5 || camps[0].empty())
+    if ((camps.size() != 5 && camps.size() != 7) || camps[0].empty())
         return false;
+    const bool set = camps.size() == 7;
+    const std::string_view semi = camps[set ? 4 : 3];
     l.nuclid = std::string(camps[0]);
     if (!nombre(camps[1], l.energia) || !(l.energia > 0))
         return false;
@@ -46,12 +48,66 @@ bool llegeixLinia(std::string_view linia, LiniaGamma& l)
     } else if (!nombre(camps[2], l.intensitat) || l.intensitat < 0) {
         return false;
     }
-    l.semiperiode = camps[3] == "-" ? std::string() : std::string(camps[3]);
-    l.font = std::string(camps[4]);
+    l.semiperiode = semi == "-" ? std::string() : std::string(semi);
+    l.font = std::string(camps[set ? 6 : 4]);
+    if (set) {
+        // "-" for an uncertainty not known; a number only where its value is given, and not below zero.
+        const auto incertesa = [](std::string_view c, bool hiHaValor, double& v) {
+            return c == "-" || (hiHaValor && nombre(c, v) && v >= 0);
+        };
+        if (!incertesa(camps[3], l.intensitat >= 0, l.sigmaIntensitat) ||
+            !incertesa(camps[5], !l.semiperiode.empty(), l.sigmaSemiperiode))
+            return false;
+    }
     return true;
 }
 
 } // namespace
+
+bool semiperiodeEnSegons(std::string_view text, double& segons, double* unitat)
+{
+    text = retalla(text);
+    const std::size_t blanc = text.find(' ');
+    if (blanc == std::string_view::npos)
+        return false;
+    double v = 0;
+    if (!nombre(text.substr(0, blanc), v) || !(v > 0))
+        return false;
+    const std::string_view u = retalla(text.substr(blanc + 1));
+    constexpr double dia = 86400.0;
+    double f = 0;
+    if (u == "a")
+        f = 365.2422 * dia;
+    else if (u == "d")
+        f = dia;
+    else if (u == "h")
+        f = 3600;
+    else if (u == "min")
+        f = 60;
+    else if (u == "s")
+        f = 1;
+    else if (u == "ms")
+        f = 1e-3;
+    else if (u == "us")
+        f = 1e-6;
+    else
+        return false;
+    segons = v * f;
+    if (!std::isfinite(segons) || !(segons > 0))
+        return false;
+    if (unitat)
+        *unitat = f;
+    return true;
+}
+
+bool LiniaGamma::semiperiodeSegons(double& segons, double& sigma) const
+{
+    double unitat = 0;
+    if (!semiperiodeEnSegons(semiperiode, segons, &unitat))
+        return false;
+    sigma = sigmaSemiperiode > 0 ? sigmaSemiperiode * unitat : 0;
+    return true;
+}
 
 BibliotecaGamma BibliotecaGamma::llegeix(std::string_view text)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a script of this checkout needs and does not find.
 # Usage: deps.sh PROFILE...   with PROFILE one of
-#   build     compiler, CMake, Qt 6, the fonts the windows use and Eigen (the peak fit's solver)
+#   build     compiler, CMake, Qt 6, the fonts the windows use and Eigen (the peak fit's solver, the efficiency fit)
 #   run       build, plus what run.sh needs for the display it finds: the VNC server and xauth when
 #             there is no display, Qt's Wayland platform when there is only a Wayland one
 #   test      build, plus what CTest uses beyond it (Xvnc, vncpasswd, xauth and xwininfo for the headless test)

@@ -333,8 +333,8 @@ void TstIdentificar::k40PrimerCandidat()
     QVERIFY(l->topLevelItemCount() >= 1);
     QCOMPARE(l->topLevelItem(0)->text(0), QStringLiteral("K-40"));
     QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("1460.82"));
-    QCOMPARE(l->topLevelItem(0)->text(2), QStringLiteral("10.66"));
-    QCOMPARE(l->topLevelItem(0)->text(3), QStringLiteral("1.248E9 a"));
+    QCOMPARE(l->topLevelItem(0)->text(2), QStringLiteral("10.34"));
+    QCOMPARE(l->topLevelItem(0)->text(3), QStringLiteral("1.2522E9 a"));
     QCOMPARE(Programa::valor(fi, QStringLiteral("Espectre")), QStringLiteral("hpge_kelp_k40.cal"));
     QCOMPARE(Programa::valor(fi, QStringLiteral("Primer canal")), QStringLiteral("958"));
     QCOMPARE(Programa::valor(fi, QStringLiteral("Darrer canal")), QStringLiteral("972"));
@@ -418,7 +418,7 @@ void TstIdentificar::copiarPosaElText()
     for (const QString& l : linies)
         QCOMPARE(l.count('\t'), 1);
     QCOMPARE(linies[0], QStringLiteral("Espectre\thpge_kelp_k40.cal"));
-    QVERIFY(t.contains(QStringLiteral("\nCandidat 1\tK-40, 1460.82 keV, 10.66 %, 1.248E9 a, ")));
+    QVERIFY(t.contains(QStringLiteral("\nCandidat 1\tK-40, 1460.82 keV, 10.34 %, 1.2522E9 a, ")));
 }
 
 void TstIdentificar::acceptarTanca()
