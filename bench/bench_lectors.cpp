@@ -1,4 +1,5 @@
-// A load through each reader against the cheapest possible way to get the same file into memory.
+// A load through each reader against the cheapest possible way to get the same file into memory
+// (open, fstat, one read, close).
 // Files: the 2050-point samples of the project. And the refusal of a text file of 4.5 GiB of zeros (a
 // sparse file, as "truncate -s" makes it) against reading its bytes once, with the growth of the
 // process's peak memory over the run.
@@ -13,9 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,14 +27,23 @@ namespace {
 const std::string kBinari = ZENTAVO_SAMPLES_DIR "/mostra2.bin";
 const std::string kText = ZENTAVO_SAMPLES_DIR "/mostra2.cal";
 
+// The floor: open, the length, one read of the bytes into a buffer of that length, close.
 void lecturaPlana(benchmark::State& state, const std::string& cami)
 {
     for (auto _ : state) {
-        std::ifstream f(cami, std::ios::binary);
-        std::string dades((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (dades.empty())
+        const int fd = ::open(cami.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
             state.SkipWithError("sample file missing");
-        benchmark::DoNotOptimize(dades.data());
+            break;
+        }
+        std::unique_ptr<char[]> dades(new char[std::size_t(st.st_size)]);
+        const ssize_t n = ::read(fd, dades.get(), std::size_t(st.st_size));
+        ::close(fd);
+        if (n != st.st_size)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(dades.get());
+        benchmark::ClobberMemory();
     }
 }
 

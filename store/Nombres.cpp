@@ -2,6 +2,7 @@
 
 #include <array>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -268,9 +269,10 @@ LectorCamps::LectorCamps(std::string_view dades)
 }
 
 LectorCamps::LectorCamps(Font font, std::size_t llargada, std::size_t finestra)
-    : m_llargada(llargada), m_font(std::move(font)), m_finestra(std::max<std::size_t>(1, std::min(finestra, llargada)))
+    : m_llargada(llargada), m_font(std::move(font)), m_midaFinestra(std::max<std::size_t>(1, std::min(finestra, llargada)))
 {
-    m_dades = m_finestra.data();
+    m_finestra.reset(new char[m_midaFinestra]);
+    m_dades = m_finestra.get();
 }
 
 // Reads the window that starts at p.
@@ -278,8 +280,8 @@ bool LectorCamps::llegeixFinestra(std::size_t p)
 {
     if (p >= m_llargada || !m_font || m_errorFont)
         return false;
-    const std::size_t demanats = std::min(m_finestra.size(), m_llargada - p);
-    const std::size_t llegits = m_font(p, m_finestra.data(), demanats);
+    const std::size_t demanats = std::min(m_midaFinestra, m_llargada - p);
+    const std::size_t llegits = m_font(p, m_finestra.get(), demanats);
     m_inici = p;
     m_mida = std::min(llegits, demanats);
     m_cercaDes.fill(std::size_t(-1));
@@ -627,3 +629,128 @@ LectorCamps::Resultat LectorCamps::nombre(double& valor, bool atura)
 LectorCamps::Resultat LectorCamps::llegeixNombre(double& valor) { return nombre(valor, false); }
 
 LectorCamps::Resultat LectorCamps::llegeixNombreOAtura(double& valor) { return nombre(valor, true); }
+
+namespace {
+
+// Eight bytes of text as they lie in memory, the first in the lowest byte.
+uint64_t vuitBytes(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+constexpr uint64_t kUns = 0x0101010101010101ull;
+
+// A mask with the high bit set in the first byte equal to c and possibly in later ones.
+uint64_t bytesIguals(uint64_t w, char c)
+{
+    const uint64_t x = w ^ (kUns * uint8_t(c));
+    return (x - kUns) & ~x & (kUns * 0x80);
+}
+
+// A plain whole number at p: optional sign, 1 to 7 digits, then a blank, line end or comma. Its
+// value into `valor` and the position after it; nullptr otherwise. Needs 9 bytes readable at p.
+const char* enterSimple(const char* p, int32_t& valor)
+{
+    const bool negatiu = *p == '-';
+    if (negatiu || *p == '+')
+        ++p;
+    // Each byte's distance from '0'; a digit is one below 10 (a carry out of a byte that is no digit
+    // only reaches bytes after the first such byte).
+    const uint64_t x = vuitBytes(p) ^ (kUns * '0');
+    const uint64_t noXifra = (x & (kUns * 0xF0)) | ((x + kUns * 6) & (kUns * 0x10));
+    if (noXifra == 0)
+        return nullptr;
+    const int n = std::countr_zero(noXifra) / 8;
+    if (n == 0)
+        return nullptr;
+    const char d = p[n];
+    if (!(d == ' ' || d == '\t' || d == '\r' || d == '\n' || d == ','))
+        return nullptr;
+    // The digits moved to the top with zeros before them, then summed in pairs, fours and eights.
+    uint64_t v = x << (8 * (8 - n));
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    valor = negatiu ? -int32_t(v) : int32_t(v);
+    return p + n;
+}
+
+} // namespace
+
+int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA)
+{
+    // Only inside the window and before any short read: whatever would read another window, or
+    // reach the window's end, is left to the field-by-field reads.
+    if (m_errorFont || m_pos < m_inici || m_pos - m_inici >= m_mida)
+        return 0;
+    const char* const fi = m_dades + m_mida;
+    // No record read here comes nearer the window's end than this, so every look ahead stays inside.
+    constexpr std::ptrdiff_t kMarge = 48;
+    const char* q = m_dades + (m_pos - m_inici);
+    int fets = 0;
+    while (fets < maxim && fi - q > kMarge) {
+        const char* r = q;
+        const char* const limit = fi - 16;
+        // After a field: blanks, then one separator (a comma, or one line end: CR LF, CR or LF).
+        const auto separador = [limit](const char* t) {
+            while ((*t == ' ' || *t == '\t') && t < limit)
+                ++t;
+            if (*t == ',' || *t == '\n')
+                ++t;
+            else if (*t == '\r')
+                t += t[1] == '\n' ? 2 : 1;
+            return t;
+        };
+        int32_t a, b;
+        while (esBlancLinia(*r) && r < limit)
+            ++r;
+        if (r >= limit || !(r = enterSimple(r, a)))
+            break;
+        r = separador(r);
+        if (r >= limit)
+            break;
+        while (esBlancLinia(*r) && r < limit)
+            ++r;
+        if (r >= limit || !(r = enterSimple(r, b)))
+            break;
+        r = separador(r);
+        if (r >= limit)
+            break;
+        while (esBlanc(*r) && r < limit)
+            ++r;
+        if (r >= limit || *r == '"')
+            break;
+        // The text, to the next comma or line end, eight bytes at a time.
+        for (;;) {
+            if (r + 8 > limit) {
+                r = nullptr;
+                break;
+            }
+            const uint64_t w = vuitBytes(r);
+            const uint64_t s = bytesIguals(w, ',') | bytesIguals(w, '\r') | bytesIguals(w, '\n');
+            if (s) {
+                r += std::countr_zero(s) / 8;
+                break;
+            }
+            r += 8;
+        }
+        if (!r)
+            break;
+        r = separador(r);
+        if (r >= limit)
+            break;
+        primers[fets] = a;
+        segons[fets] = b;
+        ++fets;
+        q = r;
+        // After a record followed by blanks or an end-of-file mark, the end of the file may be near.
+        if (m_inici + std::size_t(q - m_dades) >= finsA || esBlancLinia(*q) || *q == '\x1a')
+            break;
+    }
+    m_pos = m_inici + std::size_t(q - m_dades);
+    return fets;
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,12 @@ public:
     // The same for a caller that gives up at the first field that is no number: NoNumeric comes as
     // soon as the field cannot be one, and the position is then left inside it.
     Resultat llegeixNombreOAtura(double& valor);
+    // Records of a number, a number and a text read at once, as long as they lie plainly inside the
+    // window: both numbers whole of at most 7 digits, the text without quotes, the next record
+    // starting right after. Each gives what llegeixNombreOAtura twice and saltaText would (all Ok),
+    // and finalFitxer() would be false after it. Stops after `maxim` records, after the record that
+    // reaches byte `finsA`, or before a record it cannot read so (then read field by field); how many.
+    int llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA);
 
     // Nothing but blanks, line ends and end-of-file marks left.
     bool finalFitxer();
@@ -91,7 +98,8 @@ private:
     std::size_t m_llargada = 0;
     std::size_t m_pos = 0;
     Font m_font;
-    std::vector<char> m_finestra;
+    std::unique_ptr<char[]> m_finestra; // not cleared: only the bytes read are looked at
+    std::size_t m_midaFinestra = 0;
     std::array<std::size_t, 4> m_cercaDes{std::size_t(-1), std::size_t(-1), std::size_t(-1), std::size_t(-1)};
     std::array<std::size_t, 4> m_cercaTrobat{};
     bool m_errorFont = false;

@@ -7,6 +7,14 @@
 #include <QtTest>
 #include <qplatformdefs.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -152,6 +160,22 @@ QString descriuGalgues(const std::vector<int>& g)
     return l.join(' ');
 }
 
+// Each value once: the readers tell the gauges a value only when it changes.
+std::vector<int> senseRepetits(const std::vector<int>& g)
+{
+    std::vector<int> r;
+    for (int v : g)
+        if (r.empty() || r.back() != v)
+            r.push_back(v);
+    return r;
+}
+
+// The binary gauge after point k (from 0): the bytes up to its end as a percentage of the length.
+int galgaBinaria(int k, qsizetype llargada)
+{
+    return std::clamp(int(std::nearbyint((516.0 + 4.0 * k) * 100.0 / double(llargada))), 0, 100);
+}
+
 bool monotones(const std::vector<int>& g)
 {
     for (std::size_t k = 0; k < g.size(); ++k)
@@ -183,6 +207,9 @@ private slots:
 
     void refusaMassaEspectres_data();
     void refusaMassaEspectres();
+
+    void noRegularNoBloqueja_data();
+    void noRegularNoBloqueja();
 
     void carregaSobreFalladaConservaPunts();
 
@@ -273,7 +300,10 @@ void TstLectors::binariCarrega()
     QCOMPARE(b->m.escalaVertical, 3333);
 
     const auto& g = b->connexio.galgues;
-    QCOMPARE(int(g.size()), punts);
+    std::vector<int> esperades;
+    for (int k = 0; k < punts; ++k)
+        esperades.push_back(galgaBinaria(k, contingut.size()));
+    QCOMPARE(g, senseRepetits(esperades));
     QVERIFY2(monotones(g), qPrintable(descriuGalgues(g)));
     QCOMPARE(g.front(), primeraGalga);
     QCOMPARE(g.back(), darreraGalga);
@@ -319,9 +349,8 @@ void TstLectors::binariEnormeNomesLlegeixElQueUsa()
         QCOMPARE(int(b->m.nombreEspectres), 5);
         QCOMPARE(int(b->m.canalsVisibles), punts);
     }
-    const auto& g = b->connexio.galgues;
-    QCOMPARE(int(g.size()), punts);
-    QCOMPARE(g.back(), 0);
+    // Against a terabyte the gauges never leave 0, and are told so once.
+    QCOMPARE(b->connexio.galgues, std::vector<int>{0});
 }
 
 void TstLectors::textCarrega_data()
@@ -370,7 +399,10 @@ void TstLectors::textCarrega()
     }
     QCOMPARE(llegitsCanals, canals);
     QCOMPARE(llegitsComptes, comptes);
-    QCOMPARE(int(b->connexio.galgues.size()), int(canals.size()));
+    // At least one value, none told twice.
+    const auto& g = b->connexio.galgues;
+    QVERIFY(!g.empty() && g.size() <= std::size_t(canals.size()));
+    QCOMPARE(senseRepetits(g), g);
 }
 
 void TstLectors::text1024RegistresIGalgues()
@@ -387,11 +419,13 @@ void TstLectors::text1024RegistresIGalgues()
         QCOMPARE(b->m.canals(i, 0), canalText(i));
         QCOMPARE(b->m.comptes(i, 0), compteText(i));
     }
-    // One gauge value per record, in whole 128-byte blocks, ending just below 100.
+    // The gauge after each record, in whole 128-byte blocks, each value told once, ending just below 100.
     const auto& g = b->connexio.galgues;
-    QCOMPARE(g.size(), finals.size());
-    for (std::size_t k = 0; k < g.size(); ++k)
-        QCOMPARE(g[k], galgaText(finals[k], contingut.size()));
+    std::vector<int> esperades;
+    for (qsizetype f : finals)
+        esperades.push_back(galgaText(f, contingut.size()));
+    QCOMPARE(g, senseRepetits(esperades));
+    QVERIFY(g.size() > 50);
     QVERIFY2(monotones(g), qPrintable(descriuGalgues(g)));
     QVERIFY(g.back() < 100);
     QVERIFY(g.back() >= 99);
@@ -485,6 +519,81 @@ void TstLectors::fallades()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), contingut);
     }
+}
+
+enum NoRegular { FifoSenseEscriptor, FifoAmbEspectre, FifoEnLlocDelFitxer, EnllacAFifo, Dispositiu };
+
+void TstLectors::noRegularNoBloqueja_data()
+{
+    QTest::addColumn<int>("lector");
+    QTest::addColumn<int>("cas");
+    for (int lector : {int(Binari), int(Text)}) {
+        const char* nom = lector == Binari ? "binari" : "text";
+        QTest::addRow("%s: fifo sense escriptor", nom) << lector << int(FifoSenseEscriptor);
+        // A writer that holds it open with a whole spectrum in it: what was opened is no regular file.
+        QTest::addRow("%s: fifo amb un espectre", nom) << lector << int(FifoAmbEspectre);
+        // The file the user picked, replaced by a pipe before "Obrir".
+        QTest::addRow("%s: fifo en lloc del fitxer", nom) << lector << int(FifoEnLlocDelFitxer);
+        QTest::addRow("%s: enllac a una fifo", nom) << lector << int(EnllacAFifo);
+        QTest::addRow("%s: dispositiu", nom) << lector << int(Dispositiu);
+    }
+}
+
+// A pipe, or a device, where a spectrum file was: refused with the format message at once. A reader
+// that waited in the open would never come back; the watch thread below opens the pipe's other end
+// to let it go, and the case fails.
+void TstLectors::noRegularNoBloqueja()
+{
+    QFETCH(int, lector);
+    QFETCH(int, cas);
+    const QByteArray contingut = lector == Binari ? binari(1023, 1024) : text(100);
+    const QString fifo = m_dir->filePath("espectre");
+    QString ruta = fifo;
+    if (cas == FifoEnLlocDelFitxer) {
+        escriu("espectre", contingut);
+        QCOMPARE(b->carrega(Lector(lector), fifo, 0), int16_t(0));
+        QVERIFY(QFile::remove(fifo));
+    }
+    if (cas != Dispositiu)
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    if (cas == EnllacAFifo) {
+        ruta = m_dir->filePath("enllac");
+        QVERIFY(QFile::link(fifo, ruta));
+    }
+    if (cas == Dispositiu)
+        ruta = QStringLiteral("/dev/zero");
+
+    int escriptor = -1;
+    if (cas == FifoAmbEspectre) {
+        // Read and write, so the open does not wait for a reader; the spectrum fits the pipe's buffer.
+        escriptor = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        QVERIFY(escriptor >= 0);
+        QCOMPARE(::write(escriptor, contingut.constData(), size_t(contingut.size())), ssize_t(contingut.size()));
+    }
+    std::atomic<bool> acabat{false}, alliberat{false};
+    std::thread vigia([&] {
+        for (int k = 0; k < 200 && !acabat; ++k)
+            QThread::msleep(50);
+        if (!acabat) {
+            alliberat = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const int16_t fallat = b->carrega(Lector(lector), ruta, 1);
+    acabat = true;
+    vigia.join();
+    const bool aTemps = !alliberat;
+    if (escriptor >= 0)
+        ::close(escriptor);
+    QVERIFY2(aTemps, "the reader waited in the open of a pipe");
+    QCOMPARE(fallat, int16_t(1));
+    const std::vector<std::string> esperats = {textos::formatIncorrecte};
+    QCOMPARE(b->missatges.mostrats, esperats);
+    QCOMPARE(b->escrits(1), 0);
+    QVERIFY(b->connexio.galgues.empty() || cas == FifoEnLlocDelFitxer);
+    QCOMPARE(int(b->m.nombreEspectres), 1);
 }
 
 void TstLectors::refusaMassaEspectres_data()
