@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Zentavo.
-# Usage: run.sh [--password] [--check]
+# Usage: run.sh [--password] [--check | --display]
 #   --password  for a viewer that asks for a typed password: type one of your own at the terminal
 #               (TigerVNC's vncpasswd keeps only its scrambled form, in the private password file)
 #   --check     start the virtual display a run without a display would use, check that only this
 #               user can reach it, and stop it again; builds nothing and starts no program
+#   --display   start that virtual display alone, print how to reach it, and keep it until Ctrl+C
+#               (for X programs of your own); builds nothing and starts no program
 # With DISPLAY set the program opens there (X11 or XWayland); with only WAYLAND_DISPLAY, on Qt's
 # Wayland platform. With neither, it runs on a private virtual X display served over VNC on
-# 127.0.0.1 only; the display and its cookie go away when the program ends.
+# 127.0.0.1 only; the display, its cookie and its log go away when the program ends, and the
+# display also when this script is killed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=headless.sh
@@ -15,16 +18,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 password=0
 check=0
+alone=0
 for a in "$@"; do
   case "$a" in
     --password) password=1 ;;
     --check) check=1 ;;
-    -h | --help) sed -n '2,10s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
-    *) echo "run.sh: unknown option '$a' (--password, --check, --help)" >&2; exit 2 ;;
+    --display) alone=1 ;;
+    -h | --help) sed -n '2,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    *) echo "run.sh: unknown option '$a' (--password, --check, --display, --help)" >&2; exit 2 ;;
   esac
 done
+[ $((check + alone)) -le 1 ] || { echo "run.sh: --check and --display exclude each other." >&2; exit 2; }
 
-# The password file and the cookies live in a folder only this user can open.
+# The password file and each run's folder (cookie, Xvnc's log) live in a folder only this user can open.
 state="${XDG_RUNTIME_DIR:-$HOME/.cache}/zentavo"
 passwd="$state/vncpasswd"
 runtime=
@@ -52,13 +58,9 @@ headless_display() { # picks a free display and starts Xvnc on it, or says why n
     (umask 077 && head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 8 | vncpasswd -f >"$passwd")
   fi
   chmod 600 "$passwd"
-  disp=$(headless_free_display "$first" "$last") || {
-    echo "run.sh: no display number from :$first to :$last has its lock file, X socket and VNC port" \
-         "(5900 + n) all free." >&2
-    exit 1
-  }
+  headless_open "$first" "$last" "$state" "$passwd" || { echo "run.sh: the virtual display did not start." >&2; exit 1; }
+  disp=$headless_display
   port=$((5900 + disp))
-  headless_start "$disp" "$state" "$passwd" || { echo "run.sh: the virtual display did not start." >&2; exit 1; }
 }
 
 if [ "$check" = 1 ]; then
@@ -73,22 +75,38 @@ if [ "$check" = 1 ]; then
   }
   no() { ! "$@"; }
   modes() {
-    [ "$(stat -c %a "$state")" = 700 ] && [ "$(stat -c %a "$headless_cookie")" = 600 ] &&
-      [ "$(stat -c %a "$passwd")" = 600 ]
+    [ "$(stat -c %a "$state")" = 700 ] && [ "$(stat -c %a "$run_dir")" = 700 ] &&
+      [ "$(stat -c %a "$headless_cookie")" = 600 ] && [ "$(stat -c %a "$passwd")" = 600 ]
   }
-  client() { # cookie file: can an X client open the display with it?
-    DISPLAY=":$disp" XAUTHORITY=$1 xwininfo -root >/dev/null 2>&1
+  gone() {
+    [ ! -e "/tmp/.X11-unix/X$disp" ] && [ ! -e "/tmp/.X$disp-lock" ] && [ ! -e "$run_dir" ] &&
+      ! headless_unix_listening "/tmp/.X11-unix/X$disp"
   }
-  gone() { [ ! -e "/tmp/.X11-unix/X$disp" ] && [ ! -e "/tmp/.X$disp-lock" ] && [ ! -e "$headless_cookie" ]; }
+  run_dir=$headless_dir
   mapfile -t addrs < <(headless_listening "$headless_pid")
   expect "Xvnc listens on TCP on 127.0.0.1 / ::1 only (${#addrs[@]} sockets)" headless_loopback_only "${addrs[@]}"
   expect "no X11 TCP port $((6000 + disp))" no headless_port_taken $((6000 + disp))
-  expect "state folder 0700, cookie and password file 0600" modes
-  expect "an X client with this run's cookie is let in" client "$headless_cookie"
-  expect "an X client without the cookie is refused" no client /dev/null
+  expect "Xvnc itself holds the display's socket file and abstract socket" headless_owns_display "$headless_pid" "$disp"
+  expect "state and run folders 0700, cookie and password file 0600" modes
+  expect "an X client with this run's cookie is let in" headless_client "$disp" "$headless_cookie"
+  expect "an X client without the cookie is refused" no headless_client "$disp" /dev/null
   cleanup
-  expect "stopped: no X socket, lock file or cookie left" gone
+  expect "stopped: no X socket, lock file, cookie or log left" gone
   exit $failed
+fi
+
+if [ "$alone" = 1 ]; then
+  DISPLAY= WAYLAND_DISPLAY= bash "$root/scripts/deps.sh" run
+  headless_display
+  cat <<MSG
+Virtual display :$disp, Xvnc process $headless_pid, VNC port $port.
+X programs of your own:  DISPLAY=:$disp XAUTHORITY=$headless_cookie program
+A viewer:                vncviewer -passwd $passwd localhost:$port
+Press Ctrl+C here to stop the display.
+MSG
+  # Until Xvnc ends or a signal ends this script (its traps stop Xvnc and remove the run folder).
+  wait "$headless_pid" || true
+  exit 0
 fi
 
 bash "$root/scripts/deps.sh" run

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # run.sh's private virtual display, started on the loopback and probed from outside: a display whose
-# VNC port or lock file is taken is skipped, Xvnc on a taken port is reported and never taken for
-# running, only loopback listens, an X client without the cookie is refused, and nothing is left
-# behind. Exit 77 (skipped) when Xvnc or the X tools are not installed.
+# VNC port, lock file or abstract X socket is taken is skipped, while a lock or socket left by a
+# server that is gone is not; a display another server takes between the check and the start is given
+# up for the next number without touching that server; two run.sh started at once end on two
+# displays; only loopback listens, an X client without the cookie is refused (and a display that
+# lets one in is recognised), nothing is left behind, and Xvnc ends when run.sh is killed outright.
+# Exit 77 (skipped) when Xvnc or the X tools are not installed.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Each tool and the Debian package that brings it; deps.sh's test profile installs all of them.
 for tool in Xvnc:tigervnc-standalone-server vncpasswd:tigervnc-tools xauth:xauth xwininfo:x11-utils \
-            mcookie:util-linux setpriv:util-linux; do
+            mcookie:util-linux setpriv:util-linux Xvfb:xvfb; do
   if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
     echo "SKIP: ${tool%%:*} is not installed (package ${tool#*:}; bash scripts/deps.sh test installs it)"
     exit 77
@@ -17,10 +20,11 @@ done
 . "$root/scripts/headless.sh"
 
 tmp=$(mktemp -d)
-decoy=
+others=()
 cleanup() {
+  local p
   headless_stop
-  [ -n "$decoy" ] && kill "$decoy" 2>/dev/null && wait "$decoy" 2>/dev/null
+  for p in "${others[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -34,8 +38,15 @@ expect() { # label, command...
 no() { ! "$@"; }
 equal() { [ "$1" = "$2" ]; }
 differ() { [ "$1" != "$2" ]; }
-client() { DISPLAY=":$1" XAUTHORITY=$2 xwininfo -root >/dev/null 2>&1; }
-gone() { [ ! -e "/tmp/.X11-unix/X$1" ] && [ ! -e "/tmp/.X$1-lock" ]; }
+alive() { [ -d "/proc/$1" ]; }
+gone() { [ ! -e "/tmp/.X11-unix/X$1" ] && [ ! -e "/tmp/.X$1-lock" ] && ! headless_unix_listening "/tmp/.X11-unix/X$1"; }
+until_true() { # command...: waits (10 s at most) until it holds; its last answer
+  local i
+  for ((i = 0; i < 100; i++)); do "$@" && return 0; sleep 0.1; done
+  "$@"
+}
+dead() { ! alive "$1"; }
+free() { ! headless_taken "$1"; }
 
 state="$tmp/state"
 passwd="$tmp/vncpasswd"
@@ -45,24 +56,28 @@ echo "not-a-real-password" | vncpasswd -f >"$passwd"
 # The numbers sit well above run.sh's 20 so that a running program is not disturbed.
 n=$(headless_free_display 70 99) || { echo "FAIL: no free display from :70 to :99"; exit 1; }
 m=$(headless_free_display $((n + 1)) 99) || { echo "FAIL: no second free display"; exit 1; }
+# The decoy's X side has an empty cookie file, so it lets every client in.
 : >"$tmp/decoy.auth"
 Xvnc ":$m" -auth "$tmp/decoy.auth" -localhost -nolisten tcp -rfbport $((5900 + n)) \
      -SecurityTypes None >"$tmp/decoy.log" 2>&1 &
 decoy=$!
-for _ in $(seq 100); do headless_port_taken $((5900 + n)) && break; sleep 0.1; done
-expect "the decoy holds port $((5900 + n))" headless_port_taken $((5900 + n))
+others+=("$decoy")
+until_true headless_port_taken $((5900 + n))
+until_true headless_unix_listening "/tmp/.X11-unix/X$m"
+expect "the decoy holds port $((5900 + n)) and display :$m" headless_taken "$m"
 
 picked=$(headless_free_display "$n" 99)
 expect "display :$n (port taken) is skipped" differ "$picked" "$n"
 expect "display :$m (lock file taken) is skipped" differ "$picked" "$m"
 
-# Started on the taken port anyway (as after a race), Xvnc's failure is reported with its log.
+# Started on the taken port anyway (as after a race), Xvnc's failure is told apart as "taken".
 headless_start "$n" "$state" "$passwd" 2>"$tmp/start.err"
-rc=$?
-expect "Xvnc on a taken port is not taken for running" differ "$rc" 0
-expect "the report quotes Xvnc's log" grep -q 'log' "$tmp/start.err"
+expect "Xvnc on a taken port is not taken for running, and the number is given up as taken" equal $? 3
 expect "no Xvnc process is left from that try" equal "${headless_pid:-}" ""
-expect "the cookie of that try is removed" no test -e "$state/Xauthority.$n"
+expect "the run folder of that try is removed" equal "$(find "$state" -mindepth 1 -name 'xvnc.*' | wc -l)" 0
+
+# A display that lets in a client without the cookie is recognised.
+expect "the probe finds the decoy open to a client without a cookie" no headless_probe "$m" "$tmp/decoy.auth"
 
 headless_start "$picked" "$state" "$passwd" 2>"$tmp/start.err"
 expect "Xvnc starts on :$picked and listens" equal $? 0
@@ -73,21 +88,109 @@ expect "every TCP socket of Xvnc is on 127.0.0.1 or ::1" headless_loopback_only 
 printf -v hexport '%04X' "$port"
 expect "one of them is the VNC port $port" grep -q ":$hexport\$" <(printf '%s\n' "${addrs[@]}")
 expect "no X11 TCP port $((6000 + picked))" no headless_port_taken $((6000 + picked))
+expect "Xvnc itself holds the socket file and the abstract socket of :$picked" headless_owns_display "$headless_pid" "$picked"
 expect "the state folder is 0700" equal "$(stat -c %a "$state")" 700
-expect "the cookie file is 0600" equal "$(stat -c %a "$headless_cookie")" 600
+expect "the run folder is 0700, inside the state folder" equal "$(stat -c %a "$headless_dir"):$(dirname "$headless_dir")" "700:$state"
+expect "the cookie file is 0600, in the run folder" equal "$(stat -c %a "$headless_cookie"):$(dirname "$headless_cookie")" "600:$headless_dir"
+expect "Xvnc's log is in the run folder" equal "$(dirname "$headless_log")" "$headless_dir"
 expect "the cookie holds one MIT-MAGIC-COOKIE-1" equal "$(xauth -f "$headless_cookie" list | grep -c MIT-MAGIC-COOKIE-1)" 1
-expect "an X client with the cookie is let in" client "$picked" "$headless_cookie"
-expect "an X client without a cookie is refused" no client "$picked" /dev/null
+expect "an X client with the cookie is let in" headless_client "$picked" "$headless_cookie"
+expect "an X client without a cookie is refused" no headless_client "$picked" /dev/null
 other="$tmp/other.auth"
 : >"$other"
 echo "add :$picked MIT-MAGIC-COOKIE-1 $(mcookie)" | xauth -q -f "$other" source -
-expect "an X client with another cookie is refused" no client "$picked" "$other"
-cookie=$headless_cookie
+expect "an X client with another cookie is refused" no headless_client "$picked" "$other"
+dir=$headless_dir
 headless_stop
-sleep 0.2
-expect "stopped: no socket or lock file of :$picked left" gone "$picked"
-expect "stopped: the cookie is removed" no test -e "$cookie"
+until_true gone "$picked"
+expect "stopped: no socket (filed or abstract) or lock file of :$picked left" gone "$picked"
+expect "stopped: the run folder, cookie and log are removed" no test -e "$dir"
 expect "stopped: port $port is free again" no headless_port_taken "$port"
+
+# A server that holds only the abstract socket (its lock and socket file removed, as in another
+# mount namespace or after a clean-up of /tmp) still holds the display.
+a=$(headless_free_display $((picked + 1)) 99) || { echo "FAIL: no free display for the abstract socket"; exit 1; }
+Xvfb ":$a" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+abstract=$!
+others+=("$abstract")
+until_true headless_unix_listening "/tmp/.X11-unix/X$a"
+until_true test -S "/tmp/.X11-unix/X$a"
+rm -f "/tmp/.X$a-lock" "/tmp/.X11-unix/X$a"
+expect "only the abstract socket of :$a is left" equal "$(test -e "/tmp/.X11-unix/X$a" || test -e "/tmp/.X$a-lock"; echo $?)" 1
+expect "display :$a with only its abstract socket counts as taken" headless_taken "$a"
+expect "display :$a is skipped" differ "$(headless_free_display "$a" 99)" "$a"
+headless_start "$a" "$state" "$passwd" 2>"$tmp/start.err"
+expect "Xvnc started on :$a anyway gives it up as taken" equal $? 3
+expect "the server holding the abstract socket runs on" alive "$abstract"
+kill "$abstract"
+wait "$abstract" 2>/dev/null
+
+# A server killed outright leaves its lock (with its PID) and socket file; the number is free.
+s=$(headless_free_display "$a" 99) || { echo "FAIL: no free display for the stale lock"; exit 1; }
+Xvfb ":$s" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+stale=$!
+until_true test -S "/tmp/.X11-unix/X$s"
+kill -KILL "$stale"
+wait "$stale" 2>/dev/null
+expect "a stale lock and socket file of :$s are left" eval "[ -e /tmp/.X$s-lock ] && [ -S /tmp/.X11-unix/X$s ]"
+expect "display :$s with a stale lock (its PID gone) counts as free" free "$s"
+headless_start "$s" "$state" "$passwd" 2>"$tmp/start.err"
+expect "Xvnc starts on :$s over the stale lock" equal $? 0
+expect "the lock of :$s is now this Xvnc's" equal "$(tr -d ' \n' <"/tmp/.X$s-lock")" "$headless_pid"
+headless_stop
+until_true gone "$s"
+
+# The race, made certain: :m looks free at the check but the decoy holds it at the start. The start
+# goes on to the next number, and the decoy and its cookie file are left as they were.
+eval "checked_$(declare -f headless_taken)"
+headless_taken() { [ "$1" = "$m" ] && return 1; checked_headless_taken "$1"; }
+before=$(cksum <"$tmp/decoy.auth")
+headless_open "$m" 99 "$state" "$passwd" 2>"$tmp/start.err"
+expect "a display taken between the check and the start is given up for the next" equal "$?:$([ "${headless_display:-$m}" != "$m" ]; echo $?)" 0:0
+expect "the decoy runs on" alive "$decoy"
+expect "the decoy's cookie file is untouched" equal "$(cksum <"$tmp/decoy.auth")" "$before"
+raced=${headless_display:-}
+headless_stop
+unset -f headless_taken
+eval "$(declare -f checked_headless_taken | sed 1s/checked_//)"
+[ -n "$raced" ] && until_true gone "$raced"
+
+# Two run.sh --check started together, from the same first display, three times over.
+first=$(headless_free_display "$n" 99)
+for try in 1 2 3; do
+  for k in 1 2; do
+    XDG_RUNTIME_DIR="$tmp/runtime" ZENTAVO_FIRST_DISPLAY=$first bash "$root/scripts/run.sh" --check >"$tmp/check$k.out" 2>&1 &
+    pids[k]=$!
+  done
+  wait "${pids[1]}"; rc1=$?
+  wait "${pids[2]}"; rc2=$?
+  d1=$(sed -n 's/^Virtual display :\([0-9]*\),.*/\1/p' "$tmp/check1.out")
+  d2=$(sed -n 's/^Virtual display :\([0-9]*\),.*/\1/p' "$tmp/check2.out")
+  expect "two run.sh --check at once, try $try: both pass" equal "$rc1:$rc2" 0:0
+  expect "two run.sh --check at once, try $try: on two displays (:$d1, :$d2)" eval '[ -n "$d1" ] && [ -n "$d2" ] && [ "$d1" != "$d2" ]'
+  [ "$rc1:$rc2" = 0:0 ] || sed 's/^/    /' "$tmp/check1.out" "$tmp/check2.out"
+done
+expect "the checks left no run folder" equal "$(find "$tmp/runtime/zentavo" -mindepth 1 -name 'xvnc.*' | wc -l)" 0
+
+# run.sh killed outright (SIGKILL, no trap runs): its Xvnc ends all the same, and clears its lock and
+# sockets; the run folder it could not remove goes at the next start.
+XDG_RUNTIME_DIR="$tmp/runtime" ZENTAVO_FIRST_DISPLAY=$first bash "$root/scripts/run.sh" --display >"$tmp/display.out" 2>&1 &
+runsh=$!
+others+=("$runsh")
+until_true grep -q '^Virtual display' "$tmp/display.out"
+k=$(sed -n 's/^Virtual display :\([0-9]*\),.*/\1/p' "$tmp/display.out")
+xvnc=$(sed -n 's/.*Xvnc process \([0-9]*\),.*/\1/p' "$tmp/display.out")
+expect "run.sh --display serves :$k with Xvnc $xvnc, its child" equal "$(ps -o ppid= -p "${xvnc:-0}" | tr -d ' ')" "$runsh"
+cookie=$(sed -n 's/.*XAUTHORITY=\([^ ]*\) program$/\1/p' "$tmp/display.out")
+expect "the display it prints takes its cookie" headless_client "$k" "$cookie"
+kill -KILL "$runsh"
+wait "$runsh" 2>/dev/null
+until_true dead "$xvnc"
+expect "Xvnc ends when run.sh is killed outright" dead "$xvnc"
+until_true gone "$k"
+expect "and leaves no socket or lock file of :$k" gone "$k"
+headless_sweep "$tmp/runtime/zentavo"
+expect "the next start sweeps the run folder left behind" no test -e "$(dirname "$cookie")"
 
 # The whole of run.sh --check, from the same first display: it must skip :n and :m as well.
 out=$(XDG_RUNTIME_DIR="$tmp/runtime" ZENTAVO_FIRST_DISPLAY=$n bash "$root/scripts/run.sh" --check 2>&1)
