@@ -426,7 +426,7 @@ void TstTreure::regioDeLEspectreTret()
         m.metadades[std::size_t(s)].titol = "espectre " + std::to_string(s);
         m.metadades[std::size_t(s)].tempsViu = 100.0 + s;
     }
-    m.regioAvaluada = RegioAvaluada{true, 100, 140, int16_t(regio), 1, 0, 0, 0.5, 7};
+    m.regioAvaluada = RegioAvaluada{true, 100, 140, int16_t(regio), MetodeFons::MinimsQuadrats, 0, 0, 0.5, 7};
     m.espectreSeleccionat = int16_t(seleccionat);
     QVERIFY(treuEspectre(m, treure));
     QCOMPARE(m.nombreEspectres, int16_t(4));
