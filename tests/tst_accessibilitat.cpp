@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "Form1.h"
 #include "Form2.h"
+#include "GeometriaGrafic.h"
 #include "Form4.h"
 #include "Llistes.h"
 #include "Magatzem.h"
@@ -623,9 +624,7 @@ void TstAccessibilitat::resultatsRegio()
     Magatzem& m = p->app.magatzem();
 
     QTest::mouseClick(control<Boto3D>(f2, "ROI"), Qt::LeftButton);
-    auto x = [&](double canal) {
-        return (canal - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300;
-    };
+    auto x = [&](double canal) { return GeometriaGrafic::delMagatzem(m).xEspectre(canal); };
     const double y = m.alcadaGrafic / 2.0;
     for (double canal : {860.0, 906.0}) {
         emit control<AreaDibuix>(f2, "PictureGeneral")->moviment(Qt::NoButton, x(canal), y);

@@ -8,6 +8,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "FormIdentificar.h"
+#include "GeometriaGrafic.h"
 #include "PartEspectre.h"
 #include "PartRegio.h"
 #include "Magatzem.h"
@@ -94,7 +95,7 @@ struct Programa {
         QTest::mouseClick(control<BotoPush>(f1, "Command1"), Qt::LeftButton);
     }
 
-    double xCanal(double c) const { return (c - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300; }
+    double xCanal(double c) const { return GeometriaGrafic::delMagatzem(m).xEspectre(c); }
     void clicaCanal(double c)
     {
         const double x = xCanal(c), y = m.alcadaGrafic / 2.0;

@@ -7,6 +7,7 @@
 #include "AreaDibuix.h"
 #include "Control.h"
 #include "Form2.h"
+#include "GeometriaGrafic.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
 #include "Twips.h"
@@ -74,15 +75,9 @@ struct BancVisor {
         elementDe<Casella3D>(*f2, "fitxer", s)->setChecked(true);
     }
 
-    // Plot transforms, from the store as it stands.
-    double xCanal(double c) const
-    {
-        return (c - m->canalInicial) * (m->ampladaGrafic - 600.0) / m->canalsVisibles + 300;
-    }
-    double yComptes(double n) const
-    {
-        return (m->alcadaGrafic - 300.0) - n * (m->alcadaGrafic - 600.0) / m->escalaVertical;
-    }
+    // Where the spectra's points of channel c and count n lie, from the store as it stands.
+    double xCanal(double c) const { return GeometriaGrafic::delMagatzem(*m).xEspectre(c); }
+    double yComptes(double n) const { return GeometriaGrafic::delMagatzem(*m).yEspectre(n); }
 
     // The pointer over the plot, and a left click there, in plot units.
     void mou(double x, double y)
