@@ -5,12 +5,17 @@
 #include "Lectors.h"
 #include "Magatzem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,10 +68,19 @@ private slots:
     void massaCanals_data();
     void massaCanals();
     void noSobreescriu();
+    void originals_data();
+    void originals();
+    void entradesNoRegulars_data();
+    void entradesNoRegulars();
+    void memoriaFitada_data();
+    void memoriaFitada();
+    void primerDarrerExtrems_data();
+    void primerDarrerExtrems();
 
 private:
     QString escriu(const QString& nom, const QByteArray& contingut);
-    int converteix(const QStringList& args, QByteArray* error = nullptr);
+    int converteix(const QStringList& args, QByteArray* error = nullptr, QByteArray* sortida = nullptr,
+                   const QString& limit = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -86,14 +100,23 @@ QString TstConverteix::escriu(const QString& nom, const QByteArray& contingut)
     return cami;
 }
 
-int TstConverteix::converteix(const QStringList& args, QByteArray* error)
+int TstConverteix::converteix(const QStringList& args, QByteArray* error, QByteArray* sortida, const QString& limit)
 {
     QProcess p;
-    p.start(QStringLiteral(ZENTAVO_CONVERTEIX), args);
+    if (limit.isEmpty()) {
+        p.start(QStringLiteral(ZENTAVO_CONVERTEIX), args);
+    } else {
+        // Under a limit of virtual memory (KiB) set by the shell just before the program starts.
+        QStringList a{QStringLiteral("-c"), QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"").arg(limit),
+                      QStringLiteral(ZENTAVO_CONVERTEIX)};
+        p.start(QStringLiteral("bash"), a + args);
+    }
     if (!p.waitForFinished(30000))
         return -1;
     if (error)
         *error = p.readAllStandardError();
+    if (sortida)
+        *sortida = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -185,6 +208,134 @@ void TstConverteix::noSobreescriu()
     QFile f(sortida);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), abans);
+}
+
+void TstConverteix::originals_data()
+{
+    // Each real file, grouped as the program would, and its calibration as printed in its header,
+    // converted here for the grouping: M = k a1, N = a0 + a1 (k - 1) / 2 for a line.
+    QTest::addColumn<QString>("fitxer");
+    QTest::addColumn<QStringList>("opcions");
+    QTest::addColumn<int>("punts");
+    QTest::addColumn<QList<double>>("calibrat");
+    QTest::newRow("Mendocino .Spe") << "Mendocino_07-10-13_Acq-10-10-13.Spe" << QStringList{"--agrupa", "4"} << 2048
+                                    << QList<double>{0, 0.378444};
+    QTest::newRow("NaI .spe") << "nai_detector.spe" << QStringList{} << 1001 << QList<double>{};
+    QTest::newRow("IEC") << "hpge_dummy_test_01.iec" << QStringList{} << 2048 << QList<double>{};
+    QTest::newRow("CNF") << "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf" << QStringList{"--agrupa", "2"}
+                         << 2048 << QList<double>{-0.2097135, 0.7189929};
+    QTest::newRow("SPC") << "Alcatraz14.Spc" << QStringList{"--agrupa", "4"} << 2048 << QList<double>{};
+    QTest::newRow("N42 2006 summed") << "ba133_source_640s_20100317.n42" << QStringList{"--agrupa", "8", "--suma"} << 2048
+                                     << QList<double>{};
+    QTest::newRow("N42 2006 record 3") << "ba133_source_640s_20100317.n42" << QStringList{"--agrupa", "8", "--registre", "3"}
+                                       << 2048 << QList<double>{};
+    QTest::newRow("N42 2011") << "Mn56_DetX_Shielded.n42" << QStringList{"--agrupa", "8"} << 2048 << QList<double>{};
+}
+
+void TstConverteix::originals()
+{
+    QFETCH(QString, fitxer);
+    QFETCH(QStringList, opcions);
+    QFETCH(int, punts);
+    QFETCH(QList<double>, calibrat);
+    const QString entrada = QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR "/originals/") + fitxer;
+    const QString sortida = m_dir->filePath(QStringLiteral("o.cal"));
+    QByteArray error, text;
+    QCOMPARE(converteix(opcions + QStringList{entrada, sortida}, &error, &text), 0);
+    Magatzem m;
+    const Lectura l = llegeixFitxerText(QFile::encodeName(sortida).toStdString(), 0, m, [](int) {});
+    QVERIFY2(l.correcta(), l.missatge);
+    QCOMPARE(l.punts, punts);
+    QVERIFY(text.contains("channels written"));
+    if (calibrat.size() == 2) {
+        const int k = opcions.size() >= 2 ? opcions[1].toInt() : 1;
+        const QRegularExpressionMatch mn =
+            QRegularExpression(QStringLiteral("M = ([-0-9.e+]+), N = ([-0-9.e+]+)")).match(QString::fromUtf8(text));
+        QVERIFY2(mn.hasMatch(), text.constData());
+        const double M = k * calibrat[1], N = calibrat[0] + calibrat[1] * (k - 1) / 2.0;
+        QVERIFY2(std::abs(mn.captured(1).toDouble() - M) < 1e-6 * std::abs(M), text.constData());
+        QVERIFY2(std::abs(mn.captured(2).toDouble() - N) < 1e-5, text.constData());
+    } else {
+        QVERIFY2(text.contains("M = ") || text.contains("no energy calibration"), text.constData());
+    }
+}
+
+void TstConverteix::entradesNoRegulars_data()
+{
+    QTest::addColumn<QString>("tipus");
+    QTest::addColumn<QByteArray>("missatge");
+    QTest::newRow("/dev/zero") << "/dev/zero" << QByteArray("device");
+    QTest::newRow("FIFO without a writer") << "fifo" << QByteArray("FIFO");
+    QTest::newRow("folder") << "carpeta" << QByteArray("folder");
+}
+
+// Refused at once: a FIFO opened without blocking, a device that never ends, a folder.
+void TstConverteix::entradesNoRegulars()
+{
+    QFETCH(QString, tipus);
+    QFETCH(QByteArray, missatge);
+    QString cami = tipus;
+    if (tipus == QLatin1String("fifo")) {
+        cami = m_dir->filePath(tipus);
+        QCOMPARE(::mkfifo(QFile::encodeName(cami).constData(), 0600), 0);
+    } else if (tipus == QLatin1String("carpeta")) {
+        cami = m_dir->filePath(tipus);
+        QVERIFY(QDir(m_dir->path()).mkdir(tipus));
+    }
+    QByteArray error;
+    QCOMPARE(converteix({cami, m_dir->filePath(QStringLiteral("x.cal"))}, &error), 1);
+    QVERIFY2(error.contains(missatge), error.constData());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("x.cal"))));
+}
+
+void TstConverteix::memoriaFitada_data()
+{
+    QTest::addColumn<QByteArray>("inici");
+    QTest::addColumn<QByteArray>("farciment");
+    QTest::addColumn<QByteArray>("final");
+    QTest::addColumn<int>("codi");
+    QTest::newRow("20 MB of newlines in a CSV") << QByteArray("0,1\n") << QByteArray("\n") << QByteArray("1,2\n") << 0;
+    QTest::newRow("20 MB of blank lines in a .Spe") << QByteArray("$DATA:\n0 1\n5\n") << QByteArray("\r\n")
+                                                     << QByteArray("6\n") << 0;
+    QTest::newRow("one 20 MB field") << QByteArray("0,1\n1,") << QByteArray("9") << QByteArray("\n") << 1;
+}
+
+// 20 MB of input under a 200 MB limit of virtual memory (the old converter needed a gigabyte).
+void TstConverteix::memoriaFitada()
+{
+#ifdef ZENTAVO_STRICT_INDEX
+    QSKIP("the sanitizers reserve more virtual memory than the limit");
+#endif
+    QFETCH(QByteArray, inici);
+    QFETCH(QByteArray, farciment);
+    QFETCH(QByteArray, final);
+    QFETCH(int, codi);
+    const QString entrada = escriu(QStringLiteral("gran.txt"), inici + farciment.repeated(20'000'000 / farciment.size()) + final);
+    QByteArray error;
+    QCOMPARE(converteix({entrada, m_dir->filePath(QStringLiteral("g.cal"))}, &error, nullptr, QStringLiteral("200000")), codi);
+    if (codi != 0)
+        QVERIFY2(error.contains("line 2: longer than"), error.constData());
+}
+
+void TstConverteix::primerDarrerExtrems_data()
+{
+    QTest::addColumn<QByteArray>("rang");
+    QTest::newRow("int64 extremes") << QByteArray("-9223372036854775808 9223372036854775807");
+    QTest::newRow("0 to int64 max") << QByteArray("0 9223372036854775807");
+    QTest::newRow("past 64 bits") << QByteArray("0 184467440737095516160");
+    QTest::newRow("int32 edges") << QByteArray("-2147483648 2147483647");
+    QTest::newRow("reversed") << QByteArray("5 1");
+}
+
+// The "first last" line of extreme values is refused with its line, no file is written.
+void TstConverteix::primerDarrerExtrems()
+{
+    QFETCH(QByteArray, rang);
+    const QString entrada = escriu(QStringLiteral("x.Spe"), "$SPEC_ID:\nx\n$DATA:\n" + rang + "\n1\n2\n");
+    QByteArray error;
+    QCOMPARE(converteix({entrada, m_dir->filePath(QStringLiteral("x.cal"))}, &error), 1);
+    QVERIFY2(error.contains("line 4"), error.constData());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("x.cal"))));
 }
 
 QTEST_GUILESS_MAIN(TstConverteix)

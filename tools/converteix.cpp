@@ -1,22 +1,21 @@
-// converteix [--agrupa K] INPUT OUTPUT
+// converteix [--agrupa K] [--registre N | --suma] INPUT OUTPUT
 //
-// Turns a spectrum from another program into Zentavo's text format (the ".cal" option): five header
-// lines, then one record "channel, counts, 0" per line. INPUT is either
-//   - a CSV of two columns, channel and counts (commas, semicolons, tabs or blanks between them; lines
-//     that do not start with a number, such as a "channel,counts" heading, are skipped), or
-//   - an ASCII .Spe file: the counts after its "$DATA:" line and the line "first last" below it.
-// --agrupa K sums each K neighbouring channels into one, for spectra of more than 2050 channels.
-// OUTPUT is a new file: an existing one is never overwritten. The header lines are written in quotes,
-// so a comma in a title (as in many .Spe files) cannot split a field and shift the records.
+// Turns a spectrum file of any format the program reads (ORTEC .Spe/.Chn/.Spc, IEC 61455, Canberra
+// CNF, N42, CSV, the program's own) into Zentavo's text format (the ".cal" option): five header
+// lines, then one record "channel, counts, 0" per line, and prints the file's energy calibration
+// converted for the grouping (M and N of the calibration panel). The input is read through a window
+// of fixed size and only regular files are read, so neither a long file nor a pipe or device holds
+// it up. --agrupa K sums each K neighbouring channels into one, for spectra of more than 2050
+// channels. OUTPUT is a new file: an existing one is never overwritten.
+#include "Formats.h"
+
 #include <cerrno>
+#include <cinttypes>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,56 +23,10 @@ namespace {
 
 constexpr std::size_t kMaxCanals = 2050; // the program holds channels 0 to 2049
 
-struct Espectre {
-    std::vector<int64_t> canals;
-    std::vector<int64_t> comptes;
-    std::vector<std::string> capcalera; // up to five lines of description
-};
-
 [[noreturn]] void falla(const std::string& text)
 {
     std::cerr << "converteix: " << text << "\n";
     std::exit(1);
-}
-
-std::string sensePuntes(std::string s)
-{
-    const auto a = s.find_first_not_of(" \t\r\n");
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// A whole number of counts from a text: decimals are rounded, halves to even, as the program's
-// reader does with them.
-bool nombre(const std::string& text, int64_t& valor)
-{
-    const std::string t = sensePuntes(text);
-    if (t.empty())
-        return false;
-    char* fi = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &fi);
-    if (fi == t.c_str() || *fi != '\0' || errno == ERANGE || !std::isfinite(v))
-        return false;
-    if (v < -2147483648.0 || v > 2147483647.0)
-        return false;
-    valor = int64_t(std::nearbyint(v));
-    return true;
-}
-
-std::vector<std::string> linies(const std::string& cami)
-{
-    std::ifstream f(cami, std::ios::binary);
-    if (!f)
-        falla("cannot open " + cami + ": " + std::strerror(errno));
-    std::vector<std::string> out;
-    std::string l;
-    while (std::getline(f, l)) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        out.push_back(l);
-    }
-    return out;
 }
 
 std::string nomFitxer(const std::string& cami)
@@ -82,102 +35,11 @@ std::string nomFitxer(const std::string& cami)
     return p == std::string::npos ? cami : cami.substr(p + 1);
 }
 
-Espectre llegeixSpe(const std::vector<std::string>& ls, const std::string& cami)
+std::string numero(double v)
 {
-    Espectre e;
-    e.capcalera.push_back("Converted from " + nomFitxer(cami) + " (ASCII .Spe)");
-    std::string id, data, temps;
-    std::size_t k = 0;
-    for (; k < ls.size(); ++k) {
-        const std::string clau = sensePuntes(ls[k]);
-        const std::string seguent = k + 1 < ls.size() ? sensePuntes(ls[k + 1]) : std::string();
-        if (clau == "$SPEC_ID:")
-            id = seguent;
-        else if (clau == "$DATE_MEA:")
-            data = "Measured " + seguent;
-        else if (clau == "$MEAS_TIM:")
-            temps = "Live and real time (s): " + seguent;
-        else if (clau == "$DATA:")
-            break;
-    }
-    if (k == ls.size())
-        falla(cami + ": no $DATA: line");
-    if (k + 1 >= ls.size())
-        falla(cami + ": nothing after $DATA:");
-    std::istringstream rang(ls[k + 1]);
-    int64_t primer = 0, darrer = -1;
-    if (!(rang >> primer >> darrer) || darrer < primer)
-        falla(cami + ": the line after $DATA: is not \"first last\"");
-    const std::size_t n = std::size_t(darrer - primer + 1);
-    for (std::size_t j = k + 2; j < ls.size() && e.comptes.size() < n; ++j) {
-        if (sensePuntes(ls[j]).rfind('$', 0) == 0)
-            break;
-        std::istringstream camps(ls[j]);
-        std::string camp;
-        while (camps >> camp && e.comptes.size() < n) {
-            int64_t v = 0;
-            if (!nombre(camp, v))
-                falla(cami + ":" + std::to_string(j + 1) + ": not a count: " + camp);
-            e.canals.push_back(primer + int64_t(e.comptes.size()));
-            e.comptes.push_back(v);
-        }
-    }
-    if (e.comptes.size() != n)
-        falla(cami + ": $DATA: announces " + std::to_string(n) + " channels, the file holds " +
-              std::to_string(e.comptes.size()));
-    for (const std::string& l : {id, data, temps})
-        if (!l.empty())
-            e.capcalera.push_back(l);
-    return e;
-}
-
-Espectre llegeixCsv(const std::vector<std::string>& ls, const std::string& cami)
-{
-    Espectre e;
-    e.capcalera.push_back("Converted from " + nomFitxer(cami) + " (channel and counts)");
-    for (std::size_t j = 0; j < ls.size(); ++j) {
-        std::string l = ls[j];
-        for (char& c : l)
-            if (c == ',' || c == ';' || c == '\t')
-                c = ' ';
-        std::istringstream camps(l);
-        std::string a, b, resta;
-        if (!(camps >> a))
-            continue; // empty line
-        int64_t canal = 0, compte = 0;
-        if (!nombre(a, canal)) {
-            if (e.comptes.empty())
-                continue; // a heading before the data
-            falla(cami + ":" + std::to_string(j + 1) + ": not a channel number: " + a);
-        }
-        if (!(camps >> b) || !nombre(b, compte))
-            falla(cami + ":" + std::to_string(j + 1) + ": no counts after channel " + a);
-        if (camps >> resta)
-            falla(cami + ":" + std::to_string(j + 1) + ": more than two columns");
-        e.canals.push_back(canal);
-        e.comptes.push_back(compte);
-    }
-    if (e.comptes.empty())
-        falla(cami + ": no line of channel and counts");
-    return e;
-}
-
-Espectre agrupa(const Espectre& e, std::size_t k)
-{
-    Espectre g;
-    g.capcalera = e.capcalera;
-    g.capcalera.push_back("Each channel is the sum of " + std::to_string(k) + " channels of the source");
-    for (std::size_t i = 0; i < e.comptes.size(); i += k) {
-        int64_t suma = 0;
-        for (std::size_t j = i; j < i + k && j < e.comptes.size(); ++j)
-            suma += e.comptes[j];
-        if (suma < INT32_MIN || suma > INT32_MAX)
-            falla("the sum of channels " + std::to_string(i) + " to " + std::to_string(i + k - 1) +
-                  " does not fit a count of the program");
-        g.canals.push_back(int64_t(i / k));
-        g.comptes.push_back(suma);
-    }
-    return g;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.10g", v);
+    return b;
 }
 
 } // namespace
@@ -185,57 +47,100 @@ Espectre agrupa(const Espectre& e, std::size_t k)
 int main(int argc, char** argv)
 {
     std::size_t k = 1;
+    long registre = -1;
+    bool suma = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--agrupa" && i + 1 < argc) {
-            const long v = std::strtol(argv[++i], nullptr, 10);
-            if (v < 1 || v > 64)
+            char* fi = nullptr;
+            const long v = std::strtol(argv[++i], &fi, 10);
+            if (*fi != '\0' || v < 1 || v > 64)
                 falla("--agrupa takes a whole number from 1 to 64");
             k = std::size_t(v);
+        } else if (a == "--registre" && i + 1 < argc) {
+            char* fi = nullptr;
+            registre = std::strtol(argv[++i], &fi, 10);
+            if (*fi != '\0' || registre < 1)
+                falla("--registre takes the number of a record, from 1");
+        } else if (a == "--suma") {
+            suma = true;
         } else if (a == "-h" || a == "--help") {
-            std::cout << "usage: converteix [--agrupa K] INPUT OUTPUT\n"
-                         "  INPUT: a channel,counts CSV or an ASCII .Spe file with $DATA:\n"
+            std::cout << "usage: converteix [--agrupa K] [--registre N | --suma] INPUT OUTPUT\n"
+                         "  INPUT: a spectrum file: ORTEC .Spe, .Chn or .Spc, IEC 61455, Canberra CNF, N42,\n"
+                         "         a channel,counts CSV or one column of counts, or the program's own formats\n"
                          "  OUTPUT: a new Zentavo text spectrum (load it with the .cal option)\n"
-                         "  --agrupa K: sum each K neighbouring channels (for more than 2050 channels)\n";
+                         "  --agrupa K: sum each K neighbouring channels (for more than 2050 channels)\n"
+                         "  --registre N: the Nth spectrum of a file of several; --suma: all of them summed\n";
             return 0;
         } else {
             args.push_back(a);
         }
     }
     if (args.size() != 2)
-        falla("usage: converteix [--agrupa K] INPUT OUTPUT (--help says more)");
+        falla("usage: converteix [--agrupa K] [--registre N | --suma] INPUT OUTPUT (--help says more)");
     const std::string& entrada = args[0];
     const std::string& sortida = args[1];
 
-    const std::vector<std::string> ls = linies(entrada);
-    bool spe = false;
-    for (const std::string& l : ls)
-        spe = spe || sensePuntes(l) == "$DATA:";
-    Espectre e = spe ? llegeixSpe(ls, entrada) : llegeixCsv(ls, entrada);
-    if (k > 1)
-        e = agrupa(e, k);
-    if (e.comptes.size() > kMaxCanals) {
-        const std::size_t cal = (e.comptes.size() + kMaxCanals - 1) / kMaxCanals;
-        falla(entrada + " holds " + std::to_string(e.comptes.size()) + " channels, Zentavo at most " +
+    const formats::Lectura lectura = formats::llegeix(entrada);
+    if (!lectura.correcta())
+        falla(entrada + ": " + lectura.error);
+    const formats::Fitxer& fitxer = *lectura.fitxer;
+    const auto& rs = fitxer.registres;
+    formats::Registre r;
+    if (suma) {
+        r = formats::suma(rs);
+    } else if (registre > 0) {
+        if (std::size_t(registre) > rs.size())
+            falla(entrada + " holds " + std::to_string(rs.size()) + " spectra, not " + std::to_string(registre));
+        r = rs[std::size_t(registre - 1)];
+    } else if (rs.size() > 1) {
+        std::string llista;
+        for (std::size_t i = 0; i < rs.size(); ++i)
+            llista += "\n  " + std::to_string(i + 1) + ": " + rs[i].nom;
+        falla(entrada + " holds " + std::to_string(rs.size()) + " spectra; choose one with --registre N or sum them with --suma:" + llista);
+    } else {
+        r = rs.front();
+    }
+
+    const std::size_t canalsFitxer = r.comptes.size();
+    const std::vector<double> comptes = formats::agrupa(r.comptes, int(k));
+    if (comptes.size() > kMaxCanals) {
+        const int cal = formats::factorAgrupament(comptes.size() * k, kMaxCanals);
+        falla(entrada + " holds " + std::to_string(canalsFitxer) + " channels, Zentavo at most " +
               std::to_string(kMaxCanals) + "; --agrupa " + std::to_string(cal) + " sums them into fewer");
     }
-    for (std::size_t i = 0; i < e.canals.size(); ++i)
-        if (e.canals[i] < INT32_MIN || e.canals[i] > INT32_MAX)
-            falla("channel number " + std::to_string(e.canals[i]) + " does not fit the program");
+    std::vector<int32_t> enters(comptes.size());
+    for (std::size_t i = 0; i < comptes.size(); ++i) {
+        const double v = std::nearbyint(comptes[i]);
+        if (!(v >= -2147483648.0 && v <= 2147483647.0))
+            falla("the counts of channel " + std::to_string(i) + " (" + numero(comptes[i]) +
+                  ") do not fit a count of the program");
+        enters[i] = int32_t(v);
+    }
 
-    e.capcalera[0] += ", " + std::to_string(e.comptes.size()) + " channels";
+    std::vector<std::string> capcalera;
+    capcalera.push_back("Converted from " + nomFitxer(entrada) + " (" + formats::nomFormat(fitxer.format) + "), " +
+                        std::to_string(comptes.size()) + " channels");
+    if (!r.titol.empty())
+        capcalera.push_back(r.titol);
+    if (!r.dataInici.empty())
+        capcalera.push_back("Measured " + r.dataInici);
+    if (r.tempsViu && r.tempsReal)
+        capcalera.push_back("Live and real time (s): " + numero(*r.tempsViu) + " " + numero(*r.tempsReal));
+    if (k > 1)
+        capcalera.push_back("Each channel is the sum of " + std::to_string(k) + " channels of the source");
     // Five header lines, exactly: the description, cut or filled up.
-    e.capcalera.resize(5);
+    capcalera.resize(5);
     std::string text;
-    for (std::string l : e.capcalera) {
+    for (std::string l : capcalera) {
         for (char& c : l)
-            if (c == '"')
+            if (c == '"' || c == '\r' || c == '\n')
                 c = '\''; // a double quote would end the quoted field early
         text += "\"" + l + "\"\r\n";
     }
-    for (std::size_t i = 0; i < e.comptes.size(); ++i)
-        text += std::to_string(e.canals[i]) + ", " + std::to_string(e.comptes[i]) + ", 0\r\n";
+    for (std::size_t i = 0; i < enters.size(); ++i)
+        text += std::to_string(i) + ", " + std::to_string(enters[i]) + ", 0\r\n";
 
     // "x": the file must be new; an existing one is left as it is.
     std::FILE* f = std::fopen(sortida.c_str(), "wbx");
@@ -249,6 +154,16 @@ int main(int argc, char** argv)
         std::remove(sortida.c_str());
         falla("cannot write " + sortida);
     }
-    std::cout << "converteix: " << e.comptes.size() << " channels written to " << sortida << "\n";
+    std::cout << "converteix: " << comptes.size() << " channels written to " << sortida << "\n";
+    if (const auto c = formats::calibratLinial(r, int(k), comptes.size())) {
+        std::cout << "converteix: the file's energy calibration for this grouping: M = " << numero(c->M)
+                  << ", N = " << numero(c->N) << " " << (r.unitatsEnergia.empty() ? "keV" : r.unitatsEnergia);
+        if (c->corbat)
+            std::cout << " (the best line of a curved calibration; at most " << numero(c->desviacioMaxima)
+                      << " from it)";
+        std::cout << "\n";
+    } else {
+        std::cout << "converteix: the file has no energy calibration\n";
+    }
     return 0;
 }
