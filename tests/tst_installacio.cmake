@@ -12,7 +12,9 @@ endif()
 
 set(expected
     bin/zentavo
+    bin/converteix
     share/applications/zentavo.desktop
+    share/mime/packages/zentavo-espectres.xml
     share/metainfo/io.github.zentavo.zentavo.metainfo.xml
     share/icons/hicolor/scalable/apps/zentavo.svg)
 foreach(size ${SIZES})

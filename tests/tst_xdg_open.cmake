@@ -1,0 +1,53 @@
+# cmake -DBUILD=... -DWORK=... -DSPECTRUM=... -P tst_xdg_open.cmake
+# Installs the build into an empty prefix, builds that prefix's MIME and desktop databases, and asks
+# xdg-open (its generic mode, no desktop environment) to open an installed-type spectrum with only
+# that prefix in XDG_DATA_DIRS. A stand-in "zentavo" first on PATH writes the arguments it was
+# started with, so the test sees what a double click in a file manager would start.
+file(REMOVE_RECURSE "${WORK}")
+set(PREFIX "${WORK}/prefix")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(tool update-mime-database update-desktop-database xdg-open xdg-mime mimetype)
+  find_program(${tool}_EXE ${tool})
+  if(NOT ${tool}_EXE)
+    message(STATUS "SKIP: ${tool} is not installed (scripts/deps.sh test installs it)")
+    return()
+  endif()
+endforeach()
+execute_process(COMMAND "${update-mime-database_EXE}" "${PREFIX}/share/mime" RESULT_VARIABLE rc)
+execute_process(COMMAND "${update-desktop-database_EXE}" "${PREFIX}/share/applications" RESULT_VARIABLE rc2)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "update-mime-database ${rc}, update-desktop-database ${rc2}")
+endif()
+
+file(MAKE_DIRECTORY "${WORK}/stub" "${WORK}/home" "${WORK}/docs")
+file(WRITE "${WORK}/stub/zentavo" "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${WORK}/started\"\n")
+file(CHMOD "${WORK}/stub/zentavo" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+get_filename_component(nom "${SPECTRUM}" NAME)
+file(COPY "${SPECTRUM}" DESTINATION "${WORK}/docs")
+set(fitxer "${WORK}/docs/${nom}")
+set(entorn env -u DE -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DESKTOP_SESSION
+    "HOME=${WORK}/home" "XDG_DATA_HOME=${WORK}/home/data" "XDG_CONFIG_HOME=${WORK}/home/config"
+    "XDG_CONFIG_DIRS=${WORK}/home/etc" "XDG_DATA_DIRS=${PREFIX}/share" "PATH=${WORK}/stub:$ENV{PATH}" "DISPLAY=:0")
+
+execute_process(COMMAND ${entorn} "${xdg-mime_EXE}" query filetype "${fitxer}" OUTPUT_VARIABLE tipus OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT tipus STREQUAL "${TYPE}")
+  message(FATAL_ERROR "xdg-mime query filetype: '${tipus}', not ${TYPE}")
+endif()
+execute_process(COMMAND ${entorn} "${xdg-mime_EXE}" query default "${TYPE}" OUTPUT_VARIABLE entrada OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT entrada STREQUAL "zentavo.desktop")
+  message(FATAL_ERROR "xdg-mime query default ${TYPE}: '${entrada}'")
+endif()
+execute_process(COMMAND ${entorn} "${xdg-open_EXE}" "${fitxer}" RESULT_VARIABLE rc TIMEOUT 30)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/started")
+  message(FATAL_ERROR "xdg-open ${fitxer}: ${rc}, the program was not started")
+endif()
+file(READ "${WORK}/started" args)
+string(STRIP "${args}" args)
+if(NOT args STREQUAL fitxer)
+  message(FATAL_ERROR "started with '${args}', not '${fitxer}'")
+endif()
+message(STATUS "xdg-open started zentavo ${args}")
+file(REMOVE_RECURSE "${WORK}")
