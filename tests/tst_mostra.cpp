@@ -192,13 +192,13 @@ void TstMostra::tecladeDespresDUnaCaixa_data()
         control<QAbstractButton>(app.finestraPrincipal(), "Command3DEixir")->click();
         return &app.finestraPrincipal();
     }) << QString::fromUtf8(textos::estasSegur);
-    QTest::newRow("Identificar in the viewer, no region") << Obre([](Aplicacio& app) -> QWidget* {
+    QTest::newRow("the viewer's Eixir item answered No") << Obre([](Aplicacio& app) -> QWidget* {
         control<QAbstractButton>(app.finestraPrincipal(), "Command3DZoom")->click();
         if (!QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == app.form2().windowHandle(); }))
             return nullptr;
-        app.form2().Command1_Click();
+        app.form2().menu2eixir_Click();
         return &app.form2();
-    }) << QString::fromUtf8(textos::primerCalRegio);
+    }) << QString::fromUtf8(textos::estasSegur);
     QTest::newRow("Treu l'espectre answered No") << Obre([](Aplicacio& app) -> QWidget* {
         Form1& f1 = app.finestraPrincipal();
         control<QWidget>(f1, "FitxObrir")->setProperty("text", QStringLiteral(ZENTAVO_SAMPLES_DIR "/mostra2.cal"));
