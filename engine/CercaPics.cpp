@@ -3,6 +3,7 @@
 #include "Magatzem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -41,6 +42,58 @@ Nucli nucli(double fwhm)
         n.kg += n.k[j] * g[j];
     }
     return n;
+}
+
+// sum_j k_j g_j for a Gaussian of sigma s whose centre lies t channels off the filter's.
+double guany(const Nucli& n, double s, double t)
+{
+    const double a = 1.0 / (s * std::sqrt(2.0));
+    double kg = 0;
+    for (int j = -n.m; j <= n.m; ++j)
+        kg += n.k[std::size_t(j + n.m)] * 0.5 * (std::erf((j + 0.5 - t) * a) - std::erf((j - 0.5 - t) * a));
+    return kg > 0 ? kg : n.kg;
+}
+
+// The offset t (within half a channel, or half a sigma when broader) where the filter moved by t (a Gaussian of sigma s off by t less its mean)
+// fits the counts best, from a grid of twentieths refined by a parabola.
+double centreFi(std::span<const double> y, const Nucli& n, double s, int i)
+{
+    const double a = 1.0 / (s * std::sqrt(2.0));
+    const int N = int(y.size());
+    // Least squares of A g(t) + constant: the largest S(t)^2 / sum k(t)^2, k = g - mean g.
+    const int L = 2 * n.m + 1;
+    auto suma = [&](double t) {
+        double sg = 0, sgg = 0, sgy = 0, sy = 0;
+        for (int j = -n.m; j <= n.m; ++j) {
+            const int x = std::clamp(i + j, 0, N - 1);
+            const double g = 0.5 * (std::erf((j + 0.5 - t) * a) - std::erf((j - 0.5 - t) * a));
+            sg += g;
+            sgg += g * g;
+            sgy += g * y[std::size_t(x)];
+            sy += y[std::size_t(x)];
+        }
+        const double S = sgy - sg / L * sy, kk = sgg - sg * sg / L;
+        return kk > 0 ? S * std::abs(S) / kk : 0.0;
+    };
+    // On a steep continuum the largest z and the best fit may lie a little apart: the reach grows with
+    // the width.
+    const double abast = std::max(0.5, 0.5 * s);
+    constexpr int kPassos = 10;
+    std::array<double, 2 * kPassos + 1> v{};
+    int millor = kPassos;
+    for (int k = 0; k <= 2 * kPassos; ++k) {
+        v[std::size_t(k)] = suma((k - kPassos) * abast / kPassos);
+        if (v[std::size_t(k)] > v[std::size_t(millor)])
+            millor = k;
+    }
+    double t = (millor - kPassos) * abast / kPassos;
+    if (millor > 0 && millor < 2 * kPassos) {
+        const double p = v[std::size_t(millor - 1)], q = v[std::size_t(millor)], r = v[std::size_t(millor + 1)];
+        const double d = p - 2 * q + r;
+        if (d < 0)
+            t += std::clamp(0.5 * (p - r) / d, -1.0, 1.0) * abast / kPassos;
+    }
+    return std::clamp(t, -abast, abast);
 }
 
 // Filter sum S and variance at channel i; false where the window leaves the spectrum.
@@ -164,7 +217,7 @@ double ampladaMesurada(std::span<const double> brut, int i, double guia)
 
 // Widths of the strongest isolated peaks. The peaks: local maxima, over a ladder of trial widths, of the
 // best z; each one's width measured on its counts, and kept only when no other strong maximum lies
-// within 2.5 of its widths.
+// within 1.5 of its widths.
 std::vector<Mesura> mesuraAmplades(std::span<const double> y, double llindar, int desplacament)
 {
     const int N = int(y.size());
@@ -198,12 +251,22 @@ std::vector<Mesura> mesuraAmplades(std::span<const double> y, double llindar, in
         const double z = millor[std::size_t(i)];
         if (z < fort)
             continue;
-        const double f = ampladaMesurada(y, i, guia[std::size_t(i)]);
+        // Side windows too close to a broad peak take its tails for background; measured again with
+        // the width found until it settles.
+        double f = ampladaMesurada(y, i, guia[std::size_t(i)]);
+        for (int volta = 0; volta < 3 && f > 0; ++volta) {
+            const double g = ampladaMesurada(y, i, f);
+            if (!(g > 0) || std::abs(g / f - 1) < 0.05) {
+                f = g > 0 ? g : f;
+                break;
+            }
+            f = g;
+        }
         if (!(f > 0))
             continue;
         bool sol = true;
         for (int j : maxims)
-            if (j != i && std::abs(j - i) < 2.5 * f && millor[std::size_t(j)] > z / 5)
+            if (j != i && std::abs(j - i) < 1.5 * f && millor[std::size_t(j)] > z / 5)
                 sol = false;
         if (sol)
             mesures.push_back({double(i + desplacament), std::max(f, kFwhmMinima), z});
@@ -323,15 +386,21 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
     Nuclis nuclis;
     std::vector<double> z(std::size_t(n), 0.0), S(std::size_t(n), 0.0), V(std::size_t(n), 0.0);
     std::vector<const Nucli*> quin(std::size_t(n), nullptr);
+    std::vector<double> amplada(std::size_t(n), 0.0);
     for (int i = 0; i < n; ++i) {
-        const Nucli& k = nuclis.de(r.fwhmCanal(i + inici));
-        double s, v;
-        if (!filtra(w, k, i, s, v) || v <= 0)
-            continue;
-        S[std::size_t(i)] = s;
-        V[std::size_t(i)] = v;
-        z[std::size_t(i)] = s / std::sqrt(v);
-        quin[std::size_t(i)] = &k;
+        // The model's width, and seven tenths of it for a peak narrower than its neighbours say.
+        for (double f : {1.0, 0.7}) {
+            const double fw = std::max(f * r.fwhmCanal(i + inici), kFwhmMinima);
+            const Nucli& k = nuclis.de(fw);
+            double s, v;
+            if (!filtra(w, k, i, s, v) || v <= 0 || s / std::sqrt(v) <= z[std::size_t(i)])
+                continue;
+            S[std::size_t(i)] = s;
+            V[std::size_t(i)] = v;
+            z[std::size_t(i)] = s / std::sqrt(v);
+            quin[std::size_t(i)] = &k;
+            amplada[std::size_t(i)] = fw;
+        }
     }
 
     // Local maxima at or above the threshold; of two closer than half a FWHM the larger.
@@ -339,7 +408,7 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
         const double zi = z[std::size_t(i)];
         if (zi < llindar || zi < z[std::size_t(i - 1)] || zi <= z[std::size_t(i + 1)] || !quin[std::size_t(i)])
             continue;
-        const double fwhm = r.fwhmCanal(i + inici);
+        const double fwhm = amplada[std::size_t(i)];
         // Within a FWHM of the first counting channel (beyond the filter's own window) the rise from a
         // discriminator's cut looks like a peak's left side; nothing there is taken for one.
         if (i - quin[std::size_t(i)]->m < fwhm)
@@ -350,17 +419,17 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
             else
                 continue;
         }
-        // The centre between channels from a parabola through S.
-        const double a = S[std::size_t(i - 1)], b = S[std::size_t(i)], c = S[std::size_t(i + 1)];
-        const double d = a - 2 * b + c;
-        const double t = d < 0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+        // The centre between channels: where the filter, moved by t, meets the counts best.
+        const double t = centreFi(w, *quin[std::size_t(i)], std::max(fwhm, kFwhmMinima) * kSigmaPerFwhm, i);
         PicTrobat p;
         p.canal = i + inici + t;
         p.fwhm = fwhm;
         p.significancia = zi;
+        // The filter meets the peak off its centre by t: its gain for that offset turns S into N.
         const Nucli& k = *quin[std::size_t(i)];
-        p.area = S[std::size_t(i)] / k.kg;
-        p.sigmaArea = std::sqrt(V[std::size_t(i)]) / k.kg;
+        const double kg = guany(k, std::max(fwhm, kFwhmMinima) * kSigmaPerFwhm, t);
+        p.area = S[std::size_t(i)] / kg;
+        p.sigmaArea = std::sqrt(V[std::size_t(i)]) / kg;
         // sigma of the centre: the peak's sigma over the square root of its counts, widened by the
         // noise the background adds (the area's own relative error carries it).
         const double sigma = fwhm * kSigmaPerFwhm;
@@ -368,6 +437,18 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
                                   : sigma;
         r.pics.push_back(p);
     }
+
+    // Two peaks closer than half a FWHM once their centres are refined are one: the stronger stays.
+    std::vector<PicTrobat> units;
+    for (const PicTrobat& p : r.pics) {
+        if (!units.empty() && p.canal - units.back().canal < 0.5 * std::max(p.fwhm, units.back().fwhm)) {
+            if (p.significancia > units.back().significancia)
+                units.back() = p;
+            continue;
+        }
+        units.push_back(p);
+    }
+    r.pics = std::move(units);
 
     // Groups: peaks whose regions (centre +- 1.5 FWHM) touch.
     for (std::size_t k = 0; k < r.pics.size(); ++k) {
