@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 #include "Form2.h"
+#include "DinsPantalla.h"
 #include "Form4.h"
 #include "RetornTeclat.h"
 
@@ -11,6 +12,7 @@ Aplicacio::Aplicacio(Missatges& missatges)
     : m_missatges(missatges), m_motor(m_magatzem, *this, missatges), m_form2(std::make_unique<Form2>(*this))
 {
     retornTeclat::installa();
+    dinsPantalla::installa();
 }
 
 Aplicacio::~Aplicacio() = default;

@@ -2,6 +2,7 @@
 
 #include "Accessibilitat.h"
 #include "Aparenca.h"
+#include "DinsPantalla.h"
 #include "Fonts.h"
 #include "Paleta.h"
 #include "Sessio.h"
@@ -777,8 +778,9 @@ void Finestra::setVisible(bool visible)
     if (visible && !isVisible()) {
         const sessio::GestorFinestres gestor = sessio::gestorFinestres();
         if (gestor == sessio::GestorFinestres::Cap || gestor == sessio::GestorFinestres::NoMaximitza) {
+            // Not availableGeometry() itself: rounded to device pixels it can reach past the screen.
             if (QScreen* s = screen())
-                setGeometry(s->availableGeometry());
+                setGeometry(dinsPantalla::zona(s));
         }
     }
     if (visible && !(windowState() & Qt::WindowMaximized))
