@@ -1,6 +1,7 @@
 #include "Aplicacio.h"
 #include "AplicacioProtegida.h"
 #include "Arrencada.h"
+#include "CarpetaExecucio.h"
 #include "FontsSistema.h"
 #include "Form1.h"
 #include "LiniaOrdres.h"
@@ -9,6 +10,8 @@
 #include "Sessio.h"
 
 #include <QApplication>
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -23,7 +26,9 @@ int main(int argc, char** argv)
     fontsSistema::Preparacio fonts;
     arrencada::Escala escala = arrencada::tria(lectura.ordres.escala, argc, argv);
     const bool escalat = arrencada::aplica(escala);
+    std::optional<carpetaExecucio::SenseCrear> senseCarpeta(std::in_place);
     AplicacioProtegida app(argc, argv);
+    senseCarpeta.reset();
     escala.connexio.reset();
     // Read by now; programs started from here are not scaled by it.
     if (escalat)

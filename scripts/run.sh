@@ -34,7 +34,13 @@ done
 state="${XDG_RUNTIME_DIR:-$HOME/.cache}/zentavo"
 passwd="$state/vncpasswd"
 runtime=
+program=
 cleanup() {
+  # The program first, then its display.
+  if [ -n "$program" ]; then
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+  fi
   headless_stop
   [ -n "$runtime" ] && rm -rf "$runtime"
   return 0
@@ -165,4 +171,11 @@ Connect a viewer:
                      or with -passwd and a copy of $passwd
 Close the program (or press Ctrl+C here) to stop the virtual display.
 MSG
-DISPLAY=":$disp" XAUTHORITY="$headless_cookie" QT_QPA_PLATFORM=xcb "$exe"
+# Waited for rather than run in the foreground, so that a signal to this script is handled at once
+# (ending the program and then the display) instead of once the program has ended.
+DISPLAY=":$disp" XAUTHORITY="$headless_cookie" QT_QPA_PLATFORM=xcb "$exe" &
+program=$!
+status=0
+wait "$program" || status=$?
+program=
+exit $status

@@ -1,4 +1,5 @@
 #include "Aplicacio.h"
+#include "CarpetaExecucio.h"
 #include "Controls.h"
 #include "Form1.h"
 #include "Form2.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -172,6 +175,10 @@ private slots:
 
     void programaRespon_data();
     void programaRespon();
+    void carpetaExecucioValida_data();
+    void carpetaExecucioValida();
+    void senseCarpetaExecucio_data();
+    void senseCarpetaExecucio();
 };
 
 void TstEscriptori::deixaFitxer_data()
@@ -646,6 +653,83 @@ void TstEscriptori::programaRespon()
         QCOMPARE(err, errors);
     if (codi != 0)
         QCOMPARE(out, QString());
+}
+
+void TstEscriptori::carpetaExecucioValida_data()
+{
+    QTest::addColumn<QString>("cas");
+    QTest::addColumn<bool>("valida");
+    QTest::newRow("a folder of one's own, 0700") << "propia" << true;
+    QTest::newRow("0755") << "oberta" << false;
+    QTest::newRow("0500") << "nomesLectura" << false;
+    QTest::newRow("a link to a good one") << "enllac" << false;
+    QTest::newRow("a file") << "fitxer" << false;
+    QTest::newRow("not there") << "cap" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstEscriptori::carpetaExecucioValida()
+{
+    QFETCH(QString, cas);
+    QFETCH(bool, valida);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("propia")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("oberta")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("nomesLectura")));
+    QVERIFY(::chmod(base + "propia", 0700) == 0 && ::chmod(base + "oberta", 0755) == 0 &&
+            ::chmod(base + "nomesLectura", 0500) == 0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("propia")), dir.filePath(QStringLiteral("enllac"))));
+    QFile f(dir.filePath(QStringLiteral("fitxer")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(carpetaExecucio::valida(cas.isEmpty() ? QByteArray() : base + cas.toUtf8()), valida);
+}
+
+void TstEscriptori::senseCarpetaExecucio_data()
+{
+    QTest::addColumn<QString>("runtime"); // "" unset, else a folder made under the temporary one
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no XDG_RUNTIME_DIR") << QString() << 0;
+    QTest::newRow("XDG_RUNTIME_DIR open to others") << "oberta" << 0755;
+    QTest::newRow("a usable XDG_RUNTIME_DIR") << "propia" << 0700;
+}
+
+// Started without a usable runtime folder, the program makes none (Qt's fallback would go under TMPDIR)
+// and says nothing about it; the run goes as far as the main window's first paint.
+void TstEscriptori::senseCarpetaExecucio()
+{
+    QFETCH(QString, runtime);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZENTAVO_TEMPS_INICI"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkdir(runtime));
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath(runtime)).constData(), mode_t(mode)) == 0);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(runtime));
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZENTAVO_PROGRAMA), QStringList{});
+    QVERIFY(p.waitForStarted());
+    QByteArray sortida;
+    while (!sortida.contains("pintada Form1") && p.state() == QProcess::Running && p.waitForReadyRead(20000))
+        sortida += p.readAllStandardOutput();
+    p.kill();
+    p.waitForFinished();
+    QVERIFY2(sortida.contains("pintada Form1"), sortida.constData());
+    QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList());
+    if (!runtime.isEmpty())
+        QCOMPARE(QDir(dir.filePath(runtime)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    const QByteArray errors = p.readAllStandardError();
+    QVERIFY2(!errors.contains("XDG_RUNTIME_DIR not set") && !errors.contains("runtime-"), errors.constData());
 }
 
 QTEST_MAIN(TstEscriptori)
