@@ -95,7 +95,8 @@ private slots:
     void enterPremElBotoAmbFocus();
     void galgaValor_data();
     void galgaValor();
-    void galgaRepintaDeSeguida();
+    void galgaPintaUnCopPerPassada_data();
+    void galgaPintaUnCopPerPassada();
     void galgaBarra_data();
     void galgaBarra();
     void galgaAgulla_data();
@@ -436,20 +437,93 @@ void TstControls::galgaValor()
     QCOMPARE(g.repintats(), repintats);
 }
 
-void TstControls::galgaRepintaDeSeguida()
+namespace {
+
+// Paint events of the widgets it watches, by widget.
+class ComptaPintades : public QObject {
+public:
+    QHash<QObject*, int> pintades;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++pintades[o];
+        return false;
+    }
+};
+
+} // namespace
+
+// Every value a load sets is the gauge's value at once, in order; the screen follows at the next pass
+// of the event loop with one paint, however many values came, and never paints what lies under the
+// gauge (the 3-D panel, the window's marble).
+void TstControls::galgaPintaUnCopPerPassada_data()
 {
-    Galga g;
-    g.resize(100, 20);
-    g.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QTest::addColumn<int>("estil");
+    QTest::addColumn<bool>("ambImatge");
+    QTest::addColumn<int>("passos"); // values set between two passes of the event loop
+    for (int estil : {int(Galga::Estil::Barra), int(Galga::Estil::Agulla)})
+        for (bool imatge : {false, true})
+            for (int passos : {1, 7, 100}) {
+                QTest::addRow("%s%s, %d per pass", estil == int(Galga::Estil::Barra) ? "bar" : "needle",
+                              imatge ? " with picture" : "", passos)
+                    << estil << imatge << passos;
+            }
+}
+
+void TstControls::galgaPintaUnCopPerPassada()
+{
+    QFETCH(int, estil);
+    QFETCH(bool, ambImatge);
+    QFETCH(int, passos);
+    QWidget finestra;
+    finestra.setAutoFillBackground(true);
+    QWidget panell(&finestra);
+    panell.setAutoFillBackground(true);
+    panell.setGeometry(10, 10, 200, 60);
+    Galga g(&panell);
+    g.setGeometry(8, 8, 183, 33);
+    g.posaEstil(Galga::Estil(estil));
+    if (ambImatge) {
+        QPixmap fons(64, 48);
+        fons.fill(QColor(200, 180, 40));
+        g.posaFons(fons);
+    }
+    finestra.resize(240, 100);
+    finestra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finestra));
     QCoreApplication::processEvents();
-    const int abans = g.pintades();
-    g.posaValor(30); // no event is processed: the paint must have happened inside the call
-    QCOMPARE(g.pintades(), abans + 1);
-    g.posaValor(30);
-    QCOMPARE(g.pintades(), abans + 1);
-    g.posaValor(31);
-    QCOMPARE(g.pintades(), abans + 2);
+    ComptaPintades compta;
+    for (QObject* o : {static_cast<QObject*>(&finestra), static_cast<QObject*>(&panell), static_cast<QObject*>(&g)})
+        o->installEventFilter(&compta);
+    QSignalSpy valors(&g, &QProgressBar::valueChanged);
+
+    int passades = 0;
+    for (int v = 1; v <= 100; ++v) {
+        g.posaValor(v);
+        QCOMPARE(g.value(), v);
+        // Nothing is painted inside the call.
+        QCOMPARE(compta.pintades.value(&g), passades);
+        if (v % passos == 0 || v == 100) {
+            QCoreApplication::processEvents();
+            ++passades;
+            QCOMPARE(compta.pintades.value(&g), passades);
+        }
+    }
+    QCOMPARE(valors.count(), 100);
+    for (int k = 0; k < valors.count(); ++k)
+        QCOMPARE(valors.at(k).at(0).toInt(), k + 1);
+    QCOMPARE(compta.pintades.value(&panell), 0);
+    QCOMPARE(compta.pintades.value(&finestra), 0);
+    // Its pixels show the last value: the bar's end, or the needle pointing right.
+    const QImage imatge = g.grab().toImage();
+    const QRectF dins = g.areaInterior();
+    if (Galga::Estil(estil) == Galga::Estil::Barra)
+        QCOMPARE(imatge.pixelColor(int(dins.right()) - 1, int(dins.center().y())), QColor(255, 0, 0));
+    else {
+        // The needle lies along the bottom of the inner area, from its centre out to the right.
+        const double radi = std::max(1.0, std::min(dins.width() / 2, dins.height()));
+        QCOMPARE(imatge.pixelColor(int(dins.center().x() + radi * 0.75), int(dins.bottom()) - 1), QColor(255, 0, 0));
+    }
 }
 
 void TstControls::galgaBarra_data()

@@ -1,5 +1,6 @@
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
+#include "CarregaVisible.h"
 #include "Control.h"
 #include "Controls.h"
 #include "Fonts.h"
@@ -191,6 +192,7 @@ private slots:
     void textEnormeNoEsPerdElCarregat();
     void errorSeguitDeCarregaAlMateixSlot();
     void duesCarreguesApilades();
+    void carregaLlargaPintaIEspera();
     void finsAVuitEspectres();
 
     void textData_data();
@@ -749,6 +751,68 @@ void TstForm1::duesCarreguesApilades()
     // Nothing of the first drawing was wiped: the second lies over it.
     QCOMPARE(esborrats(primera, segona), 0);
     QVERIFY(comptaColor(segona, negre) > comptaColor(eixos.imatgeRetinguda(), negre));
+}
+
+// A load that takes longer than a frame: the events are handled once a frame (a clock here that moves
+// a frame at each look), so the gauges are painted moving during the load; what the user or the
+// display asks meanwhile (another "Obrir", closing the window, a file dropped) does not run inside it.
+void TstForm1::carregaLlargaPintaIEspera()
+{
+    Programa p;
+    const QStringList fitxersCal = mostres(QStringLiteral("*.cal"));
+    const QStringList binaris = mostres(QStringLiteral("*.bin"));
+    QVERIFY(!fitxersCal.isEmpty() && !binaris.isEmpty());
+    long long fotogrames = 0;
+    CarregaVisible::posaRellotge([&fotogrames] { return std::chrono::seconds(++fotogrames); });
+    struct Restaura {
+        ~Restaura() { CarregaVisible::posaRellotge(nullptr); }
+    } restaura;
+
+    auto* galga = control<Galga>(p.f1, "Gauge1");
+    auto* obrir = elementDe<BotoPush>(p.f1, "Command1Abrir", 0);
+    struct Vigia : QObject {
+        Galga* galga = nullptr;
+        std::function<void()> primera;
+        std::vector<int> pintats;
+        bool dins = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (o == galga && e->type() == QEvent::Paint && dins) {
+                pintats.push_back(galga->value());
+                if (pintats.size() == 1 && primera)
+                    primera();
+            }
+            return false;
+        }
+    } vigia;
+    vigia.galga = galga;
+    vigia.primera = [&] {
+        QTest::mouseClick(obrir, Qt::LeftButton);
+        p.f1.close();
+        p.f1.obre(Obertura{FormatFitxer::Binari, binaris.first(), QFile::encodeName(binaris.first())});
+    };
+    galga->installEventFilter(&vigia);
+
+    control<QuadreText>(p.f1, "FitxObrir")->setText(fitxersCal.first());
+    elementDe<Opcio3D>(p.f1, "OptionEx", 0)->setChecked(true);
+    vigia.dins = true;
+    obrir->click();
+    vigia.dins = false;
+
+    // Painted during the load, value after value.
+    QVERIFY2(vigia.pintats.size() >= 20, qPrintable(QString::number(vigia.pintats.size())));
+    for (std::size_t k = 1; k < vigia.pintats.size(); ++k)
+        QVERIFY(vigia.pintats[k] > vigia.pintats[k - 1]);
+    // Nothing of what came meanwhile ran inside it.
+    QCOMPARE(int(p.m().nombreEspectres), 1);
+    QVERIFY(p.missatges.preguntes.empty());
+    QCOMPARE(galga->value(), 0);
+    // Then, in order: the exit question (answered no), the dropped file.
+    QTRY_COMPARE(int(p.m().nombreEspectres), 2);
+    QCOMPARE(p.missatges.preguntes, missatgesDe({textos::estasSegur}));
+    QCOMPARE(p.missatges.acabat, 0);
+    QVERIFY(p.missatges.mostrats.empty());
+    QVERIFY(p.f1.isVisible());
 }
 
 void TstForm1::finsAVuitEspectres()

@@ -404,7 +404,7 @@ void Form1::closeEvent(QCloseEvent* event)
     // Closing would only hide a window that lives for the whole run, and with it the last visible
     // window the program could be ended from; the program ends through the question or not at all.
     event->ignore();
-    m_finestres.motor().confirmaSortida();
+    m_carrega.enAcabar([this] { m_finestres.motor().confirmaSortida(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -499,6 +499,9 @@ void Form1::posaFitxObrir(const QString& text, const QByteArray& brut)
 
 void Form1::Command1Abrir_Click(int)
 {
+    // The window is drawn during a load; a second "Obrir" meanwhile starts nothing.
+    if (m_carrega.enCurs())
+        return;
     if (FitxObrir->text().isEmpty()) {
         m_missatges.missatge(textos::seleccionaArxiu);
         return;
@@ -508,9 +511,15 @@ void Form1::Command1Abrir_Click(int)
                                        ? m_camiTriat.toStdString()
                                        : QFile::encodeName(FitxObrir->text()).toStdString();
     const int s = m_magatzem.nombreEspectres;
-    const Progres progres = [this](int valor) { posaGalgues(valor); };
-    const Lectura lectura = OptionEx[0]->isChecked() ? llegeixFitxerText(camiFitxer, s, m_magatzem, progres)
-                                                     : llegeixFitxerBinari(camiFitxer, s, m_magatzem, progres);
+    const Progres progres = [this](int valor) {
+        posaGalgues(valor);
+        m_carrega.avanca();
+    };
+    const bool text = OptionEx[0]->isChecked();
+    const Lectura lectura = m_carrega.executa([&] {
+        return text ? llegeixFitxerText(camiFitxer, s, m_magatzem, progres)
+                    : llegeixFitxerBinari(camiFitxer, s, m_magatzem, progres);
+    });
     if (!lectura.correcta()) {
         if (m_senseLloc && lectura.missatge == textos::massaEspectres)
             m_senseLloc->append(cami);
@@ -630,6 +639,11 @@ void Form1::redibuixaPrevia()
 
 void Form1::obre(const Obertura& obertura)
 {
+    // A file dropped while another loads comes after it.
+    if (m_carrega.enCurs()) {
+        m_carrega.enAcabar([this, obertura] { obre(obertura); });
+        return;
+    }
     posaFitxObrir(obertura.cami, obertura.brut);
     OptionEx[obertura.format == FormatFitxer::Binari ? 1 : 0]->setChecked(true);
     Command1Abrir_Click(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CarregaVisible.h"
 #include "Controls.h"
 
 #include <QByteArray>
@@ -197,7 +198,7 @@ private:
     // The preview drawn anew as the loads of the spectra now held, in slot order, draw it; the
     // store's display state stays as it was.
     void redibuixaPrevia();
-    // Both gauges; the window repaints only when the whole-percent value changes.
+    // Both gauges; the window repaints at the next pass of the event loop.
     void posaGalgues(int valor);
     // The one local file or folder a drag carries; empty for anything else.
     static QString camiArrossegat(const QMimeData* dades);
@@ -217,4 +218,6 @@ private:
     // Points each slot's load read (what that load set canalsVisibles to), for the preview's redraw.
     std::array<int, 8> m_puntsLlegits{};
     int m_liniaMenu = -1; // the line menuespectre was opened on
+    // A load keeps the window drawn; another load or the exit question waits for its end.
+    CarregaVisible m_carrega{this};
 };

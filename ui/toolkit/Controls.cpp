@@ -438,13 +438,24 @@ void Galga::posaValor(int valor)
     valor = std::clamp(valor, minimum(), maximum());
     if (valor == value())
         return;
-    // QProgressBar would schedule its own repaint; the gauge repaints once, now, so reading a file
-    // shows every percent even though no event is processed meanwhile.
+    // QProgressBar would repaint at once, window and all, for every step; the value is set with
+    // updates held back, and turning them on again only asks for a repaint. A load that lets the
+    // event loop run once a frame so shows the gauges moving without paying a paint per percent.
     setUpdatesEnabled(false);
     setValue(valor);
     setUpdatesEnabled(true);
-    repaint();
     ++m_repintats;
+}
+
+bool Galga::event(QEvent* event)
+{
+    const bool r = QProgressBar::event(event);
+    // The styles make a progress bar see-through when they polish it (for their animations), and then
+    // every repaint of the gauge paints the panel and the window under it first; it paints every
+    // pixel itself.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return r;
 }
 
 QRectF Galga::areaInterior() const

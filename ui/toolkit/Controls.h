@@ -139,8 +139,9 @@ protected:
 };
 
 // Gauge: a value 0 to 100 drawn as a bar filling the inner area from the left or as a needle over a dial,
-// over its background picture within its inner margins (pixels of the picture). Repainted at once when the
-// whole-percent value changes, and only then.
+// over its background picture within its inner margins (pixels of the picture). Every value set is its
+// value at once; the screen follows at the next paint of the window (at most once per pass of the event
+// loop, however many values came meanwhile). Opaque: its repaint never paints what lies under it.
 class Galga : public QProgressBar {
     Q_OBJECT
 public:
@@ -150,9 +151,9 @@ public:
     void posaFons(const QPixmap& fons);
     void posaMarges(int esquerra, int dalt, int dreta, int baix);
     void posaColorBarra(const QColor& barra, const QColor& fons);
-    // Sets the value; repaints immediately when it differs from the shown one.
+    // Sets the value; when it differs from the shown one, a repaint is asked for, not made.
     void posaValor(int valor);
-    // How many times the gauge has repainted itself for a value change (for tests and benchmarks).
+    // How many times the value has changed through posaValor (for tests and benchmarks).
     int repintats() const { return m_repintats; }
     // Paint events the gauge has drawn, whatever asked for them.
     int pintades() const { return m_pintades; }
@@ -161,6 +162,7 @@ public:
     QRectF areaInterior() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
