@@ -1,6 +1,7 @@
 // Drawing style, the frame switch, the spectrum selection and the window commands of the viewer.
 
 #include "BancVisor.h"
+#include "Form1.h"
 
 #include "Textos.h"
 
@@ -238,7 +239,7 @@ void TstForm2Ordres::eixir2()
     control<QAction>(f2, "menu2es512")->trigger();
     QTest::mouseClick(control<Boto3D>(f2, "Eixir2"), Qt::LeftButton);
     QVERIFY(!f2.isVisible());
-    QWidget& principal = banc.app->form1();
+    QWidget& principal = banc.app->finestraPrincipal();
     QVERIFY(principal.isVisible());
     QVERIFY(principal.windowState() & Qt::WindowMaximized);
     // Hidden, not rebuilt: shown again it keeps what it had.
@@ -251,7 +252,7 @@ void TstForm2Ordres::quadreTancar()
 {
     BancVisorObert banc;
     Form2& f2 = *banc.f2;
-    QWidget& principal = banc.app->form1();
+    QWidget& principal = banc.app->finestraPrincipal();
     principal.hide();
     control<QAction>(f2, "menu2es512")->trigger();
     // The window's close box: back to the main window, nothing asked, the viewer kept as it was.

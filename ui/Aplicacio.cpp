@@ -34,12 +34,24 @@ Form1& Aplicacio::finestraPrincipal()
     return *m_form1;
 }
 
-QWidget& Aplicacio::form1() { return finestraPrincipal(); }
-QWidget& Aplicacio::form4() { return finestraInici(); }
+void Aplicacio::afegeixEspectre(int slot, const QString& cami) { form2().afegeixEspectre(slot, cami); }
+void Aplicacio::treuEspectre(int slot) { form2().treuEspectre(slot); }
+void Aplicacio::mostraIDibuixaVisor(bool amagaPrincipal) { form2().mostraIDibuixa(amagaPrincipal); }
+void Aplicacio::mostraVisorDavant() { form2().mostraDavant(); }
+void Aplicacio::mostraPrincipal() { finestraPrincipal().showMaximized(); }
+void Aplicacio::amagaPrincipal() { finestraPrincipal().amagaIAllibera(); }
 
 void Aplicacio::aplicaCalibrat(const QString& M, const QString& N, const QString& unitats)
 {
     finestraPrincipal().aplicaCalibrat(M, N, unitats);
+}
+
+void Aplicacio::mostraQuantA()
+{
+    Form4& f4 = finestraInici();
+    f4.show();
+    f4.raise();
+    f4.activateWindow();
 }
 
 Form2& Aplicacio::form2()

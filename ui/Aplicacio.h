@@ -9,6 +9,7 @@
 #include <vector>
 
 class Form1;
+class Form2;
 class Form4;
 struct Obertura;
 
@@ -23,13 +24,22 @@ public:
     Magatzem& magatzem() override { return m_magatzem; }
     Missatges& missatges() override { return m_missatges; }
     Motor& motor() override { return m_motor; }
-    QWidget& form1() override;
-    Form2& form2() override;
-    QWidget& form4() override;
-    void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) override;
 
+    // Finestres: the intents, each answered by the window it is for
+    void afegeixEspectre(int slot, const QString& cami) override;
+    void treuEspectre(int slot) override;
+    void mostraIDibuixaVisor(bool amagaPrincipal) override;
+    void mostraVisorDavant() override;
+    void mostraPrincipal() override;
+    void amagaPrincipal() override;
+    void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) override;
+    void mostraQuantA() override;
+
+    // The windows themselves, for the program's start and for tests. The first reference to the viewer
+    // runs its creation steps.
     Form1& finestraPrincipal();
     Form4& finestraInici();
+    Form2& form2();
     // Whether any window has referred to the viewer yet (its creation steps have run).
     bool visorCarregat() const;
 

@@ -1,25 +1,37 @@
 #pragma once
 
 class QString;
-class QWidget;
-class Form2;
 class Motor;
 class Missatges;
 struct Magatzem;
 
-// How the windows reach each other and the shared services. Each window is created once and
-// afterwards only shown and hidden.
+// How the windows reach each other and the shared services: intents, never another window's controls
+// or its class. Each window is created once and afterwards only shown and hidden; the first intent for
+// the viewer runs its creation steps, the first for the main window or the splash makes it.
 class Finestres {
 public:
     virtual ~Finestres() = default;
     virtual Magatzem& magatzem() = 0;
     virtual Missatges& missatges() = 0;
     virtual Motor& motor() = 0;
-    // The main window Form1, the viewer Form2 and the splash window Form4. The first reference to the
-    // viewer runs its creation steps.
-    virtual QWidget& form1() = 0;
-    virtual Form2& form2() = 0;
-    virtual QWidget& form4() = 0;
-    // The main window's calibration boxes take M, N and the unit, applied as its "OK" applies them.
+
+    // --- the viewer ---
+    // Slot s holds the spectrum read from cami: its check box shows the path, ticked.
+    virtual void afegeixEspectre(int slot, const QString& cami) = 0;
+    // The spectrum of slot s taken out: the slots after it move up one.
+    virtual void treuEspectre(int slot) = 0;
+    // Shown in front, measured and drawn at full scale "1 K"; the main window hidden (and its images
+    // given back) when asked.
+    virtual void mostraIDibuixaVisor(bool amagaPrincipal) = 0;
+    // Shown in front as it stands.
+    virtual void mostraVisorDavant() = 0;
+
+    // --- the main window ---
+    virtual void mostraPrincipal() = 0;           // maximized
+    virtual void amagaPrincipal() = 0;            // hidden, its images given back until it is shown
+    // Its calibration boxes take M, N and the unit, applied as its "OK" applies them.
     virtual void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) = 0;
+
+    // --- the splash window ---
+    virtual void mostraQuantA() = 0;              // the About box, in front
 };

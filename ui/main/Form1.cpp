@@ -5,7 +5,6 @@
 #include "AreaDibuix.h"
 #include "Finestres.h"
 #include "Fonts.h"
-#include "Form2.h"
 #include "Imatges.h"
 #include "Lectors.h"
 #include "Llistes.h"
@@ -444,19 +443,13 @@ void Form1::menu1eixir_Click() { m_finestres.motor().confirmaSortida(); }
 
 void Form1::Command3DEixir_Click() { m_finestres.motor().confirmaSortida(); }
 
-void Form1::menuabout_Click()
-{
-    QWidget& f4 = m_finestres.form4();
-    f4.show();
-    f4.raise();
-    f4.activateWindow();
-}
+void Form1::menuabout_Click() { m_finestres.mostraQuantA(); }
 
-void Form1::Command3DZoom_Click() { m_finestres.form2().mostraIDibuixa(true); }
+void Form1::Command3DZoom_Click() { m_finestres.mostraIDibuixaVisor(true); }
 
-void Form1::PictureTitular_DblClick() { m_finestres.form2().mostraIDibuixa(false); }
+void Form1::PictureTitular_DblClick() { m_finestres.mostraIDibuixaVisor(false); }
 
-void Form1::menuzoom_Click() { m_finestres.form2().mostraDavant(); }
+void Form1::menuzoom_Click() { m_finestres.mostraVisorDavant(); }
 
 void Form1::Picture1_DblClick() { menuzoom_Click(); }
 
@@ -540,7 +533,7 @@ void Form1::Command1Abrir_Click(int)
     // The caption is cut at the label's end; the whole path is there to point at and to be read.
     fitxergen[s]->setToolTip(cami);
     fitxergen[s]->setAccessibleDescription(cami);
-    m_finestres.form2().afegeixEspectre(s, cami);
+    m_finestres.afegeixEspectre(s, cami);
     m_magatzem.escalaVertical = 1000;
     m_magatzem.ampladaGrafic = arrodoneix16(PictureTitular->ampladaEscala());
     m_magatzem.alcadaGrafic = arrodoneix16(PictureTitular->alcadaEscala());
@@ -605,7 +598,7 @@ void Form1::treuEspectre(int slot)
 
     const int16_t amplada = m_magatzem.ampladaGrafic;
     const int16_t alcada = m_magatzem.alcadaGrafic;
-    m_finestres.form2().treuEspectre(slot);
+    m_finestres.treuEspectre(slot);
     redibuixaPrevia();
     m_magatzem.ampladaGrafic = amplada;
     m_magatzem.alcadaGrafic = alcada;

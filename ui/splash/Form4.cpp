@@ -61,7 +61,7 @@ void Form4::inicia()
 void Form4::Timer1_Timer()
 {
     // The main window's start-up runs to its end while the splash is still up.
-    m_finestres.form1().showMaximized();
+    m_finestres.mostraPrincipal();
     hide();
     Panelcomi->show();
     Timer1->stop();

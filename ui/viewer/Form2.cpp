@@ -470,13 +470,9 @@ void Form2::mostraIDibuixa(bool amagaPrincipal)
     m_magatzem.alcadaGrafic = arrodoneix16(PictureGeneral->alcadaEscala());
     escalageneral->posaCaption(QStringLiteral("1 K"));
     mostraDavant();
-    if (amagaPrincipal) {
-        // Given back before the viewer is first painted, so the two screen-sized images never both exist.
-        if (auto* principal = qobject_cast<Finestra*>(&m_finestres.form1()))
-            principal->amagaIAllibera();
-        else
-            m_finestres.form1().hide();
-    }
+    // Given back before the viewer is first painted, so the two screen-sized images never both exist.
+    if (amagaPrincipal)
+        m_finestres.amagaPrincipal();
     // Drawn over what the plot already holds.
     m_motor.dibuixaEixos(*PictureGeneral);
     m_motor.dibuixaEspectres(*PictureGeneral);

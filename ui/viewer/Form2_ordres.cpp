@@ -52,7 +52,7 @@ void Form2::PictureGeneral_DblClick()
 
 void Form2::Eixir2_Click()
 {
-    m_finestres.form1().showMaximized();
+    m_finestres.mostraPrincipal();
     hide();
 }
 
