@@ -54,13 +54,14 @@ QRect rectangleNadiu(QWidget* w)
     return r;
 }
 
-void informa(const char* nom, QWidget* w)
+// Where the window is once it shows; the splash is read at once, since its own timer hands over
+// to the main window a moment later (its native window is made when it is shown, mapped or not).
+void informa(const char* nom, QWidget* w, bool espera = true)
 {
-    if (!w || !QTest::qWaitForWindowExposed(w)) {
+    if (!w || (espera && !QTest::qWaitForWindowExposed(w)) || !w->testAttribute(Qt::WA_WState_Created)) {
         std::printf("%s none\n", nom);
         return;
     }
-    QTest::qWait(0);
     const QRect r = rectangleNadiu(w);
     std::printf("%s %d %d %d %d\n", nom, r.x(), r.y(), r.width(), r.height());
     std::fflush(stdout);
@@ -73,7 +74,7 @@ int fill(int argc, char** argv)
     Aplicacio app(missatges);
     app.inicia();
     Form4& f4 = app.finestraInici();
-    informa("splash", &f4);
+    informa("splash", &f4, false);
     Form1& f1 = app.finestraPrincipal();
     if (!QTest::qWaitFor([&] { return f4.isHidden() && f1.isVisible(); }, 10000))
         return 2;
