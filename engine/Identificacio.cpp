@@ -35,6 +35,21 @@ constexpr const char* noDisponible = "—";
 constexpr const char* unitatsDesconegudes = "Unitats desconegudes: es suposa keV";
 constexpr const char* senseCalibrat = "Sense calibrat en energia no es pot identificar.";
 constexpr const char* capCandidat = "cap línia de la biblioteca a prop";
+constexpr const char* fonsB = "Fons B";
+constexpr const char* capPicSignificatiu = "Cap pic significatiu a la regió";
+constexpr const char* ambCentroideAjust = " (del centroide de l'ajust)";
+constexpr const char* ajust = "Ajust";
+constexpr const char* convergit = "convergit";
+constexpr const char* noConvergit = "L'ajust no ha convergit";
+constexpr const char* intervalAjust = "Interval de l'ajust";
+constexpr const char* modelAjust = "Model";
+constexpr const char* chi2 = "χ²/ndf";
+constexpr const char* fonsAjust = "Fons sota l'ajust";
+constexpr const char* picsAjust = "Pics de l'ajust";
+constexpr const char* pic = "Pic";
+} // namespace etiquetes
+
+namespace etiquetes {
 } // namespace etiquetes
 
 // Fixed number of decimals, locale-free like every other number text of the program.
@@ -100,59 +115,131 @@ void perPuntFinestra(const RegioAvaluada& r, F f)
 
 } // namespace
 
-bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioAvaluada& r, double& variancia)
+namespace {
+
+// The least-squares line of the two windows as weights on their counts: xbar, Sxx and M, and the
+// coefficient of every table index j in B (W_j, summed over each time j stands in a window).
+struct PesosFons {
+    double M = 0, xMitja = 0, sxx = 0;
+    std::vector<double> W; // by table index
+};
+
+bool pesosFons(const Magatzem& m, const RegioAvaluada& r, PesosFons& p)
 {
-    variancia = 0;
     const int s = r.espectre;
     if (!slotValid(s))
         return false;
-
-    double M = 0, sumaX = 0;
+    double sumaX = 0;
     perPuntFinestra(r, [&](int j) {
-        M += 1;
+        p.M += 1;
         sumaX += m.canals(j, s);
     });
-    if (M < 2)
+    if (p.M < 2)
         return false;
-    const double xMitja = sumaX / M;
-    double sxx = 0;
+    p.xMitja = sumaX / p.M;
     perPuntFinestra(r, [&](int j) {
-        const double d = m.canals(j, s) - xMitja;
-        sxx += d * d;
+        const double d = m.canals(j, s) - p.xMitja;
+        p.sxx += d * d;
     });
-    if (!(sxx > 0))
+    if (!(p.sxx > 0))
         return false;
-
     // sum_i w_k(x_i) = n/M + (sum_i x_i - n xbar)(x_k - xbar)/Sxx over the region's n channels.
     double n = 0, sumaRegio = 0;
     for (int i = std::max<int>(r.roiInici, 0); i <= std::min<int>(r.roiFinal, kPunts - 1); ++i) {
         n += 1;
         sumaRegio += m.canals(i, s);
     }
-    const double desviacioRegio = sumaRegio - n * xMitja;
+    const double desviacioRegio = sumaRegio - n * p.xMitja;
+    p.W.assign(std::size_t(kPunts), 0.0);
+    perPuntFinestra(r, [&](int j) { p.W[std::size_t(j)] += n / p.M + desviacioRegio * (m.canals(j, s) - p.xMitja) / p.sxx; });
+    return true;
+}
+
+bool dinsRegio(const RegioAvaluada& r, int j) { return j >= r.roiInici && j <= r.roiFinal; }
+
+} // namespace
+
+bool varianciaFonsMinimsQuadrats(const Magatzem& m, const RegioAvaluada& r, double& variancia)
+{
+    variancia = 0;
+    PesosFons p;
+    if (!pesosFons(m, r, p))
+        return false;
     double v = 0;
-    perPuntFinestra(r, [&](int j) {
-        const double W = n / M + desviacioRegio * (m.canals(j, s) - xMitja) / sxx;
-        v += W * W * std::max(double(m.comptes(j, s)), 0.0);
-    });
+    for (int j = 0; j < kPunts; ++j) {
+        const double W = p.W[std::size_t(j)];
+        if (W != 0)
+            v += W * W * std::max(double(m.comptes(j, r.espectre)), 0.0);
+    }
     if (!std::isfinite(v))
         return false;
     variancia = v;
     return true;
 }
 
-InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const BibliotecaGamma& biblioteca)
+int puntsCarregats(const Magatzem& m, int s)
+{
+    if (!slotValid(s))
+        return 0;
+    const int n = m.puntsCarregats[std::size_t(s)];
+    return n > 0 ? std::min(n, kPunts) : kPunts;
+}
+
+namespace {
+
+// The library lines within tolerancia keV of eKeV, nearest first, equally near by higher intensity, at
+// most ten, each marked with the peak it was found for.
+std::vector<Candidat> candidatsDe(const BibliotecaGamma& biblioteca, double eKeV, double tolerancia, int pic)
+{
+    std::vector<Candidat> c;
+    for (const LiniaGamma& l : biblioteca.linies()) {
+        const double d = l.energia - eKeV;
+        if (std::abs(d) <= tolerancia)
+            c.push_back({l, d, pic});
+    }
+    std::stable_sort(c.begin(), c.end(), [](const Candidat& a, const Candidat& b) {
+        const double da = std::abs(a.diferencia), db = std::abs(b.diferencia);
+        if (da != db)
+            return da < db;
+        return a.linia.intensitat > b.linia.intensitat;
+    });
+    if (c.size() > kMaximCandidats)
+        c.resize(kMaximCandidats);
+    return c;
+}
+
+bool picDigneDeNom(const RegioAvaluada& r, double senyal, double centroide)
+{
+    return senyal >= 3 && centroide >= r.roiInici && centroide <= r.roiFinal;
+}
+
+} // namespace
+
+InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const BibliotecaGamma& biblioteca,
+                            const std::optional<OpcionsAjust>& opcions)
 {
     InformeRegio inf;
     inf.regio = avaluaRegio(m, r);
+    inf.opcionsAjust = opcions.value_or(OpcionsAjust{});
     const ResultatRegio& reg = inf.regio;
-    if (!slotValid(r.espectre))
+    const int s = r.espectre;
+    if (!slotValid(s))
         return inf;
 
+    const int primer = std::max<int>(r.roiInici, 0);
+    const int darrer = std::min<int>(r.roiFinal, kPunts - 1);
     const double G = std::max(double(reg.bruta), 0.0);
-    double varB = 0;
-    if (r.metodeFons == MetodeFons::MinimsQuadrats && varianciaFonsMinimsQuadrats(m, r, varB)) {
-        inf.sigmaNeta = std::sqrt(G + varB);
+    PesosFons pesos;
+    const bool minimsQuadrats = r.metodeFons == MetodeFons::MinimsQuadrats && pesosFons(m, r, pesos);
+    if (minimsQuadrats) {
+        // Var(N) = sum_j a_j^2 y_j with a_j = [j in the region] - W_j.
+        double v = 0;
+        for (int j = 0; j < kPunts; ++j) {
+            const double a = (dinsRegio(r, j) ? 1.0 : 0.0) - pesos.W[std::size_t(j)];
+            if (a != 0)
+                v += a * a * std::max(double(m.comptes(j, s)), 0.0);
+        }
+        inf.sigmaNeta = std::sqrt(v);
     } else {
         inf.sigmaAprox = true;
         inf.sigmaNeta = std::sqrt(G + std::max(reg.fons, 0.0));
@@ -162,37 +249,114 @@ InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const Bib
         inf.senyal = double(reg.neta) / inf.sigmaNeta;
     }
 
-    if (reg.teFwhm && reg.neta > 0) {
-        inf.teSigmaCentroide = true;
-        inf.sigmaCentroide = std::sqrt(reg.variancia) / std::sqrt(double(reg.neta));
+    // sigma c in full: the region's own counts, and with the least-squares background every window
+    // count through the line.
+    if (reg.teCentroide) {
+        const double c = reg.centroide;
+        double S0 = 0, sumaDesv = 0, sumaDesvX = 0;
+        for (int i = primer; i <= darrer; ++i) {
+            const double x = m.canals(i, s);
+            S0 += m.comptes(i, s) - fonsDe(r, x);
+            sumaDesv += i - c;
+            sumaDesvX += (i - c) * (x - pesos.xMitja);
+        }
+        if (S0 > 0 && std::isfinite(S0)) {
+            double v = 0;
+            for (int j = 0; j < kPunts; ++j) {
+                double d = dinsRegio(r, j) ? j - c : 0.0;
+                if (minimsQuadrats && pesos.W[std::size_t(j)] != 0) {
+                    // sum_i (i - c) w_j(x_i), times the times j stands in a window (W_j / its per-window value).
+                    const double wUna = sumaDesv / pesos.M + sumaDesvX * (m.canals(j, s) - pesos.xMitja) / pesos.sxx;
+                    const double vegades = (j >= r.roiInici - kFinestraFons && j <= r.roiInici ? 1 : 0) +
+                                           (j >= r.roiFinal && j <= r.roiFinal + kFinestraFons ? 1 : 0);
+                    d -= vegades * wUna;
+                }
+                if (d != 0)
+                    v += d * d * std::max(double(m.comptes(j, s)), 0.0);
+            }
+            const double sigma = std::sqrt(v) / S0;
+            if (std::isfinite(sigma)) {
+                inf.teSigmaCentroide = true;
+                inf.sigmaCentroide = sigma;
+            }
+        }
     }
+    inf.picSignificatiu = inf.teSenyal && reg.teCentroide && picDigneDeNom(r, inf.senyal, reg.centroide);
+
+    // The fit over the slot's loaded points.
+    if (opcions) {
+        const int carregats = puntsCarregats(m, s);
+        inf.ambAjust = true;
+        inf.ajust = ajustaPics(std::span<const int32_t>(m.comptes.fila(s), std::size_t(carregats)), r.roiInici,
+                               r.roiFinal, *opcions);
+    }
+    for (const PicAjustat& p : inf.ajust.pics)
+        inf.ajustSignificatiu = inf.ajustSignificatiu || (inf.ajust.convergit && picDigneDeNom(r, p.senyal, p.centroide));
 
     inf.calibrat = m.calibratM != 0 && std::isfinite(m.calibratM) && std::isfinite(m.calibratN);
     inf.unitats = retallat(m.unitatsEnergia);
     inf.aKeV = factorKeV(m.unitatsEnergia, inf.unitatsDesconegudes);
-    if (!inf.calibrat || !reg.teCentroide)
+    if (!inf.calibrat)
         return inf;
 
-    inf.centroideEnergia = m.calibratM * reg.centroide + m.calibratN;
-    inf.fwhmEnergia = reg.teFwhm ? std::abs(m.calibratM) * reg.fwhm : 0;
-    const double eKeV = inf.centroideEnergia * inf.aKeV;
-    inf.tolerancia = std::max(inf.fwhmEnergia * inf.aKeV, 2 * std::abs(m.calibratM) * inf.aKeV);
+    const double M = m.calibratM, absM = std::abs(M);
+    for (const PicAjustat& p : inf.ajust.pics)
+        inf.picsEnergia.push_back({M * p.centroide + m.calibratN, absM * p.sigmaCentroide, absM * p.fwhm, absM * p.sigmaFwhm});
 
-    for (const LiniaGamma& l : biblioteca.linies()) {
-        const double d = l.energia - eKeV;
-        if (std::abs(d) <= inf.tolerancia)
-            inf.candidats.push_back({l, d});
+    if (reg.teCentroide) {
+        inf.centroideEnergia = M * reg.centroide + m.calibratN;
+        inf.fwhmEnergia = reg.teFwhm ? absM * reg.fwhm : 0;
+        inf.tolerancia = std::max(inf.fwhmEnergia * inf.aKeV, 2 * absM * inf.aKeV);
     }
-    std::stable_sort(inf.candidats.begin(), inf.candidats.end(), [](const Candidat& a, const Candidat& b) {
-        const double da = std::abs(a.diferencia), db = std::abs(b.diferencia);
-        if (da != db)
-            return da < db;
-        return a.linia.intensitat > b.linia.intensitat;
-    });
-    if (inf.candidats.size() > kMaximCandidats)
-        inf.candidats.resize(kMaximCandidats);
+
+    if (inf.ajust.convergit) {
+        for (std::size_t k = 0; k < inf.ajust.pics.size(); ++k) {
+            const PicAjustat& p = inf.ajust.pics[k];
+            if (!picDigneDeNom(r, p.senyal, p.centroide))
+                continue;
+            const PicEnergia& e = inf.picsEnergia[k];
+            const double tolerancia = std::max(e.fwhm, 2 * absM) * inf.aKeV + e.sigmaCentroide * inf.aKeV;
+            const std::vector<Candidat> c = candidatsDe(biblioteca, e.centroide * inf.aKeV, tolerancia, int(k));
+            inf.candidats.insert(inf.candidats.end(), c.begin(), c.end());
+        }
+    } else if (inf.picSignificatiu) {
+        inf.candidats = candidatsDe(biblioteca, inf.centroideEnergia * inf.aKeV, inf.tolerancia, -1);
+    }
     return inf;
 }
+
+namespace {
+
+// A 0 before a leading point, and no point after a whole number.
+std::string ambZero(std::string t)
+{
+    if (!t.empty() && t.back() == '.')
+        t.pop_back();
+    if (t.empty() || t == "-")
+        return "0";
+    if (t.front() == '.')
+        t.insert(t.begin(), '0');
+    else if (t.size() > 1 && t[0] == '-' && t[1] == '.')
+        t.insert(t.begin() + 1, '0');
+    return t;
+}
+
+} // namespace
+
+std::string numeroInforme(double v)
+{
+    if (!std::isfinite(v))
+        return etiquetes::noDisponible;
+    return ambZero(formatQuatreDecimals(v));
+}
+
+namespace {
+
+std::string ambSigma(double v, double sigma) { return numeroInforme(v) + " ± " + numeroInforme(sigma); }
+
+std::string unitatDe(const InformeRegio& inf) { return " " + (inf.unitats.empty() ? std::string("keV") : inf.unitats); }
+
+} // namespace
 
 std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string_view fitxer)
 {
@@ -207,23 +371,93 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
     afegeix(e::darrerCanal, textEnter(reg.regio.roiFinal));
     afegeix(e::fons, inf.sigmaAprox ? e::fonsPunts : e::fonsMinimsQuadrats);
     afegeix(e::bruta, textEnter(reg.bruta));
+    afegeix(e::fonsB, decimals(reg.fons, 1));
     afegeix(e::neta, textEnter(reg.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
     afegeix(e::senyal, inf.teSenyal ? decimals(inf.senyal, 1) : e::noDisponible);
-    afegeix(e::centroide, reg.teCentroide ? formatQuatreDecimals(reg.centroide) +
-                                                (inf.teSigmaCentroide ? " ± " + formatQuatreDecimals(inf.sigmaCentroide) : "")
+    afegeix(e::centroide, reg.teCentroide ? (inf.teSigmaCentroide ? ambSigma(reg.centroide, inf.sigmaCentroide)
+                                                                  : numeroInforme(reg.centroide))
                                           : e::noDisponible);
-    afegeix(e::fwhm, reg.teFwhm ? formatQuatreDecimals(reg.fwhm) : e::noDisponible);
+    afegeix(e::fwhm, reg.teFwhm ? numeroInforme(reg.fwhm) : e::noDisponible);
     if (inf.calibrat) {
-        const std::string unitat = " " + (inf.unitats.empty() ? std::string("keV") : inf.unitats);
-        afegeix(e::centroideEnergia, reg.teCentroide ? formatQuatreDecimals(inf.centroideEnergia) + unitat : e::noDisponible);
-        afegeix(e::fwhmEnergia, reg.teFwhm ? formatQuatreDecimals(inf.fwhmEnergia) + unitat : e::noDisponible);
+        const std::string unitat = unitatDe(inf);
+        afegeix(e::centroideEnergia, reg.teCentroide ? numeroInforme(inf.centroideEnergia) + unitat : e::noDisponible);
+        afegeix(e::fwhmEnergia, reg.teFwhm ? numeroInforme(inf.fwhmEnergia) + unitat : e::noDisponible);
         if (inf.unitatsDesconegudes)
             afegeix(e::nota, e::unitatsDesconegudes);
-        afegeix(e::candidats, inf.candidats.empty() ? e::capCandidat : textEnter(long(inf.candidats.size())));
+        const bool delAjust = !inf.candidats.empty() && inf.candidats.front().pic >= 0;
+        if (!inf.picSignificatiu && !delAjust)
+            afegeix(e::candidats, e::capPicSignificatiu);
+        else
+            afegeix(e::candidats, inf.candidats.empty() ? e::capCandidat
+                                                        : textEnter(long(inf.candidats.size())) +
+                                                              (delAjust ? e::ambCentroideAjust : ""));
     } else {
         afegeix(e::candidats, e::senseCalibrat);
     }
     return r;
+}
+
+std::vector<ElementInforme> elementsAjust(const InformeRegio& inf)
+{
+    namespace e = etiquetes;
+    std::vector<ElementInforme> r;
+    if (!inf.ambAjust)
+        return r;
+    const ResultatAjust& a = inf.ajust;
+    if (!a.convergit) {
+        r.push_back({e::ajust, std::string(e::noConvergit) + ": " + a.motiu});
+        return r;
+    }
+    r.push_back({e::ajust, e::convergit});
+    r.push_back({e::intervalAjust, textEnter(a.primerCanal) + " – " + textEnter(a.darrerCanal)});
+    std::string model = "fons de grau " + textEnter(a.grauFons);
+    if (a.esglao)
+        model += ", esglaó";
+    if (a.cua)
+        model += ", cua (" + numeroInforme(a.cuaFraccio) + ", " + numeroInforme(a.cuaLongitud) + " canals)";
+    if (a.pics.size() > 1)
+        model += a.ampladaComuna ? ", amplada comuna" : ", amplades lliures";
+    r.push_back({e::modelAjust, model});
+    r.push_back({e::chi2, decimals(a.chi2PerGrau(), 2) + " (ndf " + textEnter(a.ndf) + ")"});
+    r.push_back({e::fonsAjust, decimals(a.fonsSota, 1)});
+    r.push_back({e::picsAjust, inf.ajustSignificatiu ? textEnter(long(a.pics.size())) : e::capPicSignificatiu});
+    return r;
+}
+
+std::array<std::string, 7> columnesPicAjustat(const InformeRegio& inf, std::size_t k)
+{
+    std::array<std::string, 7> c;
+    if (k >= inf.ajust.pics.size())
+        return c;
+    const PicAjustat& p = inf.ajust.pics[k];
+    c[0] = textEnter(long(k + 1));
+    c[1] = ambSigma(p.centroide, p.sigmaCentroide);
+    c[3] = ambSigma(p.fwhm, p.sigmaFwhm);
+    if (inf.calibrat && k < inf.picsEnergia.size()) {
+        const PicEnergia& e = inf.picsEnergia[k];
+        c[2] = ambSigma(e.centroide, e.sigmaCentroide) + unitatDe(inf);
+        c[4] = ambSigma(e.fwhm, e.sigmaFwhm) + unitatDe(inf);
+    } else {
+        c[2] = c[4] = etiquetes::noDisponible;
+    }
+    c[5] = decimals(p.area, 1) + " ± " + decimals(p.sigmaArea, 1);
+    c[6] = decimals(p.senyal, 1);
+    return c;
+}
+
+std::string textAjust(const InformeRegio& inf)
+{
+    std::string t;
+    for (const ElementInforme& e : elementsAjust(inf))
+        t += e.etiqueta + '\t' + e.valor + '\n';
+    if (!inf.ajust.convergit)
+        return t;
+    for (std::size_t k = 0; k < inf.ajust.pics.size(); ++k) {
+        const auto c = columnesPicAjustat(inf, k);
+        t += std::string(etiquetes::pic) + ' ' + c[0] + "\tcentroide " + c[1] + " canals, " + c[2] + "; FWHM " + c[3] +
+             " canals, " + c[4] + "; N " + c[5] + "; N/σN " + c[6] + '\n';
+    }
+    return t;
 }
 
 std::array<std::string, 5> columnesCandidat(const Candidat& c)
@@ -232,8 +466,9 @@ std::array<std::string, 5> columnesCandidat(const Candidat& c)
     std::string diferencia = decimals(c.diferencia, 2);
     if (c.diferencia > 0 && diferencia.find_first_not_of("0.") != std::string::npos)
         diferencia = '+' + diferencia;
-    return {l.nuclid, formatQuatreDecimals(l.energia),
-            l.teIntensitat() ? textSimple(l.intensitat) : std::string(etiquetes::noDisponible),
+    const std::string energia = l.decimalsEnergia >= 0 ? decimals(l.energia, std::min(l.decimalsEnergia, 12))
+                                                       : numeroInforme(l.energia);
+    return {l.nuclid, energia, l.teIntensitat() ? ambZero(textSimple(l.intensitat)) : std::string(etiquetes::noDisponible),
             l.semiperiode.empty() ? std::string(etiquetes::noDisponible) : l.semiperiode, diferencia};
 }
 

@@ -43,6 +43,14 @@ bool llegeixLinia(std::string_view linia, LiniaGamma& l)
     l.nuclid = std::string(camps[0]);
     if (!nombre(camps[1], l.energia) || !(l.energia > 0))
         return false;
+    {
+        // Shown later with as many decimals as the library gives.
+        const std::size_t punt = camps[1].find('.');
+        const std::size_t exponent = camps[1].find_first_of("eE");
+        l.decimalsEnergia = exponent != std::string_view::npos ? -1
+                            : punt == std::string_view::npos  ? 0
+                                                              : int(camps[1].size() - punt - 1);
+    }
     if (camps[2] == "-") {
         l.intensitat = -1;
     } else if (!nombre(camps[2], l.intensitat) || l.intensitat < 0) {

@@ -12,6 +12,7 @@
 struct LiniaGamma {
     std::string nuclid;
     double energia = 0;
+    int decimalsEnergia = -1; // digits after the point in the library's energy field (-1: not from a text)
     double intensitat = -1;
     std::string semiperiode;
     std::string font;

@@ -218,6 +218,7 @@ Lectura binari(std::string_view cami, int s, Magatzem& m, const Progres& progres
     if (punts > std::size_t(kPunts))
         return fallaFormat();
     m.canalsVisibles = int16_t(escrits);
+    m.puntsCarregats[std::size_t(s)] = int16_t(escrits);
     return Lectura{escrits, nullptr};
 }
 
@@ -295,6 +296,7 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
     if (lector.errorFont())
         return fallaFormat();
     m.canalsVisibles = int16_t(i);
+    m.puntsCarregats[std::size_t(s)] = int16_t(i);
     return Lectura{i, nullptr};
 }
 

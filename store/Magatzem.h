@@ -102,6 +102,10 @@ struct Magatzem {
     std::array<double, 5> puntsFonsY{};
     RegioAvaluada regioAvaluada;
 
+    // Points each slot's load put into the tables (0: not known, the whole table counts); the points
+    // beyond are never data. Set with the counts by whoever loads the slot, moved with them.
+    std::array<int16_t, kSlots> puntsCarregats{};
+
     // What each slot's file said about its measurement (live and real time, date, calibrations);
     // empty for the program's own formats. Set with the counts by whoever loads the slot.
     std::array<MetadadesEspectre, kSlots> metadades{};

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -30,6 +32,7 @@ bool llegeixCsv(Magatzem& m, const QString& nom, int s)
         ++n;
     }
     m.nombreEspectres = int16_t(std::max<int>(m.nombreEspectres, s + 1));
+    m.puntsCarregats[std::size_t(s)] = int16_t(n);
     return n > 1000;
 }
 
@@ -84,6 +87,56 @@ double varianciaPerDerivades(const Magatzem& m, const RegioAvaluada& r)
     return v;
 }
 
+// N and the centroid of region r for counts y (by table index), the least-squares line refitted to the
+// windows of y; and Var(N), Var(c) by their derivatives by every count, formed by differences.
+struct NetaICentroide {
+    double N = 0, c = 0;
+};
+NetaICentroide netaICentroide(const Magatzem& m, const RegioAvaluada& r, const std::vector<double>& y)
+{
+    const int s = r.espectre;
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const auto punt = [&](int j) {
+        const double x = m.canals(j, s);
+        n += 1;
+        sx += x;
+        sy += y[std::size_t(j)];
+        sxx += x * x;
+        sxy += x * y[std::size_t(j)];
+    };
+    for (int j = std::max(r.roiInici - 75, 0); j <= r.roiInici; ++j)
+        punt(j);
+    for (int j = r.roiFinal; j <= std::min(r.roiFinal + 75, kPunts - 1); ++j)
+        punt(j);
+    const double pendent = (sxy * n - sy * sx) / (sxx * n - sx * sx);
+    const double terme = (sxx * sy - sxy * sx) / (sxx * n - sx * sx);
+    double s0 = 0, s1 = 0;
+    for (int i = r.roiInici; i <= r.roiFinal; ++i) {
+        const double net = y[std::size_t(i)] - (pendent * m.canals(i, s) + terme);
+        s0 += net;
+        s1 += i * net;
+    }
+    return {s0, s1 / s0};
+}
+void variancesPerDerivades(const Magatzem& m, const RegioAvaluada& r, double& varN, double& varC)
+{
+    std::vector<double> y(static_cast<std::size_t>(kPunts));
+    for (int j = 0; j < kPunts; ++j)
+        y[std::size_t(j)] = m.comptes(j, r.espectre);
+    const NetaICentroide base = netaICentroide(m, r, y);
+    varN = varC = 0;
+    const double h = 1e-3;
+    for (int j = 0; j < kPunts; ++j) {
+        if (y[std::size_t(j)] <= 0)
+            continue;
+        std::vector<double> y1 = y;
+        y1[std::size_t(j)] += h;
+        const NetaICentroide d = netaICentroide(m, r, y1);
+        varN += std::pow((d.N - base.N) / h, 2) * y[std::size_t(j)];
+        varC += std::pow((d.c - base.c) / h, 2) * y[std::size_t(j)];
+    }
+}
+
 const char* kBibliotecaPetita = "# comment\n"
                                 "\n"
                                 "Aa-1 ; 100.0 ; 50 ; 1 d ; T\n"
@@ -124,6 +177,13 @@ private slots:
     void k40EnElKelp();
     void eu152CalibratAmbDuesLinies();
     void liniesDeReferencia();
+    void pullsClassics_data();
+    void pullsClassics();
+    void ajustEu152_data();
+    void ajustEu152();
+    void ajustALInforme();
+    void capPicSignificatiu_data();
+    void capPicSignificatiu();
 
 private:
     // Flat background of 10 counts with the peak 10, 20, 40, 20, 10 at channels 100 to 104.
@@ -165,8 +225,13 @@ private:
 
 // By hand: the windows 25..100 and 104..179 hold 10 counts each, so the line is 10 and M = 152; their
 // mean channel is 102, the region's too, so every weight sum is n/M = 5/152 and
-// Var(B) = 152 (5/152)^2 10 = 250/152. G = 100, B = 50, N = 50, sigma N = sqrt(100 + 250/152).
-// Net counts 0, 10, 30, 10, 0: centroid 102, variance 20/50, FWHM 2.35 sqrt(0.4), sigma c = sqrt(0.4/50).
+// Var(B) = 152 (5/152)^2 10 = 250/152. G = 100, B = 50, N = 50. The edge channels 100 and 104 are in G
+// and in the windows: Var(N) = 100 + 250/152 - 2 (5/152) (10 + 10) = 100 + 50/152.
+// Net counts 0, 10, 30, 10, 0: centroid 102, variance 20/50, FWHM 2.35 sqrt(0.4). sigma c in full: the
+// region's terms sum (i - 102)^2 y_i = 4 10 + 20 + 20 + 4 10 = 120; through the line, the windows' mean
+// is 102 so only the slope term is left, sum_i (i - 102)(x_i - 102) = 10 times (x_j - 102) / Sxx with
+// Sxx = 2 sum_{d=2..77} d^2 = 310308: Var(c) = (sum_j d_j^2 y_j) / 50^2 with d_j = [region](j - 102) -
+// 10 (x_j - 102) / Sxx counted once per window j stands in.
 void TstIdentificacio::casPetitMinimsQuadrats()
 {
     ompleCasPetit();
@@ -183,15 +248,24 @@ void TstIdentificacio::casPetitMinimsQuadrats()
     QCOMPARE(inf.regio.fons, 50.0);
     QCOMPARE(inf.regio.neta, int64_t(50));
     QVERIFY(!inf.sigmaAprox);
-    QCOMPARE(inf.sigmaNeta, std::sqrt(100.0 + 250.0 / 152.0));
+    QCOMPARE(inf.sigmaNeta, std::sqrt(100.0 + 50.0 / 152.0));
     QVERIFY(inf.teSenyal);
-    QCOMPARE(inf.senyal, 50.0 / std::sqrt(100.0 + 250.0 / 152.0));
+    QCOMPARE(inf.senyal, 50.0 / std::sqrt(100.0 + 50.0 / 152.0));
     QVERIFY(inf.regio.teCentroide);
     QCOMPARE(inf.regio.centroide, 102.0);
     QVERIFY(inf.regio.teFwhm);
     QCOMPARE(inf.regio.fwhm, 2.35 * std::sqrt(0.4));
     QVERIFY(inf.teSigmaCentroide);
-    QCOMPARE(inf.sigmaCentroide, std::sqrt(0.4) / std::sqrt(50.0));
+    const double Sxx = 310308;
+    double v = 0;
+    for (int j = 25; j <= 179; ++j) {
+        const double d = (j >= 100 && j <= 104 ? j - 102.0 : 0.0) - 10 * (j - 102.0) / Sxx *
+                                                                      ((j <= 100 ? 1 : 0) + (j >= 104 ? 1 : 0));
+        v += d * d * b->m.comptes(j, 0);
+    }
+    QVERIFY(std::abs(inf.sigmaCentroide - std::sqrt(v) / 50) < 1e-12);
+    // Larger than the background-free sqrt(variance / N) it replaces.
+    QVERIFY(inf.sigmaCentroide > std::sqrt(0.4) / std::sqrt(50.0));
     QVERIFY(!inf.calibrat);
 }
 
@@ -225,7 +299,8 @@ void TstIdentificacio::sigmaNIgualQueLaFormula_data()
     QTest::newRow("NaI, finestra retallada al canal 0") << "nai_digibase.csv" << 60 << 80;
 }
 
-// On real spectra: the report's sigma N is sqrt(G + Var(B)) with Var(B) formed independently.
+// On real spectra: the report's sigma N and sigma c are those of N and c as functions of every count,
+// formed independently by refitting the line to counts moved one at a time.
 void TstIdentificacio::sigmaNIgualQueLaFormula()
 {
     QFETCH(QString, csv);
@@ -242,8 +317,17 @@ void TstIdentificacio::sigmaNIgualQueLaFormula()
         G += b->m.comptes(i, 0);
     QCOMPARE(double(inf.regio.bruta), G);
     QVERIFY(!inf.sigmaAprox);
-    QVERIFY2(std::abs(inf.sigmaNeta - std::sqrt(G + varB)) <= 1e-9 * std::sqrt(G + varB),
-             qPrintable(QString("%1 vs %2").arg(inf.sigmaNeta, 0, 'g', 17).arg(std::sqrt(G + varB), 0, 'g', 17)));
+    double varN = 0, varC = 0;
+    variancesPerDerivades(b->m, r, varN, varC);
+    QVERIFY2(std::abs(inf.sigmaNeta - std::sqrt(varN)) <= 1e-6 * std::sqrt(varN),
+             qPrintable(QString("%1 vs %2").arg(inf.sigmaNeta, 0, 'g', 17).arg(std::sqrt(varN), 0, 'g', 17)));
+    // The edge channels' covariance makes it smaller than sqrt(G + Var(B)).
+    QVERIFY(inf.sigmaNeta < std::sqrt(G + varB));
+    // A background above the counts (N < 0) leaves no sigma c.
+    QCOMPARE(inf.teSigmaCentroide, inf.regio.neta > 0);
+    if (inf.teSigmaCentroide)
+        QVERIFY2(std::abs(inf.sigmaCentroide - std::sqrt(varC)) <= 1e-5 * std::sqrt(varC),
+             qPrintable(QString("%1 vs %2").arg(inf.sigmaCentroide, 0, 'g', 17).arg(std::sqrt(varC), 0, 'g', 17)));
 }
 
 // A region near channel 0: the left window is cut short, so the weight sums carry the slope term and
@@ -337,7 +421,7 @@ void TstIdentificacio::candidatsOrdreIToleranca()
     b->m.calibratN = N;
     b->m.unitatsEnergia = unitats.toStdString();
     const BibliotecaGamma bib = BibliotecaGamma::llegeix(kBibliotecaPetita);
-    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), bib);
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), bib, std::nullopt);
     QStringList trobats;
     for (const Candidat& c : inf.candidats)
         trobats << QString::fromStdString(c.linia.nuclid);
@@ -357,7 +441,7 @@ void TstIdentificacio::candidatsComAMoltDeu()
     ompleCasPetit();
     b->m.calibratM = 1;
     b->m.calibratN = 0;
-    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(text));
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(text), std::nullopt);
     QCOMPARE(inf.candidats.size(), std::size_t(10));
     QCOMPARE(inf.candidats[0].linia.nuclid, std::string("Prop"));
     QCOMPARE(inf.candidats[0].diferencia, 0.25);
@@ -552,7 +636,7 @@ void TstIdentificacio::textCopiat()
     b->m.calibratM = 1;
     b->m.calibratN = 0;
     b->m.unitatsEnergia = "keV";
-    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
+    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita), std::nullopt);
     const auto el = elementsInforme(inf, "pic.cal");
     const QString t = QString::fromStdString(textInforme(el, inf.candidats, ""));
     const QStringList linies = t.split('\n', Qt::SkipEmptyParts);
@@ -560,9 +644,11 @@ void TstIdentificacio::textCopiat()
     for (const QString& l : linies)
         QCOMPARE(l.count('\t'), 1);
     QCOMPARE(linies[0], QString("Espectre\tpic.cal"));
-    QVERIFY(t.contains("Àrea neta N\t50 ± 10.1\n"));
-    QVERIFY(t.contains("Centroide (energia)\t102. keV\n"));
-    QVERIFY(t.contains("Candidat 1\tBb-2, 101. keV, 10 %, 2 h, -1.00 keV\n"));
+    QVERIFY(t.contains("Àrea neta N\t50 ± 10.0\n"));
+    QVERIFY(t.contains("Fons B\t50.0\n"));
+    QVERIFY(t.contains("Centroide (energia)\t102 keV\n"));
+    // The library's energy with the decimals it gives.
+    QVERIFY(t.contains("Candidat 1\tBb-2, 101.0 keV, 10 %, 2 h, -1.00 keV\n"));
 }
 
 // The real kelp spectrum with the calibration of its file: the peak 958 to 972 is K-40 1460.8 keV.
@@ -647,6 +733,220 @@ void TstIdentificacio::liniesDeReferencia()
     b->m.ampladaGrafic = 600;
     b->motor.dibuixaLiniesReferencia(b->visor.general, {500}, "X");
     QVERIFY(g.crides().empty());
+}
+
+
+void TstIdentificacio::pullsClassics_data()
+{
+    QTest::addColumn<double>("pendent");
+    QTest::addColumn<quint64>("llavor");
+    QTest::newRow("fons pla") << 0.0 << quint64(21);
+    QTest::newRow("fons amb pendent") << -0.08 << quint64(22);
+}
+
+// The classic sigma N and sigma c on many Poisson spectra of one isolated peak over a straight
+// background: the pulls (value - truth) / sigma have a standard deviation within 0.1 of 1 and a mean
+// within 0.1 of 0. The truth is what the region's expected counts give: the peak's counts inside it, and
+// its centroid.
+void TstIdentificacio::pullsClassics()
+{
+    QFETCH(double, pendent);
+    QFETCH(quint64, llavor);
+    std::mt19937_64 g(llavor);
+    std::uniform_real_distribution<double> U(0, 1);
+    std::vector<double> pullsN, pullsC;
+    for (int e = 0; e < 600; ++e) {
+        const double fwhm = 3 + 5 * U(g), sigma = fwhm / 2.35482;
+        const double centre = 1000 + U(g), area = 2000 * std::pow(10.0, U(g));
+        const double nivell = 30 + 300 * U(g);
+        const int inici = int(std::floor(centre - 2 * fwhm)), final = int(std::ceil(centre + 2 * fwhm));
+        double netaVera = 0, momentVer = 0;
+        b->omple(0, [&](int i) {
+            const double pic = area * 0.5 * (std::erfc(-(i + 0.5 - centre) / (sigma * std::sqrt(2.0))) -
+                                             std::erfc(-(i - 0.5 - centre) / (sigma * std::sqrt(2.0))));
+            if (i >= inici && i <= final) {
+                netaVera += pic;
+                momentVer += i * pic;
+            }
+            const double esperat = std::max(0.0, nivell + pendent * (i - 1000) + pic);
+            return int(std::poisson_distribution<int>(esperat)(g));
+        });
+        const InformeRegio inf = calculaInforme(b->m, ajusta(inici, final), BibliotecaGamma{}, std::nullopt);
+        QVERIFY(!inf.sigmaAprox && inf.teSigmaCentroide);
+        pullsN.push_back((double(inf.regio.neta) - netaVera) / inf.sigmaNeta);
+        pullsC.push_back((inf.regio.centroide - momentVer / netaVera) / inf.sigmaCentroide);
+    }
+    for (const auto* p : {&pullsN, &pullsC}) {
+        double m = 0, v = 0;
+        for (double x : *p)
+            m += x;
+        m /= double(p->size());
+        for (double x : *p)
+            v += (x - m) * (x - m);
+        const double sd = std::sqrt(v / double(p->size() - 1));
+        qInfo("%s: mean %.3f, sd %.3f", p == &pullsN ? "N" : "c", m, sd);
+        QVERIFY2(std::abs(m) <= 0.1, qPrintable(QString::number(m)));
+        QVERIFY2(std::abs(sd - 1) <= 0.1, qPrintable(QString::number(sd)));
+    }
+}
+
+void TstIdentificacio::ajustEu152_data()
+{
+    QTest::addColumn<double>("energia");
+    QTest::addColumn<int>("inici");
+    QTest::addColumn<int>("final");
+    QTest::newRow("121.8") << 121.7817 << 67 << 77;
+    QTest::newRow("244.7") << 244.6974 << 150 << 160;
+    QTest::newRow("344.3") << 344.2785 << 218 << 228;
+    QTest::newRow("411.1") << 411.1165 << 266 << 274;
+    QTest::newRow("444.0") << 443.9606 << 286 << 296;
+    QTest::newRow("778.9") << 778.9045 << 515 << 527;
+    QTest::newRow("867.4") << 867.380 << 576 << 588;
+    QTest::newRow("964.1") << 964.057 << 642 << 654;
+    QTest::newRow("1085.8") << 1085.837 << 726 << 738;
+    QTest::newRow("1112.1") << 1112.076 << 743 << 755;
+    QTest::newRow("1408.0") << 1408.013 << 944 << 958;
+}
+
+// The Eu-152 lines of the real spectrum, with its file's calibration made linear: each gets a fitted
+// area, and where the fit finds the peak (N / sigma N of at least 3) Eu-152 leads its candidates.
+void TstIdentificacio::ajustEu152()
+{
+    QFETCH(double, energia);
+    QFETCH(int, inici);
+    QFETCH(int, final);
+    QVERIFY(llegeixCsv(b->m, "hpge_eu152.csv", 0));
+    // E = 16.228 + 0.365531 x (x the source channel, 4 to a point, at the group's middle 4 j + 1.5).
+    b->m.calibratM = 4 * 0.365531;
+    b->m.calibratN = 16.228 + 1.5 * 0.365531;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, ajusta(inici, final), bibliotecaDelFitxer());
+    QVERIFY2(inf.ajust.convergit, inf.ajust.motiu.c_str());
+    QVERIFY(!inf.ajust.pics.empty());
+    const PicAjustat& p = inf.ajust.pics.front();
+    qInfo("%.1f keV: classic N %lld +- %.1f; fit N %.1f +- %.1f, c %.3f +- %.3f, FWHM %.3f +- %.3f, chi2/ndf %.2f, %zu peaks",
+          energia, (long long)inf.regio.neta, inf.sigmaNeta, p.area, p.sigmaArea, p.centroide, p.sigmaCentroide, p.fwhm,
+          p.sigmaFwhm, inf.ajust.chi2PerGrau(), inf.ajust.pics.size());
+    // Every line named gets a fitted area, the weak 411.1 and 444 keV lines too (the classic N of
+    // their regions is about 0).
+    QVERIFY(p.senyal >= 3);
+    QVERIFY(inf.ajustSignificatiu);
+    QVERIFY(!inf.candidats.empty());
+    QCOMPARE(inf.candidats.front().linia.nuclid, std::string("Eu-152"));
+    QCOMPARE(inf.candidats.front().linia.energia, energia);
+    QCOMPARE(inf.candidats.front().pic, 0);
+
+    if (energia == 344.2785) {
+        // The width read off the data: the full width at half the peak's height above the fitted
+        // background, by linear interpolation between channels.
+        int cim = inici;
+        for (int i = inici; i <= final; ++i) {
+            if (b->m.comptes(i, 0) - inf.ajust.fons(i) > b->m.comptes(cim, 0) - inf.ajust.fons(cim))
+                cim = i;
+        }
+        const auto net = [&](int i) { return b->m.comptes(i, 0) - inf.ajust.fons(i); };
+        const double mig = net(cim) / 2;
+        int e = cim, d = cim;
+        while (net(e - 1) > mig)
+            --e;
+        while (net(d + 1) > mig)
+            ++d;
+        const double esquerra = e - (net(e) - mig) / (net(e) - net(e - 1));
+        const double dreta = d + (net(d) - mig) / (net(d) - net(d + 1));
+        qInfo("344.3 keV: half-maximum width %.3f, fitted FWHM %.3f +- %.3f", dreta - esquerra, p.fwhm, p.sigmaFwhm);
+        QVERIFY(std::abs((dreta - esquerra) - p.fwhm) < p.sigmaFwhm);
+    }
+}
+
+// The fitted part of the report: its rows, the peak's columns with their sigmas and the energies, the
+// text "Copiar" takes; a fit that cannot be made says why and leaves the classic figures.
+void TstIdentificacio::ajustALInforme()
+{
+    std::mt19937_64 g(5);
+    b->omple(0, [&](int i) {
+        const double pic = 3000 * std::exp(-0.5 * std::pow((i - 500.3) / 1.5, 2)) / (1.5 * std::sqrt(2 * M_PI));
+        return int(std::poisson_distribution<int>(40 + pic)(g));
+    });
+    b->m.puntsCarregats[0] = 2048;
+    b->m.calibratM = 2;
+    b->m.calibratN = 10;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, ajusta(493, 508), BibliotecaGamma::llegeix("Xx-1 ; 1010.6 ; 50 ; 1 d ; T\n"));
+    QVERIFY(inf.ajust.convergit);
+    QCOMPARE(inf.ajust.pics.size(), std::size_t(1));
+    const PicAjustat& p = inf.ajust.pics[0];
+    QVERIFY(std::abs(p.area - 3000) < 4 * p.sigmaArea);
+    QCOMPARE(inf.picsEnergia.size(), std::size_t(1));
+    QCOMPARE(inf.picsEnergia[0].centroide, 2 * p.centroide + 10);
+    QCOMPARE(inf.picsEnergia[0].sigmaFwhm, 2 * p.sigmaFwhm);
+    QCOMPARE(inf.candidats.size(), std::size_t(1));
+    QCOMPARE(inf.candidats[0].pic, 0);
+
+    const auto el = elementsAjust(inf);
+    QStringList etiquetes;
+    for (const ElementInforme& e : el)
+        etiquetes << QString::fromStdString(e.etiqueta);
+    QCOMPARE(etiquetes, (QStringList{"Ajust", "Interval de l'ajust", "Model", "χ²/ndf", "Fons sota l'ajust", "Pics de l'ajust"}));
+    QCOMPARE(el[1].valor, std::string("493 – 508"));
+    QCOMPARE(el[2].valor, std::string("fons de grau 1"));
+    const auto c = columnesPicAjustat(inf, 0);
+    QCOMPARE(c[0], std::string("1"));
+    QCOMPARE(c[1], numeroInforme(p.centroide) + " ± " + numeroInforme(p.sigmaCentroide));
+    QCOMPARE(c[2], numeroInforme(2 * p.centroide + 10) + " ± " + numeroInforme(2 * p.sigmaCentroide) + " keV");
+    QVERIFY(QString::fromStdString(c[1]).startsWith("500."));
+    QVERIFY(QString::fromStdString(c[1]).contains(" ± 0.0"));
+    const QString t = QString::fromStdString(textAjust(inf));
+    QCOMPARE(t.count('\n'), int(el.size() + 1));
+    QVERIFY(t.contains(QString::fromStdString("Pic 1\tcentroide " + c[1] + " canals")));
+
+    // The model and its options as the report names them.
+    OpcionsAjust o;
+    o.esglao = true;
+    o.grauFons = 2;
+    const InformeRegio ambEsglao = calculaInforme(b->m, ajusta(493, 508), BibliotecaGamma{}, o);
+    QVERIFY(ambEsglao.ajust.convergit);
+    QCOMPARE(elementsAjust(ambEsglao)[2].valor, std::string("fons de grau 2, esglaó"));
+    QCOMPARE(ambEsglao.opcionsAjust.grauFons, 2);
+
+    // Nothing to fit: the reason, and the classic figures as they were.
+    b->omple(0, [](int) { return 0; });
+    const InformeRegio buida = calculaInforme(b->m, regio(100, 110, 0, 0), BibliotecaGamma{});
+    QVERIFY(!buida.ajust.convergit);
+    QCOMPARE(elementsAjust(buida).size(), std::size_t(1));
+    QCOMPARE(elementsAjust(buida)[0].valor, std::string("L'ajust no ha convergit: la regió no té comptes"));
+    QCOMPARE(buida.regio.bruta, int64_t(0));
+}
+
+void TstIdentificacio::capPicSignificatiu_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<int>("inici");
+    QTest::addColumn<int>("final");
+    // No peak: a stretch of the Eu-152 spectrum's high channels.
+    QTest::newRow("Eu-152 sense pic") << "hpge_eu152.csv" << 1500 << 1512;
+    // A region of background only at the foot of the room background's continuum.
+    QTest::newRow("fons sense pic") << "hpge_background.csv" << 1300 << 1310;
+}
+
+// A region with no peak gives no candidates and says so, in the classic and in the fitted part.
+void TstIdentificacio::capPicSignificatiu()
+{
+    QFETCH(QString, csv);
+    QFETCH(int, inici);
+    QFETCH(int, final);
+    QVERIFY(llegeixCsv(b->m, csv, 0));
+    b->m.calibratM = 1.462124;
+    b->m.calibratN = 16.776;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, ajusta(inici, final), bibliotecaDelFitxer());
+    QVERIFY(!inf.picSignificatiu);
+    QVERIFY(!inf.ajustSignificatiu);
+    QVERIFY(inf.candidats.empty());
+    const auto el = elementsInforme(inf, "x");
+    QCOMPARE(el.back().etiqueta, std::string("Candidats"));
+    QCOMPARE(el.back().valor, std::string("Cap pic significatiu a la regió"));
+    if (inf.ajust.convergit)
+        QCOMPARE(elementsAjust(inf).back().valor, std::string("Cap pic significatiu a la regió"));
 }
 
 QTEST_GUILESS_MAIN(TstIdentificacio)

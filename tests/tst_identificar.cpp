@@ -319,7 +319,7 @@ void TstIdentificar::arbreAccessible()
     QVERIFY2(fora.isEmpty(), qPrintable(fora.join(QStringLiteral(", "))));
     QVERIFY2(muts.isEmpty(), qPrintable(muts.join(QStringLiteral(", "))));
     QVERIFY(textos.contains(QStringLiteral("K-40")));
-    QVERIFY(textos.contains(QStringLiteral("1460.82")));
+    QVERIFY(textos.contains(QStringLiteral("1460.820")));
     QVERIFY(textos.contains(QStringLiteral("Primer canal: 958")));
     QAccessible::setActive(false);
 }
@@ -333,7 +333,7 @@ void TstIdentificar::k40PrimerCandidat()
     QTreeWidget* l = Programa::llista(fi);
     QVERIFY(l->topLevelItemCount() >= 1);
     QCOMPARE(l->topLevelItem(0)->text(0), QStringLiteral("K-40"));
-    QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("1460.82"));
+    QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("1460.820"));
     QCOMPARE(l->topLevelItem(0)->text(2), QStringLiteral("10.34"));
     QCOMPARE(l->topLevelItem(0)->text(3), QStringLiteral("1.2522E9 a"));
     QCOMPARE(Programa::valor(fi, QStringLiteral("Espectre")), QStringLiteral("hpge_kelp_k40.cal"));
@@ -419,7 +419,7 @@ void TstIdentificar::copiarPosaElText()
     for (const QString& l : linies)
         QCOMPARE(l.count('\t'), 1);
     QCOMPARE(linies[0], QStringLiteral("Espectre\thpge_kelp_k40.cal"));
-    QVERIFY(t.contains(QStringLiteral("\nCandidat 1\tK-40, 1460.82 keV, 10.34 %, 1.2522E9 a, ")));
+    QVERIFY(t.contains(QStringLiteral("\nCandidat 1\tK-40, 1460.820 keV, 10.34 %, 1.2522E9 a, ")));
 }
 
 void TstIdentificar::acceptarTanca()

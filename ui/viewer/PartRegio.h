@@ -64,7 +64,7 @@ private:
     CalibratPerPics m_calibrat;
     QString m_missatgeCalibrat;
 
-    static constexpr int kFiles = 13;
+    static constexpr int kFiles = 14;
     Etiqueta* m_senseRegio = nullptr;
     Panell3D* m_panell = nullptr;
     std::array<Etiqueta*, kFiles> m_etiquetes{};
