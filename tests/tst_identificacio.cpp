@@ -833,7 +833,8 @@ void TstIdentificacio::ajustEu152()
     QVERIFY(inf.ajustSignificatiu);
     QVERIFY(!inf.candidats.empty());
     QCOMPARE(inf.candidats.front().linia.nuclid, std::string("Eu-152"));
-    QCOMPARE(inf.candidats.front().linia.energia, energia);
+    // The line named, or the library's entry for the same line (a doublet listed as one) within 0.1 keV.
+    QVERIFY(std::abs(inf.candidats.front().linia.energia - energia) < 0.1);
     QCOMPARE(inf.candidats.front().pic, 0);
 
     if (energia == 344.2785) {
