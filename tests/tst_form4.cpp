@@ -62,19 +62,20 @@ void TstForm4::finestra()
     QVERIFY(f4.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(f4.windowTitle(), QStringLiteral(" "));
     QCOMPARE(f4.geometry(), EscalaTwips::pantalla().toPixel(RectTwips{2295, 1530, 7560, 6615}));
-    QCOMPARE(f4.Comi->text(), QStringLiteral(" Acceptar"));
-    QCOMPARE(f4.Comi->font().family(), fonts::courier(12).family());
-    QCOMPARE(f4.Comi->font().pointSizeF(), 12.0);
-    QVERIFY(f4.Comi->font().bold());
-    QVERIFY(f4.Panelcomi->isHidden());
-    QCOMPARE(f4.Panelcomi->caption(), QStringLiteral(" "));
+    QCOMPARE(control<BotoPush>(f4, "Comi")->text(), QStringLiteral(" Acceptar"));
+    QCOMPARE(control<BotoPush>(f4, "Comi")->font().family(), fonts::courier(12).family());
+    QCOMPARE(control<BotoPush>(f4, "Comi")->font().pointSizeF(), 12.0);
+    QVERIFY(control<BotoPush>(f4, "Comi")->font().bold());
+    QVERIFY(control<Panell3D>(f4, "Panelcomi")->isHidden());
+    QCOMPARE(control<Panell3D>(f4, "Panelcomi")->caption(), QStringLiteral(" "));
     // One line of about forty characters with a year and a name.
-    const QString avis = f4.Panel3D1->caption();
+    const QString avis = control<Panell3D>(f4, "Panel3D1")->caption();
     QVERIFY2(avis.size() >= 30 && avis.size() <= 50, qPrintable(avis));
     QVERIFY(!avis.contains(QLatin1Char('\n')));
     QVERIFY(QRegularExpression(QStringLiteral("\\b(19|20)\\d\\d\\b")).match(avis).hasMatch());
-    QCOMPARE(f4.Timer1->interval(), 100);
-    QVERIFY(!f4.Timer1->isActive());
+    QCOMPARE(f4.findChild<QTimer*>(QStringLiteral("Timer1"))->interval(), 100);
+    QCOMPARE(f4.espera(), 100);
+    QVERIFY(!f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     // The main window is made only by the hand-over.
     QVERIFY(!f4.isVisible());
 
@@ -95,8 +96,8 @@ void TstForm4::iniciSenseBoto()
     Form4& f4 = app.finestraInici();
     QVERIFY(f4.isVisible());
     QVERIFY(!f4.isMaximized());
-    QVERIFY(!f4.Panelcomi->isVisible());
-    QVERIFY(f4.Timer1->isActive());
+    QVERIFY(!control<Panell3D>(f4, "Panelcomi")->isVisible());
+    QVERIFY(f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TstForm4::relleu()
@@ -112,8 +113,8 @@ void TstForm4::relleu()
     // The main window's start-up ran.
     QCOMPARE(control<Combo>(f1, "ComboExtensions")->count(), 5);
     QVERIFY(f4.isHidden());
-    QVERIFY(!f4.Panelcomi->isHidden());
-    QVERIFY(!f4.Timer1->isActive());
+    QVERIFY(!control<Panell3D>(f4, "Panelcomi")->isHidden());
+    QVERIFY(!f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(missatges.mostrats.empty());
 }
 
@@ -137,7 +138,7 @@ void TstForm4::principalPreparada()
     QVERIFY(f1->isHidden());
     QCOMPARE(control<Combo>(*f1, "ComboExtensions")->count(), 5);
     QVERIFY(f4.isVisible());
-    QVERIFY(f4.Timer1->isActive());
+    QVERIFY(f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     app.preparaPrincipal();
     QCOMPARE(&app.finestraPrincipal(), f1);
     // The hand-over shows that same window.
@@ -156,8 +157,8 @@ void TstForm4::relleuPelRellotge()
     // Waits for the event, not for a time: the window appears when the timer has fired.
     QTRY_VERIFY_WITH_TIMEOUT(f4.isHidden(), 10000);
     QVERIFY(app.finestraPrincipal().isVisible());
-    QVERIFY(!f4.Timer1->isActive());
-    QVERIFY(!f4.Panelcomi->isHidden());
+    QVERIFY(!f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    QVERIFY(!control<Panell3D>(f4, "Panelcomi")->isHidden());
 }
 
 void TstForm4::about()
@@ -171,21 +172,21 @@ void TstForm4::about()
 
     control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
-    QVERIFY(f4.Comi->isVisible());
+    QVERIFY(control<BotoPush>(f4, "Comi")->isVisible());
     QVERIFY(f1.isVisible());
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(!f4.Timer1->isActive());
+    QVERIFY(!f4.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
     // Shown again while up, it stays.
     control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
 
-    QTest::mouseClick(f4.Comi, Qt::LeftButton);
+    QTest::mouseClick(control<BotoPush>(f4, "Comi"), Qt::LeftButton);
     QVERIFY(f4.isHidden());
     QVERIFY(f1.isVisible());
-    QVERIFY(!f4.Panelcomi->isHidden());
+    QVERIFY(!control<Panell3D>(f4, "Panelcomi")->isHidden());
     control<QAction>(f1, "menuabout")->trigger();
     QVERIFY(f4.isVisible());
-    QVERIFY(f4.Comi->isVisible());
+    QVERIFY(control<BotoPush>(f4, "Comi")->isVisible());
 }
 
 QTEST_MAIN(TstForm4)

@@ -71,7 +71,7 @@ void Aplicacio::inicia()
     Form4& splash = finestraInici();
     splash.inicia();
     // Halfway through the wait, the splash's picture long on the screen.
-    QTimer::singleShot(splash.Timer1->interval() / 2, &splash, [this] { preparaPrincipal(); });
+    QTimer::singleShot(splash.espera() / 2, &splash, [this] { preparaPrincipal(); });
 }
 
 void Aplicacio::preparaPrincipal()

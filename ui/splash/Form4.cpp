@@ -58,6 +58,8 @@ void Form4::inicia()
     show();
 }
 
+int Form4::espera() const { return Timer1->interval(); }
+
 void Form4::Timer1_Timer()
 {
     // The main window's start-up runs to its end while the splash is still up.

@@ -19,13 +19,8 @@ public:
 
     // Program start: the splash is the first window; its timer hands over to the main window.
     void inicia();
-
-    // --- controls (layout) ---
-    Panell3D* Panelcomi = nullptr;
-    BotoPush* Comi = nullptr;
-    Imatge* Picture1 = nullptr;
-    Panell3D* Panel3D1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    // How long the splash stays up before the hand-over, in milliseconds.
+    int espera() const;
 
     // --- handlers ---
     void Timer1_Timer(); // hand-over to the main window
@@ -37,6 +32,13 @@ protected:
 
 private:
     void creaControls();
+
+    // --- controls (layout) ---
+    Panell3D* Panelcomi = nullptr;
+    BotoPush* Comi = nullptr;
+    Imatge* Picture1 = nullptr;
+    Panell3D* Panel3D1 = nullptr;
+    QTimer* Timer1 = nullptr;
 
     Finestres& m_finestres;
     QImage m_fons;
