@@ -40,6 +40,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -514,7 +515,8 @@ void Form1::Command1Abrir_Click(int)
                     : llegeixFitxerBinari(camiFitxer, s, m_magatzem, progres);
     });
     if (!lectura.correcta()) {
-        if (m_senseLloc && lectura.missatge == textos::massaEspectres)
+        // By text: a literal's address differs between objects (always so under AddressSanitizer).
+        if (m_senseLloc && std::string_view(lectura.missatge) == textos::massaEspectres)
             m_senseLloc->append(cami);
         else
             m_missatges.missatge(lectura.missatge);
