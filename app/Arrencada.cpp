@@ -67,6 +67,17 @@ Escala tria(std::optional<double> ordre, int argc, char** argv)
     return {1, Origen::Cap, std::move(connexio)};
 }
 
+bool senseX(int argc, char** argv)
+{
+    for (const QByteArray& p : plataforma(argc, argv).split(';'))
+        if (p.split(':').value(0) != "xcb")
+            return false;
+    for (int i = 1; i + 1 < argc; ++i)
+        if ((std::string_view(argv[i]) == "-display" || std::string_view(argv[i]) == "--display") && *argv[i + 1])
+            return false;
+    return qgetenv("DISPLAY").isEmpty();
+}
+
 bool aplica(const Escala& escala)
 {
     if (escala.origen == Origen::Usuari || escala.origen == Origen::Cap || escala.factor == 1)

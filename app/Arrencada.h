@@ -22,6 +22,10 @@ struct Escala {
 // the screen.
 Escala tria(std::optional<double> ordre, int argc, char** argv);
 
+// Whether Qt would load X alone (no other platform to fall back on) with no X display named, by
+// DISPLAY or -display: it would abort, so the program says so itself instead.
+bool senseX(int argc, char** argv);
+
 // Puts the factor where Qt reads it; true when QT_SCALE_FACTOR was set here.
 bool aplica(const Escala& escala);
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <optional>
 
 int main(int argc, char** argv)
@@ -19,6 +20,12 @@ int main(int argc, char** argv)
     liniaOrdres::Lectura lectura = liniaOrdres::llegeix(argc, argv);
     if (lectura.fi != liniaOrdres::Fi::Continua)
         return liniaOrdres::respon(lectura);
+    if (arrencada::senseX(argc, argv)) {
+        std::fputs("Zentavo necessita una pantalla i no n'hi ha cap: DISPLAY no està definida (ni "
+                   "WAYLAND_DISPLAY).\n",
+                   stderr);
+        return 1;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Zentavo"));
     QCoreApplication::setApplicationVersion(liniaOrdres::versio());
     // No D-Bus helper of our own starting when the session has no bus.

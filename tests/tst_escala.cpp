@@ -60,6 +60,8 @@ private slots:
     void ordreDeLesFonts_data();
     void ordreDeLesFonts();
     void aplicaNomesUnFactorTriat();
+    void senseX_data();
+    void senseX();
     void contingutCobreixLesFinestres();
     void senseServidorX();
     void imatgesAEscala_data();
@@ -192,6 +194,48 @@ void TstEscala::ordreDeLesFonts()
     const auto e = arrencada::tria(ordre.isNull() ? std::nullopt : escala::llegeix(ordre), 1, argv);
     QCOMPARE(int(e.origen), origen);
     QCOMPARE(e.factor, factor);
+}
+
+void TstEscala::senseX_data()
+{
+    QTest::addColumn<QByteArray>("plataforma"); // QT_QPA_PLATFORM, empty for unset
+    QTest::addColumn<QByteArray>("display");    // DISPLAY, empty for unset
+    QTest::addColumn<QByteArray>("wayland");    // WAYLAND_DISPLAY with XDG_SESSION_TYPE=wayland, empty for neither
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<bool>("senseX");
+    QTest::newRow("Qt's default, no DISPLAY") << QByteArray() << QByteArray() << QByteArray() << QByteArrayList{} << true;
+    QTest::newRow("Qt's default, DISPLAY") << QByteArray() << QByteArray(":9") << QByteArray() << QByteArrayList{} << false;
+    QTest::newRow("xcb with an option, no DISPLAY") << QByteArray("xcb:nograb") << QByteArray() << QByteArray()
+                                                    << QByteArrayList{} << true;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArrayList{} << false;
+    QTest::newRow("xcb, then offscreen to fall back on") << QByteArray("xcb;offscreen") << QByteArray() << QByteArray()
+                                                         << QByteArrayList{} << false;
+    QTest::newRow("-platform offscreen") << QByteArray() << QByteArray() << QByteArray()
+                                         << QByteArrayList{"-platform", "offscreen"} << false;
+    QTest::newRow("-display names one") << QByteArray() << QByteArray() << QByteArray()
+                                        << QByteArrayList{"-display", ":9"} << false;
+    QTest::newRow("a Wayland session") << QByteArray() << QByteArray() << QByteArray("wayland-0") << QByteArrayList{}
+                                       << false;
+}
+
+void TstEscala::senseX()
+{
+    QFETCH(QByteArray, plataforma);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArrayList, args);
+    QFETCH(bool, senseX);
+    Entorn p("QT_QPA_PLATFORM", plataforma.isEmpty() ? nullptr : plataforma.constData());
+    Entorn d("DISPLAY", display.isEmpty() ? nullptr : display.constData());
+    Entorn w("WAYLAND_DISPLAY", wayland.isEmpty() ? nullptr : wayland.constData());
+    Entorn t("XDG_SESSION_TYPE", wayland.isEmpty() ? nullptr : "wayland");
+    std::vector<QByteArray> bytes{"zentavo"};
+    bytes.insert(bytes.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QCOMPARE(arrencada::senseX(int(bytes.size()), argv.data()), senseX);
 }
 
 void TstEscala::aplicaNomesUnFactorTriat()

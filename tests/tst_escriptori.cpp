@@ -626,6 +626,11 @@ void TstEscriptori::programaRespon_data()
                                        << "Opció desconeguda: \"--bogus\". Les opcions, amb --help.\n";
     QTest::newRow("--cal without a file") << QStringList{"--cal"} << 1 << QString()
                                           << "Falta el valor (FITXER) després de \"--cal\".\n";
+    const QString senseX = QString::fromUtf8("Zentavo necessita una pantalla i no n'hi ha cap: DISPLAY no està "
+                                             "definida (ni WAYLAND_DISPLAY).\n");
+    QTest::newRow("a file and no display: said, not aborted") << QStringList{"--cal", "mostra1.cal"} << 1 << QString()
+                                                              << senseX;
+    QTest::newRow("no options and no display") << QStringList{} << 1 << QString() << senseX;
 }
 
 // The answers that end the program need no display: run with none, on Qt's default platform (xcb),
