@@ -144,8 +144,10 @@ QString ajuda(const QString& programa)
         ample = std::max(ample, c.size());
         columna << c;
     }
-    QString text = QStringLiteral("Ús: %1 [opcions]\n"
-                                  "Visor i avaluació d'espectres d'analitzadors multicanal.\n\n"
+    QString text = QStringLiteral("Ús: %1 [opcions] [fitxer...]\n"
+                                  "Visor i avaluació d'espectres d'analitzadors multicanal.\n"
+                                  "Cada fitxer (ORTEC .Spe, .Chn o .Spc, IEC 61455, Canberra CNF, N42, CSV) es\n"
+                                  "carrega en començar; el format es troba pel contingut.\n\n"
                                   "Opcions:\n")
                        .arg(programa);
     // Descriptions wrapped at word ends within 79 columns, under each other.
@@ -257,6 +259,9 @@ Lectura llegeix(int argc, char** argv)
         else if (nom == kBin && iBin < bins.size())
             ordres.obertures.push_back(obertura(FormatFitxer::Binari, comBytes(bins[iBin++])));
     }
+    // Plain arguments, after the named ones: files of any format the format readers know.
+    for (const QString& fitxer : parser.positionalArguments())
+        ordres.obertures.push_back(obertura(FormatFitxer::Instrument, comBytes(fitxer)));
     return lectura;
 }
 

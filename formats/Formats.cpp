@@ -240,6 +240,23 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
     return llegeixEntrada(e);
 }
 
+Format detectaFitxer(const std::string& cami)
+{
+    Descriptor d;
+    d.fd = ::open(cami.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return Format::Desconegut;
+    try {
+        EntradaFitxer e(d.fd, std::uint64_t(st.st_size));
+        char inici[4096];
+        const std::size_t n = e.llegeixFins(0, inici, std::min<std::uint64_t>(sizeof inici, e.llargada()));
+        return detecta(std::string_view(inici, n), e.llargada());
+    } catch (const std::exception&) {
+        return Format::Desconegut;
+    }
+}
+
 Lectura llegeixDades(std::string_view dades)
 {
     EntradaMemoria e(dades);

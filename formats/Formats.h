@@ -70,6 +70,8 @@ Format detecta(std::string_view inici, std::uint64_t llargada);
 // Opens `cami` without blocking, checks on the open descriptor that it is a regular file, finds the
 // format and reads it. Reads at most the length the file had when opened.
 Lectura llegeix(const std::string& cami, const Progres& progres = {});
+// Only the format of the file at `cami` (opened as llegeix opens it); Desconegut if it cannot be read.
+Format detectaFitxer(const std::string& cami);
 // The same for bytes already in memory.
 Lectura llegeixDades(std::string_view dades);
 

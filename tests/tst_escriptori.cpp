@@ -417,7 +417,7 @@ void TstEscriptori::abansDeLaplicacio_data()
     QTest::newRow("the last one counts") << QStringList{"zentavo", "--escala", "2", "--escala", "3"} << Fi::Continua
                                          << 3.0 << 0;
     QTest::newRow("a file named --escala") << QStringList{"zentavo", "--cal", "--escala"} << Fi::Continua << 0.0 << 1;
-    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << Fi::Continua << 0.0 << 0;
+    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << Fi::Continua << 0.0 << 2; // after "--" both are file names
     QTest::newRow("--help") << QStringList{"zentavo", "--help"} << Fi::Ajuda << 0.0 << 0;
     QTest::newRow("-h") << QStringList{"zentavo", "-h"} << Fi::Ajuda << 0.0 << 0;
     QTest::newRow("-?") << QStringList{"zentavo", "-?"} << Fi::Ajuda << 0.0 << 0;
@@ -614,7 +614,7 @@ void TstEscriptori::programaRespon_data()
     QTest::addColumn<QString>("sortida"); // expected in standard output
     QTest::addColumn<QString>("errors");  // standard error, whole; null when only the output is looked at
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "Zentavo 1.1 (" << "";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Ús: zentavo [opcions]\n" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Ús: zentavo [opcions] [fitxer...]\n" << "";
     QTest::newRow("--help lists --cal") << QStringList{"--help"} << 0 << "--cal <FITXER>" << "";
     QTest::newRow("--help lists --bin") << QStringList{"--help"} << 0 << "--bin <FITXER>" << "";
     QTest::newRow("--help lists --escala") << QStringList{"--help"} << 0 << "--escala <F>" << "";

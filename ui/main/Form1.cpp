@@ -5,6 +5,7 @@
 #include "AreaDibuix.h"
 #include "Finestres.h"
 #include "Fonts.h"
+#include "CarregaFormats.h"
 #include "Imatges.h"
 #include "Lectors.h"
 #include "Llistes.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,6 +97,13 @@ Form1::Form1(Finestres& finestres)
       m_missatges(finestres.missatges())
 {
     fontMemoria = [] { return serveis::memoriaLliure(); };
+    triaRegistre = [this](const QStringList& noms) {
+        bool ok = false;
+        const QString t = QInputDialog::getItem(this, QStringLiteral(" Zentavo"),
+                                                QStringLiteral("El fitxer té %1 espectres. Quin vols carregar?").arg(noms.size() - 1),
+                                                noms, 0, false, &ok);
+        return ok ? int(noms.indexOf(t)) : -1;
+    };
     accessibilitat::registra();
     creaControls();
     creaMenus();
@@ -525,10 +534,15 @@ void Form1::Command1Abrir_Click(int)
     // The readers refuse a ninth spectrum; a slot without a label, swatch or check box is never shown.
     if (!lectura.correcta() || s < 0 || s >= kSlotsVisibles)
         return;
-    m_magatzem.nombreEspectres = int16_t(s + 1);
     // The program's own formats say nothing of the measurement.
     m_magatzem.metadades[s] = {};
-    m_puntsLlegits[s] = lectura.punts;
+    afegeixCarregat(s, lectura.punts, cami);
+}
+
+void Form1::afegeixCarregat(int s, int punts, const QString& cami)
+{
+    m_magatzem.nombreEspectres = int16_t(s + 1);
+    m_puntsLlegits[s] = punts;
     fitxertitcol[s]->show();
     fitxergen[s]->show();
     fitxergen[s]->posaCaption(cami);
@@ -588,7 +602,9 @@ void Form1::treuEspectre(int slot)
         fitxergen[s]->setToolTip(fitxergen[s + 1]->toolTip());
         fitxergen[s]->setAccessibleDescription(fitxergen[s + 1]->accessibleDescription());
         m_puntsLlegits[s] = m_puntsLlegits[s + 1];
+        m_magatzem.metadades[s] = m_magatzem.metadades[s + 1];
     }
+    m_magatzem.metadades[resten] = {};
     // The line freed at the end is as it was before its slot was first loaded.
     fitxergen[resten]->posaCaption(QStringLiteral(" "));
     fitxergen[resten]->setToolTip(QString());
@@ -637,6 +653,10 @@ void Form1::obre(const Obertura& obertura)
     // A file dropped while another loads comes after it.
     if (m_carrega.enCurs()) {
         m_carrega.enAcabar([this, obertura] { obre(obertura); });
+        return;
+    }
+    if (obertura.format == FormatFitxer::Instrument) {
+        obreFormat(obertura.cami, obertura.brut);
         return;
     }
     posaFitxObrir(obertura.cami, obertura.brut);
@@ -719,7 +739,11 @@ bool Form1::arrossegament(QEvent* event)
         if (cami.isEmpty())
             return false;
         e->acceptProposedAction();
-        mostraAlSelector(cami);
+        // A spectrum of an instrument's format loads at once; anything else goes to the file picker.
+        if (carregaFormats::esFormatInstrument(cami))
+            QMetaObject::invokeMethod(this, [this, cami] { obre(Obertura{FormatFitxer::Instrument, cami}); }, Qt::QueuedConnection);
+        else
+            mostraAlSelector(cami);
         return true;
     }
     default:
@@ -859,4 +883,34 @@ QStringList Form1::liniesPerBlancs(const QString& text, const QFontMetrics& metr
     if (!linia.isEmpty() || linies.isEmpty())
         linies << linia;
     return linies;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files of the instruments' formats
+
+void Form1::obreFormat(const QString& cami, const QByteArray& brut)
+{
+    mostraAlSelector(cami);
+    const int s = m_magatzem.nombreEspectres;
+    if (s >= kSlotsVisibles) {
+        if (m_senseLloc)
+            m_senseLloc->append(cami);
+        else
+            m_missatges.missatge(textos::massaEspectres);
+        return;
+    }
+    carregaFormats::Resultat r = carregaFormats::carrega(brut.isEmpty() ? QFile::encodeName(cami) : brut, s, m_magatzem,
+                                                         [this](int v) { posaGalgues(v); }, triaRegistre);
+    posaGalgues(0);
+    if (!r.missatge.isEmpty()) {
+        m_missatges.missatge(r.missatge.toStdString());
+        return;
+    }
+    if (r.punts == 0)
+        return; // the choice of a record was cancelled
+    afegeixCarregat(s, r.punts, noms::visible(cami));
+    Memory->posaCaption(r.estat);
+    // The file's calibration is offered only while none is applied: one the user applied stays.
+    if (m_magatzem.calibratM == 0 && !r.preguntaCalibrat.isEmpty() && m_missatges.pregunta(r.preguntaCalibrat.toStdString()))
+        aplicaCalibrat(r.M, r.N, r.unitats);
 }

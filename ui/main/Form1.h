@@ -30,8 +30,9 @@ class QMenu;
 class QMimeData;
 struct Magatzem;
 
-// The two format options of "Obrir": ".cal" (text reader) and ".bin" (binary reader).
-enum class FormatFitxer { Text, Binari };
+// The two format options of "Obrir": ".cal" (text reader) and ".bin" (binary reader); and the
+// instruments' formats, found from the file's content (a plain command-line argument, a drop).
+enum class FormatFitxer { Text, Binari, Instrument };
 
 // A file to load and the option to load it with: the path as shown and, when known, its own bytes
 // (a name need not be UTF-8), which the load then uses.
@@ -93,6 +94,12 @@ public:
     void obre(const Obertura& obertura);
     // Files loaded one after the other once the window has first been shown.
     void obreEnMostrar(std::vector<Obertura> obertures);
+    // A file of any format the format readers know, loaded into the next slot as "Obrir" loads;
+    // grouped to fit, the status saying so, the file's calibration offered while none is applied.
+    void obreFormat(const QString& cami, const QByteArray& brut = {});
+    // Asks which record of a file of several to load: an index into the names (the last is "all
+    // summed"), or -1 for none. Tests put in a choice of their own.
+    std::function<int(const QStringList&)> triaRegistre;
     // A file as a click in the file list takes it: its folder in DirObrir, the file selected in
     // FileObrir and its path in FitxObrir; a folder opens in DirObrir. False for anything else.
     bool mostraAlSelector(const QString& cami);
@@ -211,6 +218,8 @@ private:
     // FitxObrir set from the file list: the text it showed then and the path's own bytes, which the
     // load uses while the text is unchanged (a name need not be UTF-8, nor show as it is).
     void posaFitxObrir(const QString& text, const QByteArray& brut = {});
+    // After a load into slot s: the list line, the viewer, the preview.
+    void afegeixCarregat(int s, int punts, const QString& cami);
     QString m_textTriat;
     QByteArray m_camiTriat;
     // While the files named at start load: where the refusals for want of room go.
