@@ -332,12 +332,6 @@ double ResultatCerca::fwhmCanal(double canal) const
     return limitaFwhm(f2 > 0 ? std::sqrt(f2) : std::numeric_limits<double>::quiet_NaN());
 }
 
-bool EstimacioSimple::ajusta(std::span<const double>, int, int, std::span<PicTrobat>) const
-{
-    // The search's figures are already its own estimates.
-    return false;
-}
-
 ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
 {
     ResultatCerca r;

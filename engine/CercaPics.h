@@ -47,13 +47,6 @@ public:
                         std::span<PicTrobat> pics) const = 0;
 };
 
-// The search's own estimates, used when no fit is given: the matched filter's amplitude as N with its
-// sigma, the centre from the filter's maximum, the width from the width model.
-class EstimacioSimple : public AjustGrup {
-public:
-    bool ajusta(std::span<const double> comptes, int primer, int darrer, std::span<PicTrobat> pics) const override;
-};
-
 struct OpcionsCerca {
     double llindar = 3; // significance a peak needs, in sigma
     // The width from a FWHM calibration in energy through E = M x channel + N (when valid and M != 0);

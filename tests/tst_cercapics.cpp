@@ -3,6 +3,7 @@
 // against the lines their SOURCES.md lists, nuclide ranking, the weighted calibration line against a
 // hand computation, FWHM(E), calibration from nothing, and bad input.
 
+#include "AjustCerca.h"
 #include "AnalisiEspectre.h"
 #include "CalibratPics.h"
 #include "CercaPics.h"
@@ -308,8 +309,11 @@ void TstCercaPics::picsEncavalcatsAgrupats()
 void TstCercaPics::espectresReals_data()
 {
     QTest::addColumn<int>("i");
-    for (int i = 0; i < int(reals().size()); ++i)
-        QTest::newRow(reals()[std::size_t(i)].fitxer) << i;
+    QTest::addColumn<bool>("ajust");
+    for (int i = 0; i < int(reals().size()); ++i) {
+        QTest::newRow(reals()[std::size_t(i)].fitxer) << i << false;
+        QTest::newRow((std::string(reals()[std::size_t(i)].fitxer) + ", ajustat").c_str()) << i << true;
+    }
 }
 
 // At least 90 % of the listed lines found (within 3 channels, or a FWHM for broad peaks), and at most
@@ -317,15 +321,29 @@ void TstCercaPics::espectresReals_data()
 void TstCercaPics::espectresReals()
 {
     QFETCH(int, i);
+    QFETCH(bool, ajust);
     const Real& e = reals()[std::size_t(i)];
     const std::vector<double> y = csv(QString::fromLatin1(e.fitxer));
     QVERIFY(y.size() >= 1024);
+    const AjustCerca ajustCerca;
+    OpcionsCerca o;
+    o.ajust = ajust ? &ajustCerca : nullptr;
     double M = e.M, N = e.N;
     if (QByteArray(e.fitxer).startsWith("csi")) {
         M = (661.657 - 356.013) / (546 - 303);
         N = 356.013 - M * 303;
     }
-    const AnalisiEspectre a = analitzaEspectre(y, M, N, 1, OpcionsCerca{}, biblioteca());
+    const AnalisiEspectre a = analitzaEspectre(y, M, N, 1, o, biblioteca());
+    if (ajust) {
+        // Most peaks fitted, the strong ones all.
+        int ajustats = 0;
+        for (const PicIdentificat& p : a.pics) {
+            ajustats += p.pic.ajustat;
+            if (p.pic.significancia > 30 && a.cerca.grups[std::size_t(p.pic.grup)].pics.size() == 1)
+                QVERIFY2(p.pic.ajustat, qPrintable(QString::number(p.pic.canal)));
+        }
+        QVERIFY2(ajustats >= 0.6 * double(a.pics.size()), qPrintable(QStringLiteral("%1 de %2").arg(ajustats).arg(a.pics.size())));
+    }
     int trobades = 0;
     std::set<std::size_t> llistats;
     for (double c : e.canals) {
@@ -356,11 +374,15 @@ void TstCercaPics::nuclidsPerOrdre_data()
     QTest::addColumn<QStringList>("primers"); // each of the first nuclides is one of these
     QTest::addColumn<int>("quants");
     QTest::addColumn<QString>("dins");        // and this one is among them
+    QTest::addColumn<bool>("ajust");
     const QStringList naturals = {"K-40", "Bi-214", "Pb-214", "Ra-226", "Th-234", "Pa-234m", "U-235", "Pb-210",
                                   "Ac-228", "Pb-212", "Bi-212", "Tl-208"};
-    QTest::newRow("Eu-152") << 0 << QStringList{"Eu-152"} << 1 << "Eu-152";
-    QTest::newRow("fons") << 1 << naturals << 5 << "K-40";
-    QTest::newRow("alga") << 2 << QStringList{"K-40"} << 1 << "K-40";
+    for (bool ajust : {false, true}) {
+        const char* a = ajust ? ", ajustat" : "";
+        QTest::newRow(qPrintable(QStringLiteral("Eu-152%1").arg(a))) << 0 << QStringList{"Eu-152"} << 1 << "Eu-152" << ajust;
+        QTest::newRow(qPrintable(QStringLiteral("fons%1").arg(a))) << 1 << naturals << 5 << "K-40" << ajust;
+        QTest::newRow(qPrintable(QStringLiteral("alga%1").arg(a))) << 2 << QStringList{"K-40"} << 1 << "K-40" << ajust;
+    }
 }
 
 void TstCercaPics::nuclidsPerOrdre()
@@ -369,8 +391,12 @@ void TstCercaPics::nuclidsPerOrdre()
     QFETCH(QStringList, primers);
     QFETCH(int, quants);
     QFETCH(QString, dins);
+    QFETCH(bool, ajust);
     const Real& e = reals()[std::size_t(i)];
-    const AnalisiEspectre a = analitzaEspectre(csv(QString::fromLatin1(e.fitxer)), e.M, e.N, 1, OpcionsCerca{}, biblioteca());
+    const AjustCerca ajustCerca;
+    OpcionsCerca o;
+    o.ajust = ajust ? &ajustCerca : nullptr;
+    const AnalisiEspectre a = analitzaEspectre(csv(QString::fromLatin1(e.fitxer)), e.M, e.N, 1, o, biblioteca());
     QVERIFY(int(a.nuclids.size()) >= quants);
     QStringList cap;
     for (int k = 0; k < quants; ++k)
