@@ -29,7 +29,8 @@ bool AjustCerca::ajusta(std::span<const double> comptes, int primer, int darrer,
         const PicAjustat& q = r.pics[k];
         if (!std::isfinite(q.centroide) || !std::isfinite(q.area) || !(q.sigmaArea > 0) || !(q.fwhm > 0) ||
             q.centroide < a || q.centroide > b || std::abs(q.centroide - pics[k].canal) > std::max(1.0, pics[k].fwhm) ||
-            q.fwhm > 3 * pics[k].fwhm || q.fwhm < pics[k].fwhm / 3)
+            q.fwhm > 2 * pics[k].fwhm || q.fwhm < pics[k].fwhm / 2 || !(q.sigmaCentroide < pics[k].fwhm) ||
+            !(q.sigmaArea < std::max(std::abs(q.area), 1.0)))
             return false;
     }
     for (std::size_t k = 0; k < pics.size(); ++k) {

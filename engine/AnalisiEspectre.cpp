@@ -1,5 +1,8 @@
 #include "AnalisiEspectre.h"
 
+#include "AvaluacioRegio.h"
+#include "Magatzem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -23,7 +26,7 @@ double eficiencia(double e)
 
 double tolerancia(const PicIdentificat& p)
 {
-    return std::max({0.6 * p.fwhmEnergia, 3 * p.sigmaEnergia, 0.3});
+    return std::max({0.6 * p.fwhmEnergia, std::min(3 * p.sigmaEnergia, p.fwhmEnergia), 0.3});
 }
 
 // Counts within 1.25 FWHM of channel x.
@@ -288,4 +291,47 @@ AnalisiEspectre analitzaEspectre(std::span<const double> comptes, double M, doub
                     p.regla = "suma";
     }
     return a;
+}
+
+RegioAvaluada regioDelPic(const Magatzem& m, int slot, const PicTrobat& pic, int punts)
+{
+    RegioAvaluada r;
+    if (slot < 0 || slot >= kSlots || punts <= 0 || !std::isfinite(pic.canal) || !std::isfinite(pic.fwhm))
+        return r;
+    const int ultim = std::min(punts, kPunts) - 1;
+    const int a = std::clamp(int(std::floor(pic.canal - 1.5 * pic.fwhm)), 0, ultim);
+    const int b = std::clamp(int(std::ceil(pic.canal + 1.5 * pic.fwhm)), 0, ultim);
+    if (b <= a)
+        return r;
+    // The line as the least-squares background fits it: stored channel numbers against counts.
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int32_t xMinim = 0, xMaxim = 0;
+    perCanalFinestresFons(a, b, [&](int j) {
+        const int32_t k = m.canals(j, slot);
+        const double x = k, y = m.comptes(j, slot);
+        if (n == 0 || k < xMinim)
+            xMinim = k;
+        if (n == 0 || k > xMaxim)
+            xMaxim = k;
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    });
+    const double d = sxx * n - sx * sx;
+    if (!(n >= 2 && xMinim != xMaxim && d != 0))
+        return r;
+    const double c = (sxy * n - sy * sx) / d, e = (sxx * sy - sxy * sx) / d;
+    if (!std::isfinite(c) || !std::isfinite(e))
+        return r;
+    r.avaluada = true;
+    r.roiInici = int16_t(a);
+    r.roiFinal = int16_t(b);
+    r.espectre = int16_t(slot);
+    r.metodeFons = MetodeFons::MinimsQuadrats;
+    r.fonsA = r.fonsB = 0;
+    r.fonsC = c;
+    r.fonsD = e;
+    return r;
 }

@@ -39,7 +39,7 @@ struct NuclidTrobat {
 //
 // The score of a nuclide, over its lines of at least 1 % inside the spectrum's energy range, is a sum
 // of evidence in units of z^2 (z = N / sigma N of a peak, the square a log-likelihood ratio's scale):
-// - a line is met when a peak lies within max(0.6 FWHM, 3 sigma E, 0.3 keV) of it; it adds q z^2,
+// - a line is met when a peak lies within max(0.6 FWHM, min(3 sigma E, FWHM), 0.3 keV) of it; it adds q z^2,
 //   q = exp(-(dE / tolerance)^2) the closeness (consistent energies weigh fully);
 // - the nuclide's size A is the intensity-weighted median of N / (I eps(E)) over its lines met (eps a
 //   rough efficiency shape: flat to 150 keV, E^-0.8 above, falling below 60 keV), so each line not met
@@ -62,3 +62,11 @@ struct AnalisiEspectre {
 // counts: the slot's loaded points; E = (M x channel + N) x aKeV keV.
 AnalisiEspectre analitzaEspectre(std::span<const double> comptes, double M, double N, double aKeV,
                                  const OpcionsCerca& opcions, const BibliotecaGamma& biblioteca);
+
+struct Magatzem;
+struct RegioAvaluada;
+
+// The region of a found peak as the viewer would evaluate it picked by ROI: its centre +- 1.5 FWHM
+// (whole channels, kept in the loaded points), slot s, the least-squares line over the classic
+// windows beside it. Not evaluated (avaluada false) when no line can be formed there.
+RegioAvaluada regioDelPic(const Magatzem& m, int slot, const PicTrobat& pic, int punts);

@@ -7,6 +7,7 @@
 #include "Control.h"
 #include "Form1.h"
 #include "Form2.h"
+#include "CalibratPics.h"
 #include "FormIdentificar.h"
 #include "GeometriaGrafic.h"
 #include "PartEspectre.h"
@@ -21,6 +22,7 @@
 #include <QSet>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +187,13 @@ private slots:
     void unitatsDesconegudes();
     void calibrarMateixCanalRefusat();
     void eu152CalibratDesDeDosPics();
+    void espectreTaulaINuclids();
+    void filaMostraElPic();
+    void llindarMesAltMenysPics();
+    void calibratDeMoltsPics();
+    void calibratAutomatic_data();
+    void calibratAutomatic();
+    void marcarTotsICopiar();
 
 private:
     std::unique_ptr<Programa> p;
@@ -520,6 +529,234 @@ void TstIdentificar::eu152CalibratDesDeDosPics()
     QVERIFY(l->topLevelItemCount() >= 1);
     QCOMPARE(l->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
     QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("344.2785"));
+}
+
+namespace {
+
+// The Eu-152 spectrum loaded with its file's calibration and the window opened on its "Espectre" part.
+std::unique_ptr<Programa> eu152Espectre(bool calibrat = true)
+{
+    auto p = std::make_unique<Programa>();
+    if (!p->carrega(QStringLiteral("hpge_eu152.csv")))
+        return nullptr;
+    if (calibrat)
+        p->calibra(QStringLiteral("1.462124"), QStringLiteral("16.776"), QStringLiteral("keV"));
+    return p;
+}
+
+QTreeWidget* taula(FormIdentificar* fi, const char* nom) { return fi->findChild<QTreeWidget*>(QLatin1String(nom)); }
+
+// The row of the peak table nearest this energy (keV, from its "Energia" column), or -1.
+int filaDe(FormIdentificar* fi, double energia)
+{
+    QTreeWidget* t = taula(fi, "Pics");
+    int millor = -1;
+    double dm = 1e300;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        const double e = t->topLevelItem(i)->text(1).section(' ', 0, 0).toDouble();
+        if (std::abs(e - energia) < dm) {
+            dm = std::abs(e - energia);
+            millor = i;
+        }
+    }
+    return dm < 3 ? millor : -1;
+}
+
+} // namespace
+
+// The Eu-152 spectrum whole: its listed lines in the table with their candidates, Eu-152 first of the
+// nuclides, the picture drawn, the texts of the part's controls.
+void TstIdentificar::espectreTaulaINuclids()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QCOMPARE(fi->parts().currentWidget(), static_cast<QWidget*>(&fi->partEspectre()));
+    QTreeWidget* pics = taula(fi, "Pics");
+    QVERIFY(pics);
+    QCOMPARE(pics->headerItem()->text(0), QStringLiteral("Canal"));
+    QCOMPARE(pics->headerItem()->text(4), QStringLiteral("N/σN"));
+    for (double e : {121.7817, 344.2785, 778.9045, 964.057, 1408.013}) {
+        const int i = filaDe(fi, e);
+        QVERIFY2(i >= 0, qPrintable(QString::number(e)));
+        QVERIFY2(pics->topLevelItem(i)->text(5).startsWith(QStringLiteral("Eu-152 ")), qPrintable(pics->topLevelItem(i)->text(5)));
+        QVERIFY(pics->topLevelItem(i)->text(3).contains(QStringLiteral(" ± ")));
+    }
+    QTreeWidget* n = taula(fi, "Nuclids");
+    QVERIFY(n->topLevelItemCount() >= 1);
+    QCOMPARE(n->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
+    QCOMPARE(fi->partEspectre().analisi().nuclids[0].nuclid, std::string("Eu-152"));
+    QCOMPARE(Programa::boto(fi, "MarcarTots")->text(), QStringLiteral("Marcar tots"));
+    QCOMPARE(Programa::boto(fi, "CopiarPics")->text(), QStringLiteral("Copiar"));
+    QCOMPARE(Programa::boto(fi, "CalibrarAuto")->text(), QStringLiteral("Calibrar automàticament"));
+    QCOMPARE(Programa::boto(fi, "AplicarCalibrat")->text(), QStringLiteral("Aplicar"));
+    QVERIFY(!Programa::boto(fi, "AplicarCalibrat")->isEnabled());
+    // The picture: the spectrum drawn dark, and a red mark over the 121.8 keV peak.
+    QWidget* imatge = fi->findChild<QWidget*>(QStringLiteral("ImatgeEspectre"));
+    QVERIFY(imatge);
+    const QImage im = imatge->grab().toImage();
+    int foscos = 0, vermells = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            const QColor c = im.pixelColor(x, y);
+            foscos += c.lightness() < 90;
+            vermells += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    QVERIFY(foscos > im.width());
+    QVERIFY(vermells >= 5 * 5);
+}
+
+// A row chosen: the viewer's range moves to the peak, as its zoom sets it, and the "Regió" part shows
+// that peak's region report.
+void TstIdentificar::filaMostraElPic()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    const int i = filaDe(fi, 344.2785);
+    QVERIFY(i >= 0);
+    taula(fi, "Pics")->setCurrentItem(taula(fi, "Pics")->topLevelItem(i));
+    const double canal = fi->partEspectre().analisi().pics[std::size_t(i)].pic.canal;
+    QVERIFY(p->m.canalInicial < canal && p->m.canalFinal > canal);
+    QCOMPARE(int(p->m.canalsVisibles), p->m.canalFinal - p->m.canalInicial);
+    QVERIFY(p->m.canalsVisibles <= 60);
+    QVERIFY(fi->partRegio().teInforme());
+    // The part stays where the user is; the report waits behind its tab.
+    QCOMPARE(fi->parts().currentWidget(), static_cast<QWidget*>(&fi->partEspectre()));
+    fi->parts().setCurrentWidget(&fi->partRegio());
+    const int primer = Programa::valor(fi, QStringLiteral("Primer canal")).toInt();
+    const int darrer = Programa::valor(fi, QStringLiteral("Darrer canal")).toInt();
+    QVERIFY(primer < canal && darrer > canal);
+    QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
+    QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(1), QStringLiteral("344.2785"));
+    // The store's region in force is left alone.
+    QVERIFY(!p->m.regioAvaluada.avaluada);
+}
+
+void TstIdentificar::llindarMesAltMenysPics()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    auto* llindar = fi->findChild<QDoubleSpinBox*>(QStringLiteral("Llindar"));
+    QVERIFY(llindar);
+    QCOMPARE(llindar->value(), 3.0);
+    const int a3 = taula(fi, "Pics")->topLevelItemCount();
+    llindar->setValue(10);
+    const int a10 = taula(fi, "Pics")->topLevelItemCount();
+    QVERIFY2(a10 < a3 && a10 >= 8, qPrintable(QStringLiteral("%1 %2").arg(a3).arg(a10)));
+    for (const PicIdentificat& q : fi->partEspectre().analisi().pics)
+        QVERIFY(q.pic.significancia >= 10);
+}
+
+// Five Eu-152 peaks ticked with their candidates' energies: the weighted line with its residuals, and
+// "Aplicar" puts M, N and "keV" into the main window's calibration, as the two-line calibration does.
+void TstIdentificar::calibratDeMoltsPics()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTreeWidget* t = taula(fi, "Pics");
+    std::vector<PuntCalibrat> punts;
+    for (double e : {121.7817, 344.2785, 778.9045, 1112.076, 1408.013}) {
+        const int i = filaDe(fi, e);
+        QVERIFY(i >= 0);
+        t->topLevelItem(i)->setText(7, QString::number(e, 'f', 4));
+        t->topLevelItem(i)->setCheckState(7, Qt::Checked);
+        const PicTrobat& q = fi->partEspectre().analisi().pics[std::size_t(i)].pic;
+        punts.push_back({q.canal, q.sigmaCanal, e});
+    }
+    const RectaCalibrat& r = fi->partEspectre().recta();
+    QVERIFY(r.valida);
+    const RectaCalibrat esperada = rectaPonderada(punts);
+    QCOMPARE(r.M, esperada.M);
+    QCOMPARE(r.N, esperada.N);
+    QVERIFY(r.teQuadratic);
+    QVERIFY(std::abs(r.M / 1.462124 - 1) < 0.002);
+    const QString text = fi->findChild<QLabel*>(QStringLiteral("ResultatCalibrat"))->text();
+    QVERIFY2(text.contains(QStringLiteral("de 5 pics")) && text.contains(QStringLiteral("Terme quadràtic")), qPrintable(text));
+    int residus = 0;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        residus += !t->topLevelItem(i)->text(8).isEmpty();
+    QCOMPARE(residus, 5);
+    QVERIFY(Programa::boto(fi, "AplicarCalibrat")->isEnabled());
+    QTest::mouseClick(Programa::boto(fi, "AplicarCalibrat"), Qt::LeftButton);
+    QVERIFY(p->missatges.mostrats.empty());
+    QVERIFY(std::abs(p->m.calibratM - esperada.M) < 1e-9);
+    QVERIFY(std::abs(p->m.calibratN - esperada.N) < 1e-6);
+    QCOMPARE(control<QuadreText>(p->f1, "Unitats")->text(), QStringLiteral("keV"));
+    QVERIFY(fi->partEspectre().calibratFwhm().valid);
+    // The search now takes its width from the FWHM fitted to the ticked peaks.
+    QVERIFY(fi->partEspectre().analisi().cerca.ampladaDeCalibrat);
+}
+
+void TstIdentificar::calibratAutomatic_data()
+{
+    QTest::addColumn<bool>("accepta");
+    QTest::newRow("acceptat") << true;
+    QTest::newRow("refusat") << false;
+}
+
+// From nothing (M = 0) with the Eu-152 set: the proposal asked as a question, applied only when the
+// user says yes.
+void TstIdentificar::calibratAutomatic()
+{
+    QFETCH(bool, accepta);
+    p = eu152Espectre(false);
+    QVERIFY(p);
+    QCOMPARE(p->m.calibratM, 0.0);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QVERIFY(!fi->partEspectre().analisi().calibrat);
+    QVERIFY(fi->partEspectre().analisi().pics.size() >= 12);
+    auto* fonts = fi->findChild<QComboBox*>(QStringLiteral("FontCalibrat"));
+    QCOMPARE(fonts->itemText(0), QStringLiteral("Eu-152"));
+    QCOMPARE(fonts->count(), 7);
+    fonts->setCurrentIndex(0);
+    p->missatges.resposta = accepta;
+    QTest::mouseClick(Programa::boto(fi, "CalibrarAuto"), Qt::LeftButton);
+    QCOMPARE(p->missatges.preguntes.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(p->missatges.preguntes[0]).contains(QStringLiteral("Eu-152 1408.013 keV")));
+    if (!accepta) {
+        QCOMPARE(p->m.calibratM, 0.0);
+        return;
+    }
+    QVERIFY(std::abs(p->m.calibratM / 1.462124 - 1) < 0.001);
+    QVERIFY(std::abs(p->m.calibratN - 16.776) < 0.5);
+    QVERIFY(fi->partEspectre().analisi().calibrat);
+    QCOMPARE(taula(fi, "Nuclids")->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
+}
+
+void TstIdentificar::marcarTotsICopiar()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QTest::mouseClick(Programa::boto(fi, "MarcarTots"), Qt::LeftButton);
+    const QImage capa = control<AreaDibuix>(*p->f2, "PictureGeneral")->capaPantalla();
+    int grisos = 0;
+    for (int y = 0; y < capa.height(); ++y)
+        for (int x = 0; x < capa.width(); ++x)
+            grisos += qAlpha(capa.pixel(x, y)) == 255 && (capa.pixel(x, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF);
+    // At least ten full-height lines.
+    QVERIFY2(grisos > 10 * capa.height() / 2, qPrintable(QString::number(grisos)));
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(Programa::boto(fi, "CopiarPics"), Qt::LeftButton);
+    const QString t = QGuiApplication::clipboard()->text();
+    QCOMPARE(t, fi->partEspectre().textCopiat());
+    const QStringList linies = t.split('\n');
+    QVERIFY(linies[0].startsWith(QStringLiteral("Canal\tEnergia (keV)\t")));
+    QCOMPARE(linies[0].count('\t'), 8);
+    const int files = taula(fi, "Pics")->topLevelItemCount();
+    for (int i = 1; i <= files; ++i)
+        QCOMPARE(linies[i].count('\t'), 8);
+    QVERIFY(t.contains(QStringLiteral("\nNuclid\tPuntuació\tLínies\tAbsents (keV)\nEu-152\t")));
 }
 
 QTEST_MAIN(TstIdentificar)

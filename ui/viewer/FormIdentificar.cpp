@@ -22,6 +22,9 @@ FormIdentificar::FormIdentificar(Form2& visor, Finestres& finestres)
     accessibilitat::registra();
     creaControls();
     connect(m_acceptar, &QAbstractButton::clicked, this, &FormIdentificar::Acceptar_Click);
+    // A peak chosen in the table: its report in the "Regió" part, which stays behind its tab.
+    connect(m_espectre, &PartEspectre::picTriat, this,
+            [this](const RegioAvaluada& r, const QString& fitxer) { m_regio->mostra(r, fitxer); });
 }
 
 FormIdentificar::~FormIdentificar() = default;
