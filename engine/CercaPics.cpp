@@ -488,11 +488,15 @@ std::vector<double> comptesCarregats(const Magatzem& m, int slot)
 {
     if (slot < 0 || slot >= kSlots)
         return {};
-    // The last point read: the table is zero beyond it (a slot is filled from point 0 on).
+    // The points the load put there; when the store does not know, up to the last point that is not
+    // empty (a slot is filled from point 0 on).
     const int32_t* k = m.canals.fila(slot);
     const int32_t* c = m.comptes.fila(slot);
-    int n = kPunts;
-    while (n > 0 && k[n - 1] == 0 && c[n - 1] == 0)
-        --n;
+    int n = std::clamp<int>(m.puntsCarregats[std::size_t(slot)], 0, kPunts);
+    if (n == 0) {
+        n = kPunts;
+        while (n > 0 && k[n - 1] == 0 && c[n - 1] == 0)
+            --n;
+    }
     return std::vector<double>(c, c + n);
 }

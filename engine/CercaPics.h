@@ -78,6 +78,6 @@ struct ResultatCerca {
 // peaks whose regions overlap form a group fitted together.
 ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& opcions);
 
-// The points a slot holds from its first to its last loaded point, as counts. A slot's points beyond
-// the last one read are never part of it.
+// The points a slot holds from its first to its last loaded point (the store's count of points loaded;
+// without one, to its last point that is not empty), as counts. Points beyond are never part of it.
 std::vector<double> comptesCarregats(const Magatzem& m, int slot);

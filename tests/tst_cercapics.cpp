@@ -673,6 +673,10 @@ void TstCercaPics::nomesElsPuntsCarregats()
     QCOMPARE(comptesCarregats(*m, 2).size(), std::size_t(700));
     QCOMPARE(comptesCarregats(*m, 2)[699], 10.0 + 699 % 3);
     QVERIFY(comptesCarregats(*m, 3).empty());
+    // The store's own count wins: points after it are never data, even when not empty.
+    m->puntsCarregats[2] = 500;
+    QCOMPARE(comptesCarregats(*m, 2).size(), std::size_t(500));
+    QCOMPARE(comptesCarregats(*m, 2).back(), 10.0 + 499 % 3);
     QVERIFY(comptesCarregats(*m, -1).empty());
     QVERIFY(comptesCarregats(*m, kSlots).empty());
 }
