@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "Form2.h"
 #include "Paleta.h"
+#include "PartActivitat.h"
 #include "PartEspectre.h"
 #include "PartRegio.h"
 #include "Twips.h"
@@ -50,6 +51,8 @@ void FormIdentificar::creaControls()
     m_espectre = new PartEspectre(m_visor, m_finestres);
     m_parts->addTab(m_regio, QStringLiteral("Regió"));
     m_parts->addTab(m_espectre, QStringLiteral("Espectre"));
+    m_activitat = new PartActivitat(m_visor, m_finestres);
+    m_parts->addTab(m_activitat, QStringLiteral("Activitat"));
     m_parts->setAccessibleName(QStringLiteral("Parts"));
 
     // The tabs as large as their largest part needs; " Acceptar" under them, at the right.
@@ -85,6 +88,7 @@ void FormIdentificar::mostra(const RegioAvaluada& r, const QString& fitxer)
 {
     m_regio->mostra(r, fitxer);
     m_espectre->actualitza(r.espectre);
+    m_activitat->actualitza(r.espectre);
     m_parts->setCurrentWidget(m_regio);
     mostraDavant(m_regio->focus());
 }
@@ -93,6 +97,7 @@ void FormIdentificar::mostraSenseRegio()
 {
     m_regio->mostraSenseRegio();
     m_espectre->actualitza(-1);
+    m_activitat->actualitza(-1);
     m_parts->setCurrentWidget(m_espectre);
     mostraDavant(m_espectre->focus());
 }

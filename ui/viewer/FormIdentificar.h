@@ -9,6 +9,7 @@
 class Boto3D;
 class Finestres;
 class Form2;
+class PartActivitat;
 class PartEspectre;
 class PartRegio;
 class QTabWidget;
@@ -34,6 +35,7 @@ public:
 
     PartRegio& partRegio() { return *m_regio; }
     PartEspectre& partEspectre() { return *m_espectre; }
+    PartActivitat& partActivitat() { return *m_activitat; }
     QTabWidget& parts() { return *m_parts; }
 
     // The "Regió" report as it stands, and what its "Copiar" puts on the clipboard.
@@ -51,5 +53,6 @@ private:
     QTabWidget* m_parts = nullptr;
     PartRegio* m_regio = nullptr;
     PartEspectre* m_espectre = nullptr;
+    PartActivitat* m_activitat = nullptr;
     Boto3D* m_acceptar = nullptr;
 };
