@@ -13,7 +13,9 @@ example:
 Needs Debian's python3-pyatspi and at-spi2-core. Options: --app NAME (default Zentavo), --depth N,
 --action press:NAME (press the first object with that name through its action) or type:NAME=TEXT (set
 the text of the first editable text with that name), in the order given, before the dump; --events
-counts the value changes of progress bars and lists the name changes seen while the actions run.
+counts the value changes of progress bars and lists the name changes seen while the actions run;
+--extents adds each object's place on the screen, extents=(x, y, width, height) in screen pixels, as a
+magnifier or a tool that clicks by accessibility reads it.
 """
 
 import argparse
@@ -57,7 +59,17 @@ def text(acc):
         return ""
 
 
-def dump(acc, depth, limit, out):
+def extents(acc):
+    try:
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return "extents=(%d, %d, %d, %d)" % (e.x, e.y, e.width, e.height)
+    except NotImplementedError:
+        return ""
+    except Exception:  # noqa: BLE001
+        return ""
+
+
+def dump(acc, depth, limit, out, with_extents=False):
     if acc is None or depth > limit:
         return
     role = acc.getRoleName()
@@ -70,10 +82,14 @@ def dump(acc, depth, limit, out):
     if extra:
         parts.append(extra)
     parts.append("[%s]" % states(acc))
+    if with_extents:
+        e = extents(acc)
+        if e:
+            parts.append(e)
     out.write(" ".join(parts) + "\n")
     for i in range(acc.childCount):
         try:
-            dump(acc.getChildAtIndex(i), depth + 1, limit, out)
+            dump(acc.getChildAtIndex(i), depth + 1, limit, out, with_extents)
         except Exception as e:  # noqa: BLE001
             out.write("%s<child %d unreadable: %s>\n" % ("  " * (depth + 1), i, e))
 
@@ -139,6 +155,7 @@ def main():
     ap.add_argument("--depth", type=int, default=30)
     ap.add_argument("--action", action="append", default=[])
     ap.add_argument("--events", action="store_true")
+    ap.add_argument("--extents", action="store_true", help="each object's place on the screen, in pixels")
     ap.add_argument("--wait", type=float, default=10.0, help="seconds to wait for the program to appear")
     args = ap.parse_args()
 
@@ -189,7 +206,7 @@ def main():
             print("# " + run_action(app, a))
             time.sleep(0.5)
 
-    dump(app, 0, args.depth, sys.stdout)
+    dump(app, 0, args.depth, sys.stdout, args.extents)
 
 
 if __name__ == "__main__":

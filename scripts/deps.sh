@@ -21,7 +21,8 @@ build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
        fonts-liberation fonts-dejavu-core fonts-blankenburg libpugixml-dev libeigen3-dev)
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
-test=(tigervnc-standalone-server tigervnc-tools xauth x11-utils desktop-file-utils appstream xvfb shared-mime-info xdg-utils libfile-mimeinfo-perl)
+test=(tigervnc-standalone-server tigervnc-tools xauth x11-utils desktop-file-utils appstream xvfb shared-mime-info xdg-utils libfile-mimeinfo-perl
+      dbus-daemon at-spi2-core python3-pyatspi)
 sanitize=()
 # libclang-rt-dev comes from the same source as Debian's clang and follows its release, so the
 # runtime always matches the compiler.

@@ -5,10 +5,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,11 +67,85 @@ public:
     }
 };
 
-QAccessibleInterface* fabrica(const QString& classe, QObject* objecte)
+// Qt's bridge to AT-SPI hands on a control's rectangle as Qt keeps it, in device-independent pixels,
+// while a magnifier, a screen reader's pointer or a tool that clicks by accessibility works in the
+// screen's own pixels: at a factor other than 1 every control would be reported beside where it is
+// drawn. Each widget's interface is wrapped so that its rectangle is given in screen pixels; all else
+// is the interface's own. Hit tests need nothing: the children they compare against are wrapped too.
+class AccessibleEscalada : public QAccessibleInterface {
+public:
+    // The interface wrapped stays in Qt's cache, which deletes it.
+    explicit AccessibleEscalada(QAccessibleInterface* propi) : m_propi(propi) {}
+    ~AccessibleEscalada() override { embolcalls().remove(m_propi); }
+
+    // A child Qt makes without asking the factory (a menu's item, kept under its action) wrapped
+    // once, and put in the cache in its place so that Qt finds the wrapper from then on.
+    static QAccessibleInterface* embolcalla(QAccessibleInterface* i)
+    {
+        if (!i || dynamic_cast<AccessibleEscalada*>(i))
+            return i;
+        QObject* o = i->object();
+        if (!o || o->isWidgetType())
+            return i;
+        if (AccessibleEscalada* ja = embolcalls().value(i))
+            return ja;
+        auto* e = new AccessibleEscalada(i);
+        embolcalls().insert(i, e);
+        QAccessible::registerAccessibleInterface(e);
+        return e;
+    }
+
+    bool isValid() const override { return m_propi->isValid(); }
+    QObject* object() const override { return m_propi->object(); }
+    QWindow* window() const override { return m_propi->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        return m_propi->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return embolcalla(m_propi->focusChild()); }
+    QAccessibleInterface* childAt(int x, int y) const override { return embolcalla(m_propi->childAt(x, y)); }
+    QAccessibleInterface* parent() const override { return embolcalla(m_propi->parent()); }
+    QAccessibleInterface* child(int index) const override { return embolcalla(m_propi->child(index)); }
+    int childCount() const override { return m_propi->childCount(); }
+    int indexOfChild(const QAccessibleInterface* fill) const override { return m_propi->indexOfChild(fill); }
+    QString text(QAccessible::Text t) const override { return m_propi->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { m_propi->setText(t, text); }
+    QAccessible::Role role() const override { return m_propi->role(); }
+    QAccessible::State state() const override { return m_propi->state(); }
+    QColor foregroundColor() const override { return m_propi->foregroundColor(); }
+    QColor backgroundColor() const override { return m_propi->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType t) override { return m_propi->interface_cast(t); }
+    void virtual_hook(int id, void* dades) override { m_propi->virtual_hook(id, dades); }
+
+    QRect rect() const override
+    {
+        const auto* w = qobject_cast<const QWidget*>(object());
+        const QWindow* finestra = m_propi->window();
+        const QScreen* s = w ? w->screen() : finestra ? finestra->screen() : QGuiApplication::primaryScreen();
+        return accessibilitat::enPixelsPantalla(m_propi->rect(), s);
+    }
+
+private:
+    static QHash<QAccessibleInterface*, AccessibleEscalada*>& embolcalls()
+    {
+        static QHash<QAccessibleInterface*, AccessibleEscalada*> h;
+        return h;
+    }
+
+    QAccessibleInterface* m_propi;
+};
+
+// Set while Qt's own interface for an object is asked for, so the factory does not wrap it again.
+bool g_demanantPropia = false;
+
+bool ambFactor()
 {
-    if (!objecte || !objecte->isWidgetType())
-        return nullptr;
-    auto* w = static_cast<QWidget*>(objecte);
+    const QList<QScreen*> pantalles = QGuiApplication::screens();
+    return std::any_of(pantalles.begin(), pantalles.end(), [](const QScreen* s) { return s->devicePixelRatio() != 1; });
+}
+
+QAccessibleInterface* propia(const QString& classe, QWidget* w)
+{
     if (classe == QLatin1String("Marc3D"))
         return new AccessibleMarc3D(w);
     // A 3-D panel is a plain container; as a QFrame it would be read as a frame, the role of a window.
@@ -80,6 +159,28 @@ QAccessibleInterface* fabrica(const QString& classe, QObject* objecte)
     return nullptr;
 }
 
+QAccessibleInterface* fabrica(const QString& classe, QObject* objecte)
+{
+    if (!objecte || !objecte->isWidgetType() || g_demanantPropia)
+        return nullptr;
+    auto* w = static_cast<QWidget*>(objecte);
+    QAccessibleInterface* i = propia(classe, w);
+    if (!ambFactor())
+        return i;
+    if (i) {
+        QAccessible::registerAccessibleInterface(i);
+        return new AccessibleEscalada(i);
+    }
+    // Only at the object's own class: the factory is asked again for each class it derives from.
+    if (classe != QLatin1String(objecte->metaObject()->className()))
+        return nullptr;
+    // Qt's own interface for it, as Qt would make it (Qt keeps it in its cache and deletes it).
+    g_demanantPropia = true;
+    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(objecte);
+    g_demanantPropia = false;
+    return qt ? new AccessibleEscalada(qt) : nullptr;
+}
+
 } // namespace
 
 namespace accessibilitat {
@@ -87,6 +188,19 @@ namespace accessibilitat {
 void registra() { QAccessible::installFactory(fabrica); }
 
 void retira() { QAccessible::removeFactory(fabrica); }
+
+QRect enPixelsPantalla(const QRect& r, const QScreen* s)
+{
+    if (r.isNull() || !s || s->devicePixelRatio() == 1)
+        return r;
+    // About the screen's corner, which Qt keeps in screen pixels.
+    const double f = s->devicePixelRatio();
+    const QPoint o = s->geometry().topLeft();
+    const auto x = [&](int v) { return int(std::lround(o.x() + (v - o.x()) * f)); };
+    const auto y = [&](int v) { return int(std::lround(o.y() + (v - o.y()) * f)); };
+    const int esquerra = x(r.x()), dalt = y(r.y());
+    return QRect(esquerra, dalt, x(r.x() + r.width()) - esquerra, y(r.y() + r.height()) - dalt);
+}
 
 QString textLlegible(const QString& caption)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class QAbstractButton;
 class QLabel;
+class QScreen;
 class QWidget;
 
 // What a screen reader and a keyboard user meet in the toolkit's controls beyond what Qt gives by
@@ -20,6 +22,10 @@ namespace accessibilitat {
 void registra();
 // Takes them away again, so a test can show that a window installs them itself.
 void retira();
+
+// A rectangle in device-independent pixels, as Qt keeps a control's, in the pixels of the screen it
+// shows on: what the accessibility tree reports, so it lies where the control is drawn.
+QRect enPixelsPantalla(const QRect& r, const QScreen* pantalla);
 
 // A caption as it is read aloud: mnemonic ampersands gone ("&&" stays one), runs of blanks made one,
 // no blanks at either end.
