@@ -10,7 +10,7 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Each tool and the Debian package that brings it; deps.sh's test profile installs all of them.
 for tool in Xvnc:tigervnc-standalone-server vncpasswd:tigervnc-tools xauth:xauth xwininfo:x11-utils \
-            mcookie:util-linux setpriv:util-linux Xvfb:xvfb; do
+            mcookie:util-linux setpriv:util-linux flock:util-linux Xvfb:xvfb; do
   if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
     echo "SKIP: ${tool%%:*} is not installed (package ${tool#*:}; bash scripts/deps.sh test installs it)"
     exit 77
@@ -18,6 +18,13 @@ for tool in Xvnc:tigervnc-standalone-server vncpasswd:tigervnc-tools xauth:xauth
 done
 # shellcheck source=../scripts/headless.sh
 . "$root/scripts/headless.sh"
+
+# One run of this test at a time on the machine (other checkouts run it too): the servers it starts
+# on purpose would otherwise take each other's numbers.
+serial=/tmp/zentavo-tst_headless.lock
+[ -e "$serial" ] || (umask 022 && : >>"$serial") 2>/dev/null
+exec 9<"$serial" || { echo "FAIL: cannot open $serial"; exit 1; }
+flock -w 120 9 || { echo "FAIL: another run of this test held $serial for 120 s"; exit 1; }
 
 tmp=$(mktemp -d)
 others=()
@@ -79,8 +86,9 @@ expect "the run folder of that try is removed" equal "$(find "$state" -mindepth 
 # A display that lets in a client without the cookie is recognised.
 expect "the probe finds the decoy open to a client without a cookie" no headless_probe "$m" "$tmp/decoy.auth"
 
-headless_start "$picked" "$state" "$passwd" 2>"$tmp/start.err"
-expect "Xvnc starts on :$picked and listens" equal $? 0
+headless_open "$picked" 99 "$state" "$passwd" 2>"$tmp/start.err"
+expect "Xvnc starts on :${headless_display:-} and listens" equal $? 0
+picked=${headless_display:-$picked}
 port=$((5900 + picked))
 mapfile -t addrs < <(headless_listening "$headless_pid")
 expect "Xvnc listens on TCP (${#addrs[@]} sockets)" differ "${#addrs[@]}" 0
