@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QSet>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QTabWidget>
@@ -140,7 +141,7 @@ struct Programa {
     // The value shown beside a label of the report.
     static QString valor(FormIdentificar* fi, const QString& etiqueta)
     {
-        for (int i = 0; i < 13; ++i) {
+        for (int i = 0; i < 14; ++i) {
             auto* e = fi->findChild<QLabel*>(nomElement(QStringLiteral("etiquetaInforme"), i));
             if (e && e->isVisible() && e->text() == etiqueta)
                 return fi->findChild<QLabel*>(nomElement(QStringLiteral("valorInforme"), i))->text();
@@ -194,6 +195,7 @@ private slots:
     void calibratAutomatic_data();
     void calibratAutomatic();
     void marcarTotsICopiar();
+    void ajustALaPartRegio();
 
 private:
     std::unique_ptr<Programa> p;
@@ -501,13 +503,15 @@ void TstIdentificar::eu152CalibratDesDeDosPics()
     QVERIFY(fi);
     QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("121.7817")));
     QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
-    const double c1 = fi->informe().regio.centroide;
+    // The candidates come from the fitted centroid, and so does the calibration's pair.
+    QVERIFY(fi->informe().ajust.convergit);
+    const double c1 = fi->informe().ajust.pics.front().centroide;
     QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
 
     QVERIFY(p->regio(946, 956));
     QCOMPARE(p->identifica(), fi);
     QVERIFY(Programa::tria(fi, QStringLiteral("Eu-152"), QStringLiteral("1408.013")));
-    const double c2 = fi->informe().regio.centroide;
+    const double c2 = fi->informe().ajust.pics.front().centroide;
     QTest::mouseClick(Programa::boto(fi, "Calibrar"), Qt::LeftButton);
     QVERIFY(p->missatges.mostrats.empty());
 
@@ -757,6 +761,83 @@ void TstIdentificar::marcarTotsICopiar()
     for (int i = 1; i <= files; ++i)
         QCOMPARE(linies[i].count('\t'), 8);
     QVERIFY(t.contains(QStringLiteral("\nNuclid\tPuntuació\tLínies\tAbsents (keV)\nEu-152\t")));
+}
+
+namespace {
+// Pixels of the fit's colour (magenta) on the plot's screen-only layer and in its retained image.
+std::pair<int, int> pixelsAjust(Form2& f2)
+{
+    const QImage capa = control<AreaDibuix>(f2, "PictureGeneral")->capaPantalla();
+    const QImage retinguda = control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda();
+    int aCapa = 0, aRetinguda = 0;
+    for (int y = 0; y < capa.height(); ++y) {
+        for (int x = 0; x < capa.width(); ++x) {
+            if ((capa.pixel(x, y) & 0xFFFFFF) == 0xFF00FF && qAlpha(capa.pixel(x, y)) == 255)
+                ++aCapa;
+        }
+    }
+    for (int y = 0; y < retinguda.height(); ++y) {
+        for (int x = 0; x < retinguda.width(); ++x)
+            aRetinguda += (retinguda.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+    }
+    return {aCapa, aRetinguda};
+}
+} // namespace
+
+// The "Regió" part fits the region: its figures and one row per peak, the fit on the screen-only layer
+// while "Dibuixar l'ajust" is ticked (never in the retained picture), a new fit at once when a control
+// changes, the fitted figures in what "Copiar" takes, and the plot without the fit once the window
+// closes.
+void TstIdentificar::ajustALaPartRegio()
+{
+    p = kelpAvaluat();
+    QVERIFY(p);
+    const QImage abans = control<AreaDibuix>(*p->f2, "PictureGeneral")->imatgeRetinguda();
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi && fi->isVisible());
+    QVERIFY(fi->informe().ajust.convergit);
+    auto* taula = fi->findChild<QTreeWidget*>(QStringLiteral("PicsAjustats"));
+    QVERIFY(taula);
+    QCOMPARE(taula->topLevelItemCount(), 1);
+    QVERIFY(taula->topLevelItem(0)->text(2).endsWith(QStringLiteral(" keV")));
+    auto* dibuixar = fi->findChild<QCheckBox*>(QStringLiteral("DibuixarAjust"));
+    QVERIFY(dibuixar && dibuixar->isChecked());
+    QCOMPARE(dibuixar->text(), QStringLiteral("Dibuixar l'ajust"));
+    const auto [ambAjust, retinguts] = pixelsAjust(*p->f2);
+    QVERIFY(ambAjust > 20);
+    QCOMPARE(retinguts, 0);
+    QCOMPARE(control<AreaDibuix>(*p->f2, "PictureGeneral")->imatgeRetinguda(), abans);
+    // The K-40 line leads, from the fitted centroid.
+    QCOMPARE(Programa::llista(fi)->topLevelItem(0)->text(0), QStringLiteral("K-40"));
+    QVERIFY(fi->informe().candidats.front().pic == 0);
+
+    dibuixar->click();
+    QCOMPARE(pixelsAjust(*p->f2).first, 0);
+    dibuixar->click();
+    QCOMPARE(pixelsAjust(*p->f2).first, ambAjust);
+
+    // Two peaks asked for: fitted again at once.
+    auto* pics = fi->findChild<QComboBox*>(QStringLiteral("NombrePics"));
+    QVERIFY(pics);
+    pics->setCurrentIndex(2);
+    QCOMPARE(fi->informe().opcionsAjust.nombrePics, 2);
+    QCOMPARE(taula->topLevelItemCount(), fi->informe().ajust.convergit ? 2 : 0);
+    pics->setCurrentIndex(0);
+    auto* grau = fi->findChild<QComboBox*>(QStringLiteral("GrauFons"));
+    grau->setCurrentIndex(0);
+    QCOMPARE(fi->informe().ajust.grauFons, 0);
+    fi->findChild<QCheckBox*>(QStringLiteral("Esglao"))->click();
+    QVERIFY(fi->informe().ajust.esglao);
+
+    QTest::mouseClick(Programa::boto(fi, "Copiar"), Qt::LeftButton);
+    const QString t = QGuiApplication::clipboard()->text();
+    QVERIFY(t.contains(QStringLiteral("\nAjust\tconvergit\n")));
+    QVERIFY(t.contains(QStringLiteral("\nPic 1\tcentroide ")));
+    QVERIFY(t.contains(QStringLiteral("\nModel\tfons de grau 0, esglaó\n")));
+
+    QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
+    QVERIFY(!fi->isVisible());
+    QCOMPARE(pixelsAjust(*p->f2).first, 0);
 }
 
 QTEST_MAIN(TstIdentificar)

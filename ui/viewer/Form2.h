@@ -19,6 +19,7 @@ class QMenu;
 class Motor;
 class Missatges;
 class Superficie;
+struct ResultatAjust;
 struct ResultatRegio;
 
 // The viewer window: the large plot and every analysis tool. Its controls are its own, each carrying
@@ -117,6 +118,9 @@ public:
     void Command1_Click();
     // Reference lines of a nuclide at these channels, on the plot's screen-only layer.
     void marcaReferencies(const std::string& nuclid, const std::vector<double>& canals);
+    // The report's fit on the plot's screen-only layer (Form2_ajust.cpp): the stretch the last one was
+    // drawn over is uncovered first; null (or a fit that did not converge) only uncovers it.
+    void dibuixaAjust(const ResultatAjust* ajust);
 
     // --- notes, eraser, free line (Form2_notes.cpp) ---
     void notas2_Click();
@@ -176,6 +180,7 @@ private:
     Etiqueta* LabelYmouse = nullptr;
     Panell3D* Panel3D4 = nullptr;
     AreaDibuix* PictureGeneral = nullptr;
+    double m_ajustDesDe = 0, m_ajustFinsA = 0; // the stretch the report's fit was last drawn over
     Imatge* goma = nullptr;
     Panell3D* Panel3DNotas = nullptr;
     QuadreText* TextNota = nullptr;

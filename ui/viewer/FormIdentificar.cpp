@@ -12,6 +12,7 @@
 #include "Twips.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -104,11 +105,29 @@ void FormIdentificar::mostraSenseRegio()
 
 void FormIdentificar::mostraDavant(QWidget* focus)
 {
+    colocaAlCostat();
     show();
     raise();
     activateWindow();
     if (focus)
         focus->setFocus();
+}
+
+// Beside the viewer where the screen has room for the whole window, right first, then left, so the
+// plot with its marks and the fit stays in view; otherwise where the window system puts it.
+void FormIdentificar::colocaAlCostat()
+{
+    const QScreen* pantalla = m_visor.screen();
+    if (!pantalla)
+        return;
+    const QRect lliure = pantalla->availableGeometry();
+    const QRect visor = m_visor.frameGeometry();
+    const QSize mida = frameGeometry().size().expandedTo(size());
+    const int y = std::clamp(visor.top(), lliure.top(), std::max(lliure.top(), lliure.bottom() + 1 - mida.height()));
+    if (visor.right() + 1 + mida.width() <= lliure.right() + 1)
+        move(visor.right() + 1, y);
+    else if (visor.left() - mida.width() >= lliure.left())
+        move(visor.left() - mida.width(), y);
 }
 
 const InformeRegio& FormIdentificar::informe() const { return m_regio->informe(); }

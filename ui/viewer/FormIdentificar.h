@@ -46,6 +46,7 @@ public:
 
 private:
     void creaControls();
+    void colocaAlCostat();
     void mostraDavant(QWidget* focus);
 
     Form2& m_visor;

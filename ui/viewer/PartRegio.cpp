@@ -12,7 +12,10 @@
 #include "Textos.h"
 #include "Twips.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -49,13 +52,15 @@ void PartRegio::creaControls()
                                   QString::fromUtf8(textos::primerCalRegio));
     m_senseRegio->posaColors(paleta::negre, paleta::gris);
 
-    // The report: label and value, one item a row.
-    m_panell = crea<Panell3D>(this, QStringLiteral("PanelInforme"), {120, 120, kAmple - 240, 240.0 * kFiles + 240});
+    // The classic report on the left: label and value, one item a row; the fit on the right.
+    const double ampleMeitat = (kAmple - 360) / 2;
+    const double altPanell = 240.0 * kFiles + 240;
+    m_panell = crea<Panell3D>(this, QStringLiteral("PanelInforme"), {120, 120, ampleMeitat, altPanell});
     for (int i = 0; i < kFiles; ++i) {
         m_etiquetes[i] = crea<Etiqueta>(m_panell, nomElement(QStringLiteral("etiquetaInforme"), i),
-                                        {120, 120 + 240.0 * i, 2175, 240}, QString());
+                                        {120, 120 + 240.0 * i, 1935, 240}, QString());
         m_valors[i] = crea<Etiqueta>(m_panell, nomElement(QStringLiteral("valorInforme"), i),
-                                     {2340, 120 + 240.0 * i, kAmple - 240 - 2460, 240}, QString());
+                                     {2100, 120 + 240.0 * i, ampleMeitat - 2220, 240}, QString());
         m_etiquetes[i]->posaColors(paleta::negre, paleta::gris);
         m_valors[i]->posaColors(paleta::negre, paleta::gris);
         m_etiquetes[i]->setBuddy(m_valors[i]);
@@ -63,7 +68,8 @@ void PartRegio::creaControls()
 
     // The candidates: nuclide, line, intensity, half-life, difference; the rows left below the buttons'
     // line and the calibration's state.
-    const double dalt = 120 + 240.0 * kFiles + 240 + 120;
+    creaControlsAjust(altPanell);
+    const double dalt = 120 + altPanell + 120 + 1440 + 120;
     const double botons = kAlt - 120 - 420;
     const double baix = botons - 120 - 255;
     const double alcada = baix - 120 - dalt;
@@ -98,6 +104,119 @@ void PartRegio::creaControls()
     setTabOrder(m_calibrar, m_copiar);
 }
 
+void PartRegio::creaControlsAjust(double altPanell)
+{
+    const double ampleMeitat = (kAmple - 360) / 2;
+    const double x0 = 120 + ampleMeitat + 120;
+    m_panellAjust = crea<Panell3D>(this, QStringLiteral("PanelAjust"), {x0, 120, ampleMeitat, altPanell});
+    for (int i = 0; i < kFilesAjust; ++i) {
+        m_etiquetesAjust[i] = crea<Etiqueta>(m_panellAjust, nomElement(QStringLiteral("etiquetaAjust"), i),
+                                             {120, 120 + 240.0 * i, 1575, 240}, QString());
+        m_valorsAjust[i] = crea<Etiqueta>(m_panellAjust, nomElement(QStringLiteral("valorAjust"), i),
+                                          {1740, 120 + 240.0 * i, ampleMeitat - 1860, 240}, QString());
+        m_etiquetesAjust[i]->posaColors(paleta::negre, paleta::gris);
+        m_valorsAjust[i]->posaColors(paleta::negre, paleta::gris);
+        m_etiquetesAjust[i]->setBuddy(m_valorsAjust[i]);
+    }
+
+    // The fit's controls under its figures: number of peaks, background degree, step, tail, one width,
+    // and whether the plot shows the fit.
+    const double y0 = 120 + 240.0 * kFilesAjust + 120;
+    auto* etiquetaPics = crea<Etiqueta>(m_panellAjust, QStringLiteral("etiquetaNombrePics"), {120, y0 + 45, 600, 240},
+                                        QStringLiteral("Pics"));
+    m_nombrePics = crea<QComboBox>(m_panellAjust, QStringLiteral("NombrePics"), {735, y0, 1215, 330});
+    m_nombrePics->addItems({QStringLiteral("Automàtic"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                            QStringLiteral("4")});
+    m_nombrePics->setAccessibleName(QStringLiteral("Nombre de pics"));
+    auto* etiquetaGrau = crea<Etiqueta>(m_panellAjust, QStringLiteral("etiquetaGrauFons"), {2160, y0 + 45, 1215, 240},
+                                        QStringLiteral("Grau del fons"));
+    m_grauFons = crea<QComboBox>(m_panellAjust, QStringLiteral("GrauFons"), {3390, y0, 735, 330});
+    m_grauFons->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+    m_grauFons->setCurrentIndex(1);
+    m_grauFons->setAccessibleName(QStringLiteral("Grau del fons"));
+    for (Etiqueta* e : {etiquetaPics, etiquetaGrau}) {
+        e->posaColors(paleta::negre, paleta::gris);
+    }
+    etiquetaPics->setBuddy(m_nombrePics);
+    etiquetaGrau->setBuddy(m_grauFons);
+    const double y1 = y0 + 330 + 90;
+    m_esglao = crea<Casella3D>(m_panellAjust, QStringLiteral("Esglao"), {120, y1, 1215, 285}, QStringLiteral("Esglaó"));
+    m_cua = crea<Casella3D>(m_panellAjust, QStringLiteral("Cua"), {1455, y1, 975, 285}, QStringLiteral("Cua"));
+    m_ampladaComuna = crea<Casella3D>(m_panellAjust, QStringLiteral("AmpladaComuna"), {2550, y1, 1935, 285},
+                                      QStringLiteral("Amplada comuna"));
+    m_ampladaComuna->setChecked(true);
+    m_dibuixar = crea<Casella3D>(m_panellAjust, QStringLiteral("DibuixarAjust"), {120, y1 + 330, 2535, 285},
+                                 QStringLiteral("Dibuixar l'ajust"));
+    m_dibuixar->setChecked(true);
+
+    connect(m_nombrePics, &QComboBox::currentIndexChanged, this, &PartRegio::opcionsAjust_Change);
+    connect(m_grauFons, &QComboBox::currentIndexChanged, this, &PartRegio::opcionsAjust_Change);
+    for (Casella3D* c : {m_esglao, m_cua, m_ampladaComuna})
+        connect(c, &QAbstractButton::toggled, this, &PartRegio::opcionsAjust_Change);
+    connect(m_dibuixar, &QAbstractButton::toggled, this, &PartRegio::DibuixarAjust_Click);
+
+    // The fitted peaks, one a row.
+    m_picsAjustats = crea<QTreeWidget>(this, QStringLiteral("PicsAjustats"), {120, 120 + altPanell + 120, kAmple - 240, 1440});
+    m_picsAjustats->setColumnCount(7);
+    m_picsAjustats->setHeaderLabels({QStringLiteral("Pic"), QStringLiteral("Centroide (canals)"),
+                                     QStringLiteral("Centroide (energia)"), QStringLiteral("FWHM (canals)"),
+                                     QStringLiteral("FWHM (energia)"), QStringLiteral("Àrea N"), QStringLiteral("N/σN")});
+    m_picsAjustats->setRootIsDecorated(false);
+    m_picsAjustats->setUniformRowHeights(true);
+    m_picsAjustats->setAllColumnsShowFocus(true);
+    m_picsAjustats->setSelectionMode(QAbstractItemView::NoSelection);
+    m_picsAjustats->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_picsAjustats->header()->setStretchLastSection(true);
+    m_picsAjustats->header()->setSectionsMovable(false);
+    const EscalaTwips escala = EscalaTwips::pantalla();
+    const std::array<double, 6> amples = {435, 1815, 2175, 1575, 1935, 1815};
+    for (int c = 0; c < 6; ++c)
+        m_picsAjustats->setColumnWidth(c, escala.toPixel(amples[std::size_t(c)]));
+    m_picsAjustats->setAccessibleName(QStringLiteral("Pics ajustats"));
+}
+
+void PartRegio::opcionsAjust_Change()
+{
+    if (m_omplint)
+        return;
+    m_opcions.nombrePics = std::max(0, m_nombrePics->currentIndex());
+    m_opcions.grauFons = std::clamp(m_grauFons->currentIndex(), 0, 2);
+    m_opcions.esglao = m_esglao->isChecked();
+    m_opcions.cua = m_cua->isChecked();
+    m_opcions.ampladaComuna = m_ampladaComuna->isChecked();
+    if (!m_teInforme)
+        return;
+    calcula();
+    omple();
+}
+
+void PartRegio::DibuixarAjust_Click() { dibuixaAjust(); }
+
+void PartRegio::calcula()
+{
+    m_informe = calculaInforme(m_finestres.magatzem(), m_regio, FormIdentificar::biblioteca(), m_opcions);
+    dibuixaAjust();
+}
+
+// On the plot while the part shows and its box is ticked; gone from it otherwise.
+void PartRegio::dibuixaAjust()
+{
+    const bool dibuixa = m_teInforme && isVisible() && m_dibuixar->isChecked() && m_informe.ajust.convergit;
+    m_visor.dibuixaAjust(dibuixa ? &m_informe.ajust : nullptr);
+}
+
+void PartRegio::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    dibuixaAjust();
+}
+
+void PartRegio::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_visor.dibuixaAjust(nullptr);
+}
+
 QWidget* PartRegio::focus() const { return m_teInforme ? static_cast<QWidget*>(m_candidats) : m_senseRegio; }
 
 void PartRegio::mostra(const RegioAvaluada& r, const QString& fitxer)
@@ -105,7 +224,7 @@ void PartRegio::mostra(const RegioAvaluada& r, const QString& fitxer)
     m_teInforme = true;
     m_regio = r;
     m_fitxer = fitxer;
-    m_informe = calculaInforme(m_finestres.magatzem(), m_regio, FormIdentificar::biblioteca());
+    calcula();
     omple();
 }
 
@@ -114,14 +233,37 @@ void PartRegio::mostraSenseRegio()
     m_teInforme = false;
     m_informe = InformeRegio{};
     m_elements.clear();
+    m_visor.dibuixaAjust(nullptr);
     omple();
 }
 
 void PartRegio::omple()
 {
     m_senseRegio->setVisible(!m_teInforme);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_panell, m_candidats, m_estat, m_marcar, m_calibrar, m_copiar})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_panell, m_panellAjust, m_picsAjustats, m_candidats, m_estat,
+                                                      m_marcar, m_calibrar, m_copiar})
         w->setVisible(m_teInforme);
+    const std::vector<ElementInforme> ajust = m_teInforme ? elementsAjust(m_informe) : std::vector<ElementInforme>{};
+    for (int i = 0; i < kFilesAjust; ++i) {
+        const bool hiHa = i < int(ajust.size());
+        m_etiquetesAjust[i]->posaCaption(hiHa ? text(ajust[std::size_t(i)].etiqueta) : QString());
+        m_valorsAjust[i]->posaCaption(hiHa ? text(ajust[std::size_t(i)].valor) : QString());
+        m_etiquetesAjust[i]->setVisible(hiHa);
+        m_valorsAjust[i]->setVisible(hiHa);
+        m_valorsAjust[i]->setAccessibleName(
+            hiHa ? m_etiquetesAjust[i]->caption() + QStringLiteral(": ") + m_valorsAjust[i]->caption() : QString());
+    }
+    m_picsAjustats->clear();
+    if (m_informe.ajust.convergit) {
+        for (std::size_t k = 0; k < m_informe.ajust.pics.size(); ++k) {
+            const auto col = columnesPicAjustat(m_informe, k);
+            auto* item = new QTreeWidgetItem(m_picsAjustats);
+            for (int c = 0; c < 7; ++c) {
+                item->setText(c, text(col[std::size_t(c)]));
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+    }
     if (m_teInforme)
         m_elements = elementsInforme(m_informe, m_fitxer.toStdString());
     for (int i = 0; i < kFiles; ++i) {
@@ -165,7 +307,7 @@ QString PartRegio::textCopiat() const
 {
     if (!m_teInforme)
         return QString::fromUtf8(textos::primerCalRegio);
-    return text(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()));
+    return text(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()) + textAjust(m_informe));
 }
 
 void PartRegio::Marcar_Click()
@@ -191,8 +333,11 @@ void PartRegio::Calibrar_Click()
         return;
     const double energia = c->linia.energia;
     const std::string nuclid = c->linia.nuclid;
-    if (!m_informe.regio.teCentroide ||
-        m_calibrat.afegeix(m_informe.regio.centroide, energia) == CalibratPerPics::Resultat::Refusat) {
+    // The centroid the candidate was found for: the fitted peak's, or the classic one.
+    const bool delAjust = c->pic >= 0 && std::size_t(c->pic) < m_informe.ajust.pics.size();
+    const double centroide = delAjust ? m_informe.ajust.pics[std::size_t(c->pic)].centroide : m_informe.regio.centroide;
+    if (!(delAjust || m_informe.regio.teCentroide) ||
+        m_calibrat.afegeix(centroide, energia) == CalibratPerPics::Resultat::Refusat) {
         m_finestres.missatges().missatge(textos::operacioNoRealitzable);
         return;
     }
@@ -210,7 +355,7 @@ void PartRegio::Calibrar_Click()
     m_missatgeCalibrat = QStringLiteral("Aplicat E = %1 × canal + %2 keV, de %3 i %4 keV.")
                              .arg(M, N, text(formatQuatreDecimals(p[0].energia)), text(formatQuatreDecimals(p[1].energia)));
     // The same region in the new calibration.
-    m_informe = calculaInforme(m_finestres.magatzem(), m_regio, FormIdentificar::biblioteca());
+    calcula();
     omple();
 }
 

@@ -9,7 +9,9 @@
 #include <array>
 
 class Boto3D;
+class Casella3D;
 class Etiqueta;
+class QComboBox;
 class Finestres;
 class Form2;
 class Panell3D;
@@ -24,7 +26,7 @@ class PartRegio : public QWidget {
 public:
     // Size of the part, twips.
     static constexpr double kAmple = 11400;
-    static constexpr double kAlt = 8160;
+    static constexpr double kAlt = 9840;
 
     PartRegio(Form2& visor, Finestres& finestres, QWidget* parent = nullptr);
     ~PartRegio() override;
@@ -43,13 +45,26 @@ public:
     // What "Copiar" puts on the clipboard.
     QString textCopiat() const;
 
+    // The fit's options as the controls set them.
+    const OpcionsAjust& opcionsAjust() const { return m_opcions; }
+
     // --- handlers ---
+    // Any of the fit's controls changed: the region fitted again at once, and drawn again.
+    void opcionsAjust_Change();
+    void DibuixarAjust_Click();
     void Marcar_Click();
     void Calibrar_Click();
     void Copiar_Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void creaControls();
+    void creaControlsAjust(double dalt);
+    void dibuixaAjust();
+    void calcula();
     void omple();
     // The candidate row chosen, or null.
     const Candidat* candidatTriat() const;
@@ -64,7 +79,21 @@ private:
     CalibratPerPics m_calibrat;
     QString m_missatgeCalibrat;
 
+    OpcionsAjust m_opcions;
+    bool m_omplint = false; // the controls are being set from the options, not by the user
+
     static constexpr int kFiles = 14;
+    static constexpr int kFilesAjust = 6;
+    Panell3D* m_panellAjust = nullptr;
+    std::array<Etiqueta*, kFilesAjust> m_etiquetesAjust{};
+    std::array<Etiqueta*, kFilesAjust> m_valorsAjust{};
+    QComboBox* m_nombrePics = nullptr;
+    QComboBox* m_grauFons = nullptr;
+    Casella3D* m_esglao = nullptr;
+    Casella3D* m_cua = nullptr;
+    Casella3D* m_ampladaComuna = nullptr;
+    Casella3D* m_dibuixar = nullptr;
+    QTreeWidget* m_picsAjustats = nullptr;
     Etiqueta* m_senseRegio = nullptr;
     Panell3D* m_panell = nullptr;
     std::array<Etiqueta*, kFiles> m_etiquetes{};
