@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Bounded libFuzzer run of the store's input code: both readers, the field reader and the number
-# helpers, side by side, about a minute each. Fails on any crash, leak, timeout or sanitizer report.
+# Bounded libFuzzer run of the input code: both readers, the field reader, the number helpers, and
+# the efficiency fit with the activity and detection limits, side by side, about a minute each.
+# Fails on any crash, leak, timeout or sanitizer report.
 # Every input that found a fault is copied into fuzz/corpus/regressions/, which tst_regressions replays.
 # Build folder: $ZENTAVO_BUILD_DIR, else build-fuzz; time per target: $ZENTAVO_FUZZ_TIME (seconds).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-fuzz}
 secs=${ZENTAVO_FUZZ_TIME:-60}
-targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor)
+targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor fuzz_activitat)
 
 bash "$root/scripts/deps.sh" fuzz
 
@@ -16,7 +17,7 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Deb
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # Longest inputs worth trying: a binary file just past point 2050, a text file of 2051 records.
-declare -A maxlen=([fuzz_binari]=9216 [fuzz_text]=24576 [fuzz_camps]=4096 [fuzz_valor]=256)
+declare -A maxlen=([fuzz_binari]=9216 [fuzz_text]=24576 [fuzz_camps]=4096 [fuzz_valor]=256 [fuzz_activitat]=4096)
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1

@@ -382,7 +382,8 @@ void PartActivitat::omplePuntsAlText(const std::vector<PuntEficiencia>& punts)
 {
     QString t = QStringLiteral("# E (keV)\tε\tσε\n");
     for (const PuntEficiencia& p : punts)
-        t += numero(p.energia) + QLatin1Char('\t') + numero(p.eficiencia) + QLatin1Char('\t') + numero(p.sigma) + QLatin1Char('\n');
+        t += numero(p.energia) + QLatin1Char('\t') + QString::number(p.eficiencia, 'g', 6) + QLatin1Char('\t') +
+             QString::number(p.sigma, 'g', 3) + QLatin1Char('\n');
     m_punts->setPlainText(t);
 }
 
@@ -639,17 +640,18 @@ void PartActivitat::CalcularActivitat_Click()
     for (const FilaActivitat& f : m_files)
         detectats += f.detectat;
     mostraEstat(QStringLiteral("%1 nuclids, %2 detectats, de %3 a %4 keV.")
-                    .arg(m_files.size()).arg(detectats).arg(sig(e0)).arg(sig(e1)),
+                    .arg(m_files.size()).arg(detectats).arg(QString::number(e0, 'f', 0)).arg(QString::number(e1, 'f', 0)),
                 false);
 }
 
 void PartActivitat::ompleTaula()
 {
     const QString u = m_unitatEspecifica.isEmpty() ? QStringLiteral("kg") : m_unitatEspecifica;
-    QStringList cap = {QStringLiteral("Nuclid"), QStringLiteral("Línies (keV)"), QStringLiteral("A (Bq)"),
-                       QStringLiteral("σ (Bq)"), QStringLiteral("A (Bq/%1)").arg(u), QStringLiteral("σ (Bq/%1)").arg(u),
+    QStringList cap = {QStringLiteral("Nuclid"), QStringLiteral("A (Bq)"), QStringLiteral("σ (Bq)"),
+                       QStringLiteral("A (Bq/%1)").arg(u), QStringLiteral("σ (Bq/%1)").arg(u),
                        QStringLiteral("MDA (Bq)"), QStringLiteral("a* (Bq)"), QStringLiteral("a# (Bq)"),
-                       QStringLiteral("Estat"), QStringLiteral("χ²/ndf"), QStringLiteral("Nota")};
+                       QStringLiteral("Estat"), QStringLiteral("χ²/ndf"), QStringLiteral("Línies (keV)"),
+                       QStringLiteral("Nota")};
     m_taula->clear();
     m_taula->setColumnCount(int(cap.size()));
     m_taula->setHeaderLabels(cap);
@@ -660,7 +662,6 @@ void PartActivitat::ompleTaula()
         if (f.teActivitat)
             for (const ActivitatLinia& l : f.activitat.linies)
                 linies << QString::number(l.energia, 'g', 7);
-        c << linies.join(QLatin1Char(' '));
         QString sa, se;
         const QString a = f.teActivitat ? ambIncertesa(f.activitat.activitat, f.activitat.sigma, &sa) : QString();
         c << a << sa;
@@ -674,10 +675,13 @@ void PartActivitat::ompleTaula()
           << (f.teLimit && f.limit.teLimitIso ? sig(f.limit.limitIsoBq) : QString());
         c << (f.detectat ? QStringLiteral("detectat") : QStringLiteral("no detectat"));
         c << (f.teActivitat && f.activitat.graus > 0 ? sig(f.activitat.chi2 / f.activitat.graus) : QString());
+        c << linies.join(QLatin1Char(' '));
         c << text(f.missatge);
         auto* item = new QTreeWidgetItem(m_taula, c);
-        for (int k = 2; k <= 10; ++k)
+        for (int k = 1; k <= 9; ++k)
             item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(10, c[10]);
+        item->setToolTip(11, c[11]);
     }
     for (int k = 0; k < m_taula->columnCount(); ++k)
         m_taula->resizeColumnToContents(k);
