@@ -30,12 +30,14 @@ bool treuEspectre(Magatzem& m, int slot)
             m.comptes(i, s) = m.comptes(i, s + 1);
         }
         m.metadades[std::size_t(s)] = std::move(m.metadades[std::size_t(s + 1)]);
+        m.puntsCarregats[std::size_t(s)] = m.puntsCarregats[std::size_t(s + 1)];
     }
     for (int i = 0; i < kPunts; ++i) {
         m.canals(i, n - 1) = 0;
         m.comptes(i, n - 1) = 0;
     }
     m.metadades[std::size_t(n - 1)] = {};
+    m.puntsCarregats[std::size_t(n - 1)] = 0;
     m.nombreEspectres = int16_t(n - 1);
     if (m.espectreSeleccionat > slot)
         --m.espectreSeleccionat;

@@ -130,6 +130,10 @@ void posaEstat(Magatzem& m, const EstatVisualitzacio& e)
 QString diferenciaTaules(const Magatzem& a, const Magatzem& b)
 {
     for (int s = 0; s < kSlots; ++s)
+        if (a.puntsCarregats[std::size_t(s)] != b.puntsCarregats[std::size_t(s)])
+            return QStringLiteral("slot %1 holds %2 points loaded against %3")
+                .arg(s).arg(a.puntsCarregats[std::size_t(s)]).arg(b.puntsCarregats[std::size_t(s)]);
+    for (int s = 0; s < kSlots; ++s)
         for (int i = 0; i < kPunts; ++i)
             if (a.canals(i, s) != b.canals(i, s) || a.comptes(i, s) != b.comptes(i, s))
                 return QStringLiteral("slot %1 point %2: (%3, %4) against (%5, %6)")
@@ -425,6 +429,7 @@ void TstTreure::regioDeLEspectreTret()
         }
         m.metadades[std::size_t(s)].titol = "espectre " + std::to_string(s);
         m.metadades[std::size_t(s)].tempsViu = 100.0 + s;
+        m.puntsCarregats[std::size_t(s)] = int16_t(500 + s);
     }
     m.regioAvaluada = RegioAvaluada{true, 100, 140, int16_t(regio), MetodeFons::MinimsQuadrats, 0, 0, 0.5, 7};
     m.espectreSeleccionat = int16_t(seleccionat);
@@ -445,8 +450,9 @@ void TstTreure::regioDeLEspectreTret()
         QCOMPARE(m.metadades[std::size_t(s)].titol, "espectre " + std::to_string(origen));
         QCOMPARE(m.metadades[std::size_t(s)].tempsViu, std::optional<double>(100.0 + origen));
         QCOMPARE(m.comptes(7, s), 1000 * origen + 7);
+        QCOMPARE(int(m.puntsCarregats[std::size_t(s)]), 500 + origen);
     }
-    QVERIFY(m.metadades[4].titol.empty() && !m.metadades[4].tempsViu);
+    QVERIFY(m.metadades[4].titol.empty() && !m.metadades[4].tempsViu && m.puntsCarregats[4] == 0);
     // The freed slot is as at start-up; a slot past the spectra held is refused.
     for (int i = 0; i < kPunts; ++i)
         QVERIFY(m.canals(i, 4) == 0 && m.comptes(i, 4) == 0);
