@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Form1.h"
+#include "Obertura.h"
 
 #include <QByteArray>
 #include <QString>

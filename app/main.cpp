@@ -3,7 +3,6 @@
 #include "Arrencada.h"
 #include "CarpetaExecucio.h"
 #include "FontsSistema.h"
-#include "Form1.h"
 #include "LiniaOrdres.h"
 #include "MesuraInici.h"
 #include "Serveis.h"

@@ -26,11 +26,8 @@ Form4& Aplicacio::finestraInici()
 
 Form1& Aplicacio::finestraPrincipal()
 {
-    if (!m_form1) {
+    if (!m_form1)
         m_form1 = std::make_unique<Form1>(*this);
-        if (!m_perObrir.empty())
-            m_form1->obreEnMostrar(std::move(m_perObrir));
-    }
     return *m_form1;
 }
 
@@ -44,6 +41,13 @@ void Aplicacio::amagaPrincipal() { finestraPrincipal().amagaIAllibera(); }
 void Aplicacio::aplicaCalibrat(const QString& M, const QString& N, const QString& unitats)
 {
     finestraPrincipal().aplicaCalibrat(M, N, unitats);
+}
+
+std::vector<Obertura> Aplicacio::prenObertures()
+{
+    std::vector<Obertura> o = std::move(m_perObrir);
+    m_perObrir.clear();
+    return o;
 }
 
 void Aplicacio::mostraQuantA()

@@ -11,7 +11,6 @@
 class Form1;
 class Form2;
 class Form4;
-struct Obertura;
 
 // Owns the store, the engine and the three windows. The viewer is made, hidden, with the application
 // object, so that what the engine asks of it never makes a window; the first time another window
@@ -34,6 +33,8 @@ public:
     void amagaPrincipal() override;
     void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) override;
     void mostraQuantA() override;
+    bool hiHaObertures() const override { return !m_perObrir.empty(); }
+    std::vector<Obertura> prenObertures() override;
 
     // The windows themselves, for the program's start and for tests. The first reference to the viewer
     // runs its creation steps.
@@ -63,5 +64,5 @@ private:
     std::unique_ptr<Form2> m_form2;
     std::unique_ptr<Form4> m_form4;
     std::unique_ptr<Form1> m_form1;
-    std::vector<Obertura> m_perObrir;
+    std::vector<Obertura> m_perObrir; // the one queue of files to load once the main window is up
 };

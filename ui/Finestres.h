@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Obertura.h"
+
+#include <vector>
+
 class QString;
 class Motor;
 class Missatges;
@@ -31,6 +35,10 @@ public:
     virtual void amagaPrincipal() = 0;            // hidden, its images given back until it is shown
     // Its calibration boxes take M, N and the unit, applied as its "OK" applies them.
     virtual void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) = 0;
+    // The files named at start that wait for the main window to be shown, in order: whether there
+    // are any, and all of them, taken out of the queue.
+    virtual bool hiHaObertures() const = 0;
+    virtual std::vector<Obertura> prenObertures() = 0;
 
     // --- the splash window ---
     virtual void mostraQuantA() = 0;              // the About box, in front

@@ -664,20 +664,17 @@ void Form1::obre(const Obertura& obertura)
     Command1Abrir_Click(0);
 }
 
-void Form1::obreEnMostrar(std::vector<Obertura> obertures) { m_perObrir = std::move(obertures); }
-
 void Form1::showEvent(QShowEvent* event)
 {
     Finestra::showEvent(event);
-    if (m_perObrir.empty())
+    if (!m_finestres.hiHaObertures())
         return;
     // After the hand-over that shows this window has finished, so the splash is gone by then and
     // a message about a file comes over this window.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const std::vector<Obertura> obertures = std::move(m_perObrir);
-            m_perObrir.clear();
+            const std::vector<Obertura> obertures = m_finestres.prenObertures();
             // The files refused for want of room get one message between them, not one each.
             QStringList senseLloc;
             m_senseLloc = &senseLloc;

@@ -2,6 +2,7 @@
 
 #include "CarregaVisible.h"
 #include "Controls.h"
+#include "Obertura.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -29,18 +30,6 @@ class QGroupBox;
 class QMenu;
 class QMimeData;
 struct Magatzem;
-
-// The two format options of "Obrir": ".cal" (text reader) and ".bin" (binary reader); and the
-// instruments' formats, found from the file's content (a plain command-line argument, a drop).
-enum class FormatFitxer { Text, Binari, Instrument };
-
-// A file to load and the option to load it with: the path as shown and, when known, its own bytes
-// (a name need not be UTF-8), which the load then uses.
-struct Obertura {
-    FormatFitxer format;
-    QString cami;
-    QByteArray brut = {};
-};
 
 // The main window: file picker and loading, the list of loaded spectra, the preview, the gauges, the
 // calibration panel and the status bar. Its controls are its own, each carrying its layout name as
@@ -92,8 +81,6 @@ public:
     // Loads a file as "Obrir" does with that option chosen; path and option stay in the window as
     // if the user had put them there.
     void obre(const Obertura& obertura);
-    // Files loaded one after the other once the window has first been shown.
-    void obreEnMostrar(std::vector<Obertura> obertures);
     // A file of any format the format readers know, loaded into the next slot as "Obrir" loads;
     // grouped to fit, the status saying so, the file's calibration offered while none is applied.
     void obreFormat(const QString& cami, const QByteArray& brut = {});
@@ -214,7 +201,6 @@ private:
     Finestres& m_finestres;
     Magatzem& m_magatzem;
     Missatges& m_missatges;
-    std::vector<Obertura> m_perObrir;
     // FitxObrir set from the file list: the text it showed then and the path's own bytes, which the
     // load uses while the text is unchanged (a name need not be UTF-8, nor show as it is).
     void posaFitxObrir(const QString& text, const QByteArray& brut = {});
