@@ -33,7 +33,6 @@ done
 # The password file and each run's folder (cookie, Xvnc's log) live in a folder only this user can open.
 state="${XDG_RUNTIME_DIR:-$HOME/.cache}/zentavo"
 passwd="$state/vncpasswd"
-runtime=
 program=
 cleanup() {
   # The program first, then its display.
@@ -42,7 +41,6 @@ cleanup() {
     wait "$program" 2>/dev/null || true
   fi
   headless_stop
-  [ -n "$runtime" ] && rm -rf "$runtime"
   return 0
 }
 trap cleanup EXIT
@@ -139,13 +137,7 @@ if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
   fi
 fi
 
-# Qt wants a runtime folder of this user alone; without one it warns and picks one in /tmp.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  runtime=$(mktemp -d "${TMPDIR:-/tmp}/zentavo-runtime.XXXXXX")
-  chmod 700 "$runtime"
-  export XDG_RUNTIME_DIR=$runtime
-fi
-
+# Without XDG_RUNTIME_DIR the program itself sees that Qt makes no runtime folder, so none is made here.
 if [ -n "${DISPLAY:-}" ]; then
   "$exe"
   exit
