@@ -1,16 +1,24 @@
 #include "MesuraInici.h"
 
+#include "Lectors.h"
+#include "Magatzem.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace mesuraInici {
 
@@ -41,26 +49,27 @@ template <class T> T* control(QWidget* finestra, const QString& nom)
     return finestra ? finestra->findChild<T*>(nom) : nullptr;
 }
 
-// The user's road through the main window: each file into the path box, its format option, "Obrir";
-// then "Visor".
-void carregaIObreVisor(const QStringList& fitxers)
+// The same files through the readers alone, into a store of their own: the median of a few rounds.
+long long nomesLectors(const QStringList& fitxers)
 {
-    QWidget* f1 = finestra(QStringLiteral("Form1"));
-    auto* cami = control<QLineEdit>(f1, QStringLiteral("FitxObrir"));
-    auto* text = control<QAbstractButton>(f1, QStringLiteral("OptionEx(0)"));
-    auto* binari = control<QAbstractButton>(f1, QStringLiteral("OptionEx(1)"));
-    auto* obrir = control<QAbstractButton>(f1, QStringLiteral("Command1Abrir(0)"));
-    auto* visor = control<QAbstractButton>(f1, QStringLiteral("Command3DZoom"));
-    if (!cami || !text || !binari || !obrir || !visor) {
-        std::fprintf(stderr, "ZENTAVO_PROVA_ESPECTRES: the main window's controls are not there\n");
-        return;
+    auto m = std::make_unique<Magatzem>();
+    const Progres progres = [](int) {};
+    std::vector<long long> rondes;
+    for (int r = 0; r < 9; ++r) {
+        const long long t0 = ara();
+        int slot = 0;
+        for (const QString& f : fitxers) {
+            const std::string cami = QFile::encodeName(f).toStdString();
+            if (f.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive))
+                llegeixFitxerBinari(cami, slot, *m, progres);
+            else
+                llegeixFitxerText(cami, slot, *m, progres);
+            slot = (slot + 1) % kSlotsVisibles;
+        }
+        rondes.push_back(ara() - t0);
     }
-    for (const QString& f : fitxers) {
-        cami->setText(f);
-        (f.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? binari : text)->click();
-        obrir->click();
-    }
-    visor->click();
+    std::sort(rondes.begin(), rondes.end());
+    return rondes[rondes.size() / 2];
 }
 
 class Observador : public QObject {
@@ -71,6 +80,11 @@ protected:
     bool eventFilter(QObject* objecte, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && objecte->isWidgetType()) {
+            if (objecte == m_previa && m_inici) {
+                // The preview painted after the loads: its picture goes to the display once this pass ends.
+                m_previa = nullptr;
+                QTimer::singleShot(0, this, [this] { previaPintada(); });
+            }
             const QString nom = static_cast<QWidget*>(objecte)->window()->objectName();
             if (!nom.isEmpty() && !m_pintades.contains(nom)) {
                 m_pintades.insert(nom);
@@ -88,13 +102,48 @@ private:
         if (m_fitxers.isEmpty())
             return;
         if (nom == QLatin1String("Form1"))
-            carregaIObreVisor(m_fitxers);
+            carrega();
         else if (nom == QLatin1String("Form2"))
             escriu("llest", nom);
     }
 
+    // The user's road through the main window: each file into the path box, its format option,
+    // "Obrir"; once the preview has painted, "Visor".
+    void carrega()
+    {
+        QWidget* f1 = finestra(QStringLiteral("Form1"));
+        auto* cami = control<QLineEdit>(f1, QStringLiteral("FitxObrir"));
+        auto* text = control<QAbstractButton>(f1, QStringLiteral("OptionEx(0)"));
+        auto* binari = control<QAbstractButton>(f1, QStringLiteral("OptionEx(1)"));
+        auto* obrir = control<QAbstractButton>(f1, QStringLiteral("Command1Abrir(0)"));
+        m_visor = control<QAbstractButton>(f1, QStringLiteral("Command3DZoom"));
+        m_previa = control<QWidget>(f1, QStringLiteral("PictureTitular"));
+        if (!cami || !text || !binari || !obrir || !m_visor || !m_previa) {
+            std::fprintf(stderr, "ZENTAVO_PROVA_ESPECTRES: the main window's controls are not there\n");
+            return;
+        }
+        m_inici = ara();
+        for (const QString& f : m_fitxers) {
+            cami->setText(f);
+            (f.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? binari : text)->click();
+            obrir->click();
+        }
+    }
+
+    void previaPintada()
+    {
+        std::printf("carregues %lld\nlectors %lld\n", ara() - m_inici, nomesLectors(m_fitxers));
+        std::fflush(stdout);
+        m_inici = 0;
+        if (m_visor)
+            m_visor->click();
+    }
+
     QStringList m_fitxers;
     QSet<QString> m_pintades;
+    QPointer<QWidget> m_previa;
+    QPointer<QAbstractButton> m_visor;
+    long long m_inici = 0;
 };
 
 } // namespace

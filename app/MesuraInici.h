@@ -6,7 +6,9 @@
 // gone to the display, one line "pintada NAME NANOSECONDS" goes to standard output (the steady clock,
 // the one the benchmark reads before starting the program). With ZENTAVO_PROVA_ESPECTRES also set to
 // a list of spectrum files (separated as in PATH), the main window then loads them one by one through
-// its own controls and opens the viewer; once the viewer has painted, "llest Form2 NANOSECONDS" follows.
+// its own controls; once the preview has painted after them, "carregues NANOSECONDS" (from before the
+// first click) and "lectors NANOSECONDS" (the same files through the readers alone, median of nine
+// rounds) follow, then it opens the viewer; once the viewer has painted, "llest Form2 NANOSECONDS".
 namespace mesuraInici {
 void activa();
 } // namespace mesuraInici

@@ -1,11 +1,12 @@
-// temps_inici [--runs N] PROGRAM MINIMAL SPECTRUM...
+// temps_inici [--runs N] [--pantalla WxH] PROGRAM MINIMAL SPECTRUM...
 //
 // Start-up of the real program beside a minimal Qt window built in the same tree, on a virtual display
 // this program starts (Xvfb, no window manager, no TCP, no reset between clients) and stops. Each launch
 // is timed from just before the program is started to the moment it reports, through its start-up
 // measurement (ZENTAVO_TEMPS_INICI), that a window has painted. Launches alternate between the two
 // programs. Then the program loads the given spectra through its main window and opens the viewer
-// (ZENTAVO_PROVA_ESPECTRES), and its peak resident memory (VmHWM) is read beside the minimal window's.
+// (ZENTAVO_PROVA_ESPECTRES), timed from the first click to the painted preview beside the readers alone
+// on the same files, and its peak resident memory (VmHWM) is read beside the minimal window's.
 // All of it at 1x, and again at the scale the program picks for the screen, with the minimal window
 // given the same factor. Medians over N launches (default 15), after two of each that are not counted,
 // printed as rows for scripts/bench_table.py.
@@ -157,6 +158,8 @@ struct Mesura {
     std::map<std::string, double> ms; // window name -> ms from start to painted
     long hwmKb = -1;
     std::string escala = "1"; // the device pixel ratio the program reports
+    double carregues = -1;    // ms: the loads through the main window, click to painted preview
+    double lectors = -1;      // ms: the same files through the readers alone
 };
 
 // One launch: waits for the line "<que> <final> <ns>", recording every "pintada" on the way.
@@ -180,6 +183,13 @@ Mesura mesura(const std::vector<std::string>& args, std::map<std::string, std::s
         if (*l == "escala" || l->rfind("escala ", 0) == 0) {
             std::istringstream e(*l);
             e >> tipus >> m.escala;
+            continue;
+        }
+        if (l->rfind("carregues ", 0) == 0 || l->rfind("lectors ", 0) == 0) {
+            std::istringstream e(*l);
+            long long v = 0;
+            e >> tipus >> v;
+            (tipus == "carregues" ? m.carregues : m.lectors) = double(v) / 1e6;
             continue;
         }
         if (!(in >> tipus >> nom >> ns))
@@ -207,7 +217,7 @@ double mediana(std::vector<double> v)
 // A virtual X display of our own, no TCP, found free by the server itself.
 class Pantalla {
 public:
-    Pantalla()
+    explicit Pantalla(std::string mida) : m_mida(std::move(mida))
     {
         // A number of our own rather than the first free one, which programs guessing ":0" or ":1" might
         // reach; a number taken makes the server exit at once, and the next is tried.
@@ -238,7 +248,7 @@ private:
         std::vector<std::string> a = {"Xvfb",         ":" + std::to_string(numero),
                                       "-displayfd",   std::to_string(tub[1]),
                                       "-screen",      "0",
-                                      "1280x1024x24", "-nolisten",
+                                      m_mida,         "-nolisten",
                                       "tcp",          "-noreset"};
         std::vector<char*> argv;
         for (auto& v : a)
@@ -266,6 +276,7 @@ private:
         return false;
     }
 
+    std::string m_mida;
     pid_t m_pid = -1;
     std::string m_nom;
 };
@@ -275,6 +286,7 @@ private:
 struct Resultat {
     double minim = 0, splash = 0, principal = 0, diferencia = 0;
     double hwmMinim = 0, hwmInici = 0, hwmVisor = 0, hwmDiferencia = 0; // MB
+    double carregues = 0, lectors = 0;                                  // ms
 };
 
 Resultat mesuraA(int runs, const std::string& programa, const std::string& minima,
@@ -283,7 +295,8 @@ Resultat mesuraA(int runs, const std::string& programa, const std::string& minim
 {
     auto entornAmbEspectres = entornPrograma;
     entornAmbEspectres["ZENTAVO_PROVA_ESPECTRES"] = espectres;
-    std::vector<double> minim, splash, principal, diferencia, hwmMinim, hwmInici, hwmVisor, hwmDiferencia;
+    std::vector<double> minim, splash, principal, diferencia, hwmMinim, hwmInici, hwmVisor, hwmDiferencia, carregues,
+        lectors;
     for (int i = -2; i < runs; ++i) {
         const Mesura a = mesura({minima}, entornMinima, "pintada", "finestra");
         const Mesura b = mesura({programa}, entornPrograma, "pintada", "Form1");
@@ -298,9 +311,11 @@ Resultat mesuraA(int runs, const std::string& programa, const std::string& minim
         hwmInici.push_back(double(b.hwmKb) / 1024);
         hwmVisor.push_back(double(c.hwmKb) / 1024);
         hwmDiferencia.push_back(hwmVisor.back() - hwmMinim.back());
+        carregues.push_back(c.carregues);
+        lectors.push_back(c.lectors);
     }
-    return {mediana(minim),    mediana(splash),   mediana(principal), mediana(diferencia),
-            mediana(hwmMinim), mediana(hwmInici), mediana(hwmVisor),  mediana(hwmDiferencia)};
+    return {mediana(minim),    mediana(splash),   mediana(principal), mediana(diferencia), mediana(hwmMinim),
+            mediana(hwmInici), mediana(hwmVisor), mediana(hwmDiferencia), mediana(carregues), mediana(lectors)};
 }
 
 // One row of the benchmark table (scripts/bench_table.py): times in seconds, memory in MB.
@@ -319,13 +334,17 @@ void fila(const std::string& que, double valor, bool memoria, const char* base =
 int main(int argc, char** argv)
 {
     int runs = 15;
+    std::string mida = "1280x1024";
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 2 && args[0] == "--runs") {
-        runs = std::max(1, std::atoi(args[1].c_str()));
+    while (args.size() >= 2 && (args[0] == "--runs" || args[0] == "--pantalla")) {
+        if (args[0] == "--runs")
+            runs = std::max(1, std::atoi(args[1].c_str()));
+        else
+            mida = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: temps_inici [--runs N] PROGRAM MINIMAL SPECTRUM...\n");
+        std::fprintf(stderr, "usage: temps_inici [--runs N] [--pantalla WxH] PROGRAM MINIMAL SPECTRUM...\n");
         return 2;
     }
     const std::string programa = args[0], minima = args[1];
@@ -336,7 +355,7 @@ int main(int argc, char** argv)
 
     signal(SIGPIPE, SIG_IGN);
     try {
-        Pantalla pantalla;
+        Pantalla pantalla(mida + "x24");
         // Qt wants a private runtime folder and says so on every start when there is none.
         char carpeta[] = "/tmp/temps_inici.XXXXXX";
         if (!mkdtemp(carpeta))
@@ -367,6 +386,8 @@ int main(int argc, char** argv)
             fila("peak memory " + on + ": " + std::to_string(nombre) + " spectra loaded, viewer open", r.hwmVisor,
                  true, base, r.hwmMinim);
             fila("peak memory " + on + ": the same minus the minimal window", r.hwmDiferencia, true);
+            fila(std::to_string(nombre) + " loads through \\\"Obrir\\\" " + on + ", from the click to the painted preview",
+                 r.carregues, false, "the readers alone, the same files in the same process", r.lectors);
         };
         escriu("at 1×", mesuraA(runs, programa, minima, entornU, entorn, espectres));
         if (escala != "1")

@@ -152,7 +152,7 @@ if [ -x "$inici" ] && [ -x "$build/app/zentavo" ] && command -v Xvfb >/dev/null 
   while [ ${#mostres[@]} -gt 0 ] && [ ${#vuit[@]} -lt 8 ]; do vuit+=("${mostres[${#vuit[@]} % ${#mostres[@]}]}"); done
   mapfile -t vuit < <(printf '%s\n' "${vuit[@]}" | grep -v '\.bin$'; printf '%s\n' "${vuit[@]}" | grep '\.bin$')
   # Started from the samples folder, so the main window's file list is a short one.
-  if ! (cd "$root/samples" && "$inici" --runs "${ZENTAVO_BENCH_STARTS:-15}" "$build/app/zentavo" \
+  if ! (cd "$root/samples" && "$inici" --runs "${ZENTAVO_BENCH_STARTS:-15}" --pantalla "${ZENTAVO_BENCH_PANTALLA:-1920x1080}" "$build/app/zentavo" \
           "$build/bench/finestra_minima" "${vuit[@]}") >"$results/inici.rows" 2>"$results/inici.err"; then
     echo "temps_inici failed:" >&2
     cat "$results/inici.err" >&2

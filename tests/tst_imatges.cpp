@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "Imatges.h"
 #include "Pintures.h"
 
@@ -29,6 +30,9 @@ private slots:
     void mida_data();
     void mida();
     void esPintaUnCop();
+    void compartidaIRetornada_data();
+    void compartidaIRetornada();
+    void finestraAmagadaLaRetorna();
     void esLaPinturaDelCodi_data();
     void esLaPinturaDelCodi();
     void marbresGrisosClars_data();
@@ -96,6 +100,67 @@ void TstImatges::esPintaUnCop()
     const QPixmap b = imatge(Dibuix::Splash);
     QCOMPARE(a.cacheKey(), b.cacheKey());
     QVERIFY(imatge(Dibuix::Marbre16).cacheKey() != imatge(Dibuix::Marbre256).cacheKey());
+}
+
+// Every window asking for a picture gets the one copy; once none holds it, it is given back, and the
+// next request makes it again.
+void TstImatges::compartidaIRetornada_data()
+{
+    QTest::addColumn<int>("dibuix");
+    QTest::addColumn<bool>("fons"); // imatgeFons rather than imatge
+    for (Dibuix d : {Dibuix::Marbre16, Dibuix::Marbre256, Dibuix::Splash})
+        QTest::addRow("fons %d", int(d)) << int(d) << true;
+    for (Dibuix d : {Dibuix::Planeta, Dibuix::GalgaDial, Dibuix::Goma, Dibuix::Icona})
+        QTest::addRow("imatge %d", int(d)) << int(d) << false;
+}
+
+void TstImatges::compartidaIRetornada()
+{
+    QFETCH(int, dibuix);
+    QFETCH(bool, fons);
+    const Dibuix d = Dibuix(dibuix);
+    const auto clau = [&] { return fons ? imatgeFons(d).cacheKey() : imatge(d).cacheKey(); };
+    alliberaImatgesSenseUs();
+    {
+        const QImage a = fons ? imatgeFons(d) : QImage();
+        const QPixmap b = fons ? QPixmap() : imatge(d);
+        const qint64 primera = fons ? a.cacheKey() : b.cacheKey();
+        QCOMPARE(clau(), primera);
+        // Held by someone: kept.
+        alliberaImatgesSenseUs();
+        QCOMPARE(clau(), primera);
+        QVERIFY(fons ? !a.isDetached() : !b.isDetached());
+    }
+    const qint64 abans = clau();
+    alliberaImatgesSenseUs();
+    // Held by nobody: given back, and made anew, with the same pixels.
+    const qint64 despres = clau();
+    QVERIFY(despres != abans);
+    if (fons)
+        QCOMPARE(imatgeFons(d).size(), imatgeFons(d).size());
+}
+
+// A window holds its background picture while shown only.
+void TstImatges::finestraAmagadaLaRetorna()
+{
+    alliberaImatgesSenseUs();
+    Finestra f;
+    f.posaImatgeFons(Dibuix::Marbre16);
+    f.resize(400, 300);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const qint64 clau = imatgeFons(Dibuix::Marbre16).cacheKey();
+    const QColor pixel = f.centralWidget()->grab().toImage().pixelColor(5, 5);
+    QCOMPARE(pixel, imatgeFons(Dibuix::Marbre16).pixelColor(5, 5));
+    // Shown, the window holds it: kept.
+    alliberaImatgesSenseUs();
+    QCOMPARE(imatgeFons(Dibuix::Marbre16).cacheKey(), clau);
+    // Hidden, it let go: given back, and made anew when asked.
+    f.hide();
+    QVERIFY(imatgeFons(Dibuix::Marbre16).cacheKey() != clau);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.centralWidget()->grab().toImage().pixelColor(5, 5), pixel);
 }
 
 void TstImatges::esLaPinturaDelCodi_data()

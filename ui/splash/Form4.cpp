@@ -81,6 +81,13 @@ void Form4::showEvent(QShowEvent*)
         m_fons = imatgeFons(Dibuix::Splash);
 }
 
+void Form4::hideEvent(QHideEvent*)
+{
+    // Hidden, the splash's picture is given back; shown again (the About box) it is read again.
+    m_fons = QImage();
+    alliberaImatgesSenseUs();
+}
+
 void Form4::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -721,12 +721,30 @@ public:
     void posaFons(const QImage& fons)
     {
         m_fons = fons;
+        m_perFer.reset();
         update();
+    }
+    // A picture not made yet is made when first painted: a window being shown in place of another
+    // makes it once the other has given back its own screen image.
+    void posaFons(Dibuix fons)
+    {
+        const QImage feta = imatgeFonsFeta(fons);
+        if (feta.isNull()) {
+            m_fons = QImage();
+            m_perFer = fons;
+            update();
+        } else {
+            posaFons(feta);
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (m_perFer) {
+            m_fons = imatgeFons(*m_perFer);
+            m_perFer.reset();
+        }
         QPainter p(this);
         p.fillRect(rect(), paleta::gris);
         if (!m_fons.isNull())
@@ -735,6 +753,7 @@ protected:
 
 private:
     QImage m_fons;
+    std::optional<Dibuix> m_perFer;
 };
 } // namespace
 
@@ -756,8 +775,9 @@ void Finestra::posaImatgeFons(const QPixmap& fons)
 
 void Finestra::posaImatgeFons(Dibuix fons)
 {
+    m_fons = fons;
     if (isVisible())
-        static_cast<ClientFinestra*>(m_client)->posaFons(imatgeFons(fons));
+        static_cast<ClientFinestra*>(m_client)->posaFons(fons);
     else
         m_fonsPendent = fons;
 }
@@ -780,7 +800,7 @@ QRect Finestra::geometriaRestaurada() const
 void Finestra::setVisible(bool visible)
 {
     if (visible && m_fonsPendent) {
-        static_cast<ClientFinestra*>(m_client)->posaFons(imatgeFons(*m_fonsPendent));
+        static_cast<ClientFinestra*>(m_client)->posaFons(*m_fonsPendent);
         m_fonsPendent.reset();
     }
     // Without a window manager that maximizes (a bare X server, VNC) the window is mapped already at
@@ -802,6 +822,13 @@ void Finestra::setVisible(bool visible)
     if (visible) {
         raise();
         activateWindow();
+    }
+    // Hidden, it needs no picture: the picture is given back (unless another shown window draws it)
+    // and taken again when the window is next shown.
+    if (!visible && m_fons && !m_fonsPendent) {
+        static_cast<ClientFinestra*>(m_client)->posaFons(QImage());
+        m_fonsPendent = m_fons;
+        alliberaImatgesSenseUs();
     }
 }
 

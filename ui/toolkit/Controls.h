@@ -275,5 +275,7 @@ private:
 
     QWidget* m_client;
     std::optional<Dibuix> m_fonsPendent;
+    // The picture shown behind the controls while the window is shown; a hidden window gives it back.
+    std::optional<Dibuix> m_fons;
     QRect m_restaurada;
 };

@@ -52,6 +52,17 @@ std::array<QImage, nombreDibuixos>& cauFons()
 
 void registraBuidat();
 
+// Every colour of the picture's palette an opaque grey; false for a picture without a palette.
+bool nomesGrisosOpacs(const QImage& imatge)
+{
+    if (imatge.colorCount() == 0)
+        return false;
+    for (QRgb c : imatge.colorTable())
+        if (qAlpha(c) != 255 || qRed(c) != qGreen(c) || qGreen(c) != qBlue(c))
+            return false;
+    return true;
+}
+
 double escalaDePantalla() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
 // Pixmaps belong to the application: drop them while it is still there, not at static destruction.
@@ -106,6 +117,22 @@ QPixmap imatge(Dibuix dibuix)
     return p;
 }
 
+void alliberaImatgesSenseUs()
+{
+    for (QPixmap& p : cau())
+        if (!p.isNull() && p.isDetached())
+            p = QPixmap();
+    for (QImage& i : cauFons())
+        if (!i.isNull() && i.isDetached())
+            i = QImage();
+}
+
+QImage imatgeFonsFeta(Dibuix dibuix)
+{
+    const int i = int(dibuix);
+    return i < 0 || i >= nombreDibuixos ? QImage() : cauFons()[std::size_t(i)];
+}
+
 QImage imatgeFons(Dibuix dibuix)
 {
     const int i = int(dibuix);
@@ -113,7 +140,13 @@ QImage imatgeFons(Dibuix dibuix)
         return {};
     registraBuidat();
     QImage& im = cauFons()[std::size_t(i)];
-    if (im.isNull())
-        im = aEscalaDePantalla(QImage(QString::fromLatin1(recurs(dibuix))), escalaDePantalla());
+    if (im.isNull()) {
+        const QImage llegida(QString::fromLatin1(recurs(dibuix)));
+        im = aEscalaDePantalla(llegida, escalaDePantalla());
+        // Scaled, a picture of opaque greys alone (the marbles) keeps one byte a pixel: the same
+        // pixels on the screen in a quarter of the memory.
+        if (im.format() != llegida.format() && nomesGrisosOpacs(llegida))
+            im = im.convertToFormat(QImage::Format_Grayscale8);
+    }
     return im;
 }

@@ -26,13 +26,21 @@ enum class Dibuix {
     Splash,         // 505x441 splash picture
 };
 
-// The picture, at the screen's device pixel ratio.
+// The picture, at the screen's device pixel ratio. Each picture is made once for that ratio and shared
+// by every window that asks for it, for as long as one holds it (see alliberaImatgesSenseUs).
 QPixmap imatge(Dibuix dibuix);
 
 // The picture as an image, for a large one drawn as it is behind a window's controls (the marbles, the
 // splash): at 1x it stays as read, in its palette, a quarter of a pixmap's memory; scaled like imatge()
 // otherwise. Read once and shared.
 QImage imatgeFons(Dibuix dibuix);
+
+// The same when it is made already (held by a window); a null image otherwise.
+QImage imatgeFonsFeta(Dibuix dibuix);
+
+// Gives back every picture that no window holds any more (only this cache has it); the next request
+// makes it again. Called when a window hides or lets go of its picture.
+void alliberaImatgesSenseUs();
 
 // A picture made for 1x at a larger device pixel ratio: each pixel a square of whole screen pixels,
 // brought down smoothly to the ratio where it is not whole; unchanged at 1 or below.
