@@ -69,7 +69,7 @@ struct AjustRegio {
 };
 
 AjustRegio ajustaRegio(std::span<const double> dades, const CalibratCanals& cal, const std::vector<LiniaGamma>& linies,
-                       const LiniaGamma& l, double x0, int primer, int darrer)
+                       std::span<const double> picsCerca, const LiniaGamma& l, double x0, int primer, int darrer)
 {
     AjustRegio r;
     const PicsInicials ini = trobaPicsInicials(dades, primer, darrer);
@@ -89,6 +89,9 @@ AjustRegio ajustaRegio(std::span<const double> dades, const CalibratCanals& cal,
         if (&altra != &l && cal.canalDe(altra.energia, xa))
             afegeix(xa);
     }
+    for (double c : picsCerca)
+        if (std::isfinite(c))
+            afegeix(c);
     for (double c : ini.centroides)
         afegeix(c);
     bool propia = true; // the line's own start peak is still among the starts
@@ -137,7 +140,7 @@ AjustRegio ajustaRegio(std::span<const double> dades, const CalibratCanals& cal,
 } // namespace
 
 std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const CalibratCanals& cal,
-                                     const std::vector<LiniaGamma>& linies)
+                                     const std::vector<LiniaGamma>& linies, std::span<const double> picsCerca)
 {
     std::vector<PicDeLinia> r;
     const int n = static_cast<int>(std::min<std::size_t>(comptes.size(), static_cast<std::size_t>(std::max(0, cal.canals))));
@@ -160,7 +163,7 @@ std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const Cali
             for (int passada = 0; passada < 2; ++passada) {
                 const int primer = std::max(0, static_cast<int>(std::floor(x0)) - mitja);
                 const int darrer = std::min(n - 1, static_cast<int>(std::ceil(x0)) + mitja);
-                aj = ajustaRegio(dades, cal, linies, l, x0, primer, darrer);
+                aj = ajustaRegio(dades, cal, linies, picsCerca, l, x0, primer, darrer);
                 if (passada == 0 && aj.pic >= 0 && 1.5 * aj.a.pics[aj.pic].fwhm > mitja && mitja < 200) {
                     mitja = std::min(200, static_cast<int>(std::ceil(2.5 * aj.a.pics[aj.pic].fwhm)));
                     continue;

@@ -39,11 +39,13 @@ struct PicDeLinia {
 
 // Looks for each line (energies in keV, intensities in % as the library has them) in the counts: the
 // region around the expected channel, fitted with peaks started at the line, the other lines of the
-// list in the region and the peaks found there (four at most); the fitted peak nearest the line taken
+// list in the region, the search's peaks there and the peaks the fit's finder sees (four at most); the fitted peak nearest the line taken
 // when its centroid lies within max(1 channel, FWHM / 2) of it. Lines of several nuclides looked for
 // together are fitted as the multiplets they make.
+// picsCerca: the channels of the peaks a search of the whole spectrum found (cercaPics), started
+// too where they fall in a region, after the lines.
 std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const CalibratCanals& calibrat,
-                                     const std::vector<LiniaGamma>& linies);
+                                     const std::vector<LiniaGamma>& linies, std::span<const double> picsCerca = {});
 
 // FWHM (channels) against energy, FWHM^2 = a + b E fitted to the detected peaks (one peak: FWHM
 // proportional to sqrt E). Invalid with no peak.

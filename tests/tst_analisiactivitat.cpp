@@ -2,6 +2,7 @@
 // (the engine's peak finder and fit), efficiency points from a calibration source's spectrum, the
 // curve, the sample's activities and detection limits. Fixed seeds; the claims are statistical.
 #include "AnalisiActivitat.h"
+#include "CercaPics.h"
 
 #include <QFile>
 #include <QtTest>
@@ -51,6 +52,15 @@ void afegeixPic(std::vector<double>& mitges, double e, double area)
     const auto phi = [&](double x) { return 0.5 * std::erfc(-(x - c) / (s * std::sqrt(2.0))); };
     for (int i = std::max(0, int(c - 10 * s) - 1); i <= std::min(kCanals - 1, int(c + 10 * s) + 1); ++i)
         mitges[i] += area * (phi(i + 0.5) - phi(i - 0.5));
+}
+
+// The channels of the peaks a search of the whole spectrum finds.
+std::vector<double> cerca(const std::vector<double>& c)
+{
+    std::vector<double> r;
+    for (const PicTrobat& p : cercaPics(c, OpcionsCerca()).pics)
+        r.push_back(p.canal);
+    return r;
 }
 
 std::vector<double> mostreja(const std::vector<double>& mitges, std::mt19937_64& rng)
@@ -123,7 +133,8 @@ void TstAnalisiActivitat::liniesTrobades()
 }
 
 // 1000 pairs of spectra: an Eu-152 source of certified activity and a sample of Cs-134 and Co-60,
-// each analysed from the counts (search, fit, efficiency points, curve, activity). The true emission
+// each analysed from the counts (the whole spectrum searched for peaks, each line's region fitted,
+// efficiency points, curve, activity). The true emission
 // probabilities, half-lives and source activity are drawn about the stated values by their
 // uncertainties. The activity pulls have mean within 0.1 and standard deviation within 1 +- 0.1.
 void TstAnalisiActivitat::pullsDeCapACap()
@@ -171,7 +182,7 @@ void TstAnalisiActivitat::pullsDeCapACap()
             afegeixPic(mitges, l.energia, Aver * I * eficienciaVertadera(l.energia) * mf.tempsViu / fd.total);
         }
         std::vector<double> c = mostreja(mitges, rng);
-        const std::vector<PicDeLinia> pf = ajustaLinies(c, calibrat(), font);
+        const std::vector<PicDeLinia> pf = ajustaLinies(c, calibrat(), font, cerca(c));
         PuntsDeFont punts;
         QVERIFY2(puntsDeFontEspectre(font, pf, Acert, Acert * uA, mf, punts, error), error.c_str());
         QVERIFY(punts.punts.size() >= 10);
@@ -196,7 +207,7 @@ void TstAnalisiActivitat::pullsDeCapACap()
         std::vector<LiniaGamma> buscades;
         for (const Nuclid& n : mostra)
             buscades.insert(buscades.end(), n.linies.begin(), n.linies.end());
-        const std::vector<PicDeLinia> totes = ajustaLinies(c, calibrat(), buscades);
+        const std::vector<PicDeLinia> totes = ajustaLinies(c, calibrat(), buscades, cerca(c));
         const ModelFwhm fw = ModelFwhm::dePics(totes, calibrat());
         for (std::size_t j = 0; j < mostra.size(); ++j) {
             const FilaActivitat f = analitzaNuclid(mostra[j].nom, mostra[j].linies, totes, c, calibrat(), fw,

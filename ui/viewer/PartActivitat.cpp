@@ -1,5 +1,6 @@
 #include "PartActivitat.h"
 
+#include "CercaPics.h"
 #include "Controls.h"
 #include "Finestres.h"
 #include "Form2.h"
@@ -80,6 +81,16 @@ QString ambIncertesa(double v, double s, QString* textSigma = nullptr)
 }
 
 QString sig(double v) { return std::isfinite(v) ? QString::number(v, 'g', 3) : QString(); }
+
+// The channels of the peaks a search of the loaded channels finds.
+std::vector<double> picsDeLaCerca(const std::vector<double>& comptes, int canals)
+{
+    std::vector<double> r;
+    const std::size_t n = std::min(comptes.size(), static_cast<std::size_t>(std::max(0, canals)));
+    for (const PicTrobat& p : cercaPics(std::span<const double>(comptes.data(), n), OpcionsCerca()).pics)
+        r.push_back(p.canal);
+    return r;
+}
 
 } // namespace
 
@@ -556,7 +567,7 @@ void PartActivitat::PuntsFont_Click()
     const std::string nuclid = m_nuclidFont->currentText().toStdString();
     const std::vector<LiniaGamma> linies = liniesUtils(FormIdentificar::biblioteca(), nuclid, cal.energia(0), cal.energia(cal.canals - 1));
     const std::vector<double> c = comptesDe(s);
-    const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, linies);
+    const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, linies, picsDeLaCerca(c, cal.canals));
     PuntsDeFont punts;
     std::string error;
     if (!puntsDeFontEspectre(linies, pics, *a, sa.value_or(0), m, punts, error)) {
@@ -620,7 +631,7 @@ void PartActivitat::CalcularActivitat_Click()
         buscades.insert(buscades.end(), l.begin(), l.end());
     }
     const std::vector<double> c = comptesDe(s);
-    const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, buscades);
+    const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, buscades, picsDeLaCerca(c, cal.canals));
     const ModelFwhm fwhm = ModelFwhm::dePics(pics, cal);
     for (const std::string& n : nuclids) {
         std::vector<PicDeLinia> propis;
