@@ -12,6 +12,7 @@
 #include "Twips.h"
 
 #include <QFile>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -121,7 +122,13 @@ void FormIdentificar::colocaAlCostat()
     if (!pantalla)
         return;
     const QRect lliure = pantalla->availableGeometry();
-    const QRect visor = m_visor.frameGeometry();
+    // What the viewer's controls take of it: a maximised viewer keeps its layout at the top left.
+    const auto* finestra = qobject_cast<const QMainWindow*>(&m_visor);
+    const QWidget* centre = finestra && finestra->centralWidget() ? finestra->centralWidget() : &m_visor;
+    const QRect fills = centre->childrenRect();
+    const QRect visor = fills.isEmpty() ? m_visor.frameGeometry()
+                                        : QRect(centre->mapToGlobal(fills.topLeft()), fills.size()).united(
+                                              QRect(m_visor.frameGeometry().topLeft(), QSize(1, 1)));
     const QSize mida = frameGeometry().size().expandedTo(size());
     const int y = std::clamp(visor.top(), lliure.top(), std::max(lliure.top(), lliure.bottom() + 1 - mida.height()));
     if (visor.right() + 1 + mida.width() <= lliure.right() + 1)

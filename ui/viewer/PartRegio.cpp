@@ -169,9 +169,9 @@ void PartRegio::creaControlsAjust(double altPanell)
     m_picsAjustats->header()->setStretchLastSection(true);
     m_picsAjustats->header()->setSectionsMovable(false);
     const EscalaTwips escala = EscalaTwips::pantalla();
-    const std::array<double, 6> amples = {435, 1815, 2175, 1575, 1935, 1815};
-    for (int c = 0; c < 6; ++c)
-        m_picsAjustats->setColumnWidth(c, escala.toPixel(amples[std::size_t(c)]));
+    // Each column as wide as its figures, so the seven fit without scrolling.
+    m_picsAjustats->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_picsAjustats->header()->setStretchLastSection(true);
     m_picsAjustats->setAccessibleName(QStringLiteral("Pics ajustats"));
 }
 
