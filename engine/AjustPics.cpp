@@ -501,7 +501,7 @@ ResultatAjust ajustaPics(std::span<const double> y, int primer, int darrer, cons
 
     d.lo = primer;
     d.hi = darrer;
-    d.sMin = 0.2;
+    d.sMin = 0.1;
     d.sMax = std::max(3.0, 0.75 * n);
     d.tMin = 0.3;
     d.tMax = std::max(3.0, double(n));

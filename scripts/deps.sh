@@ -4,7 +4,8 @@
 #   build     compiler, CMake, Qt 6, the fonts the windows use and Eigen (the peak fit's solver, the efficiency fit)
 #   run       build, plus what run.sh needs for the display it finds: the VNC server and xauth when
 #             there is no display, Qt's Wayland platform when there is only a Wayland one
-#   test      build, plus what CTest uses beyond it (Xvnc, vncpasswd, xauth and xwininfo for the headless test)
+#   test      build, plus what CTest uses beyond it (Xvnc, vncpasswd, xauth and xwininfo for the headless test;
+#             SciPy for the peak fit's independent check)
 #   sanitize  build (g++ brings its AddressSanitizer and UBSan runtimes)
 #   fuzz      build, plus clang and the libFuzzer runtime of Debian's clang
 #   bench     build, plus Google Benchmark, gnuplot, python3 for the table and the whole-process timing, and Xvfb for the
@@ -22,7 +23,7 @@ build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
 headless=(tigervnc-standalone-server tigervnc-tools xauth)
 wayland=(qt6-wayland)
 test=(tigervnc-standalone-server tigervnc-tools xauth x11-utils desktop-file-utils appstream xvfb shared-mime-info xdg-utils libfile-mimeinfo-perl
-      dbus-daemon at-spi2-core python3-pyatspi)
+      dbus-daemon at-spi2-core python3-pyatspi python3-scipy)
 sanitize=()
 # libclang-rt-dev comes from the same source as Debian's clang and follows its release, so the
 # runtime always matches the compiler.
