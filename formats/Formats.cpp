@@ -180,7 +180,7 @@ Fitxer llegeixFormat(Format f, const Entrada& e)
     falla("not a spectrum file of a format this program reads");
 }
 
-Lectura llegeixEntrada(const Entrada& e)
+Lectura llegeixEntrada(const Entrada& e, std::optional<Format> com = std::nullopt)
 {
     Lectura l;
     Format f = Format::Desconegut;
@@ -189,7 +189,7 @@ Lectura llegeixEntrada(const Entrada& e)
             falla("the file is empty");
         char inici[4096];
         const std::size_t n = e.llegeixFins(0, inici, std::min<std::uint64_t>(sizeof inici, e.llargada()));
-        f = detecta(std::string_view(inici, n), e.llargada());
+        f = com ? *com : detecta(std::string_view(inici, n), e.llargada());
         Fitxer fx = llegeixFormat(f, e);
         fx.format = f;
         if (fx.registres.empty())
@@ -261,6 +261,12 @@ Lectura llegeixDades(std::string_view dades)
 {
     EntradaMemoria e(dades);
     return llegeixEntrada(e);
+}
+
+Lectura llegeixDadesCom(Format format, std::string_view dades)
+{
+    EntradaMemoria e(dades);
+    return llegeixEntrada(e, format);
 }
 
 } // namespace formats

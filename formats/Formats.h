@@ -74,6 +74,8 @@ Lectura llegeix(const std::string& cami, const Progres& progres = {});
 Format detectaFitxer(const std::string& cami);
 // The same for bytes already in memory.
 Lectura llegeixDades(std::string_view dades);
+// Bytes in memory read as the given format, whatever their content looks like.
+Lectura llegeixDadesCom(Format format, std::string_view dades);
 
 // The smallest of 1, 2, 4, 8 ... that brings `canals` down to `maxim` points or fewer.
 int factorAgrupament(std::size_t canals, std::size_t maxim);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Bounded libFuzzer run of the input code: both readers, the field reader, the number helpers, and
-# the efficiency fit with the activity and detection limits, side by side, about a minute each.
-# Fails on any crash, leak, timeout or sanitizer report.
+# Bounded libFuzzer run of the input code: both readers, the field reader, the number helpers, the
+# efficiency fit with the activity and detection limits, and one target per format of the format
+# readers, side by side, about a minute each. Fails on any crash, leak, timeout or sanitizer report.
 # Every input that found a fault is copied into fuzz/corpus/regressions/, which tst_regressions replays.
 # Build folder: $ZENTAVO_BUILD_DIR, else build-fuzz; time per target: $ZENTAVO_FUZZ_TIME (seconds).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZENTAVO_BUILD_DIR:-$root/build-fuzz}
 secs=${ZENTAVO_FUZZ_TIME:-60}
-targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor fuzz_activitat)
+targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor fuzz_activitat
+         fuzz_format_spe fuzz_format_chn fuzz_format_spc fuzz_format_iec fuzz_format_cnf fuzz_format_n42
+         fuzz_format_csv fuzz_format_textprograma fuzz_format_binariprograma)
 
 bash "$root/scripts/deps.sh" fuzz
 
@@ -18,6 +20,10 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # Longest inputs worth trying: a binary file just past point 2050, a text file of 2051 records.
 declare -A maxlen=([fuzz_binari]=9216 [fuzz_text]=24576 [fuzz_camps]=4096 [fuzz_valor]=256 [fuzz_activitat]=4096)
+# The format readers: the real files of tests/data/originals are their seeds too, so up to their length.
+for t in "${targets[@]}"; do
+  case "$t" in fuzz_format_*) maxlen[$t]=262144 ;; esac
+done
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
@@ -31,7 +37,10 @@ for t in "${targets[@]}"; do
   rm -rf "$art"
   mkdir -p "$work" "$art"
   extra=()
-  case "$t" in fuzz_binari|fuzz_text) extra=("$regressions" "$root/samples") ;; esac
+  case "$t" in
+    fuzz_binari|fuzz_text) extra=("$regressions" "$root/samples") ;;
+    fuzz_format_*) extra=("$root/tests/data/originals" "$root/tests/data" "$root/samples") ;;
+  esac
   "$build/fuzz/$t" "$work" "$root/fuzz/corpus/$t" "${extra[@]}" \
       -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -max_len="${maxlen[$t]}" \
       -print_final_stats=1 -artifact_prefix="$art/" >"$build/$t.log" 2>&1 &
@@ -39,7 +48,7 @@ for t in "${targets[@]}"; do
 done
 
 status=0
-printf '%-12s %-8s %14s %12s\n' target result executions corpus
+printf '%-28s %-8s %14s %12s\n' target result executions corpus
 for k in "${!targets[@]}"; do
   t=${targets[$k]}
   rc=0
@@ -63,7 +72,7 @@ for k in "${!targets[@]}"; do
     echo "---- $t (exit $rc), end of $log:" >&2
     tail -60 "$log" >&2
   fi
-  printf '%-12s %-8s %14s %12s\n' "$t" "$result" "${execs:-?}" "${files:-?}"
+  printf '%-28s %-8s %14s %12s\n' "$t" "$result" "${execs:-?}" "${files:-?}"
 done
 
 if [ $status -ne 0 ]; then
