@@ -47,6 +47,10 @@ constexpr const char* chi2 = "χ²/ndf";
 constexpr const char* fonsAjust = "Fons sota l'ajust";
 constexpr const char* picsAjust = "Pics de l'ajust";
 constexpr const char* pic = "Pic";
+constexpr const char* tempsViu = "Temps viu";
+constexpr const char* tempsReal = "Temps real";
+constexpr const char* inici = "Inici de la mesura";
+constexpr const char* netaPerSegon = "N per segon de temps viu";
 } // namespace etiquetes
 
 namespace etiquetes {
@@ -225,6 +229,9 @@ InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const Bib
     const int s = r.espectre;
     if (!slotValid(s))
         return inf;
+    inf.tempsViu = m.metadades[std::size_t(s)].tempsViu;
+    inf.tempsReal = m.metadades[std::size_t(s)].tempsReal;
+    inf.dataInici = m.metadades[std::size_t(s)].dataInici;
 
     const int primer = std::max<int>(r.roiInici, 0);
     const int darrer = std::min<int>(r.roiFinal, kPunts - 1);
@@ -366,6 +373,12 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
         r.push_back({std::move(etiqueta), std::move(valor)});
     };
     afegeix(e::espectre, std::string(fitxer));
+    if (inf.tempsViu)
+        afegeix(e::tempsViu, numeroInforme(*inf.tempsViu) + " s");
+    if (inf.tempsReal)
+        afegeix(e::tempsReal, numeroInforme(*inf.tempsReal) + " s");
+    if (!inf.dataInici.empty())
+        afegeix(e::inici, inf.dataInici);
     const ResultatRegio& reg = inf.regio;
     afegeix(e::primerCanal, textEnter(reg.regio.roiInici));
     afegeix(e::darrerCanal, textEnter(reg.regio.roiFinal));
@@ -373,6 +386,9 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
     afegeix(e::bruta, textEnter(reg.bruta));
     afegeix(e::fonsB, decimals(reg.fons, 1));
     afegeix(e::neta, textEnter(reg.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
+    if (inf.tempsViu && *inf.tempsViu > 0)
+        afegeix(e::netaPerSegon, numeroInforme(reg.neta / *inf.tempsViu) + " ± " + numeroInforme(inf.sigmaNeta / *inf.tempsViu) +
+                                     " s⁻¹" + (inf.sigmaAprox ? e::aprox : ""));
     afegeix(e::senyal, inf.teSenyal ? decimals(inf.senyal, 1) : e::noDisponible);
     afegeix(e::centroide, reg.teCentroide ? (inf.teSigmaCentroide ? ambSigma(reg.centroide, inf.sigmaCentroide)
                                                                   : numeroInforme(reg.centroide))

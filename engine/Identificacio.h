@@ -59,6 +59,11 @@ struct InformeRegio {
     double fwhmEnergia = 0;      // in the calibration's unit
     double tolerancia = 0;       // keV: max(FWHM in energy, 2 |M|)
     std::vector<Candidat> candidats;
+
+    // What the spectrum's file said of the measurement (empty for the program's own formats).
+    std::optional<double> tempsViu;  // s
+    std::optional<double> tempsReal; // s
+    std::string dataInici;
 };
 
 // The report of region r (the region last evaluated, as the store keeps it: bounds, slot, polynomial

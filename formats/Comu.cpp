@@ -132,6 +132,15 @@ bool Linies::seguent(std::string_view& linia)
     }
 }
 
+void Linies::saltaA(std::uint64_t posicio, std::size_t linies)
+{
+    m_buffer.clear();
+    m_inici = 0;
+    m_posicio = posicio;
+    m_numero += linies;
+    m_fi = posicio >= m_e.llargada();
+}
+
 std::string_view retalla(std::string_view s)
 {
     const auto a = s.find_first_not_of(" \t\r\n");

@@ -235,6 +235,23 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
                                                                   : "not a regular file";
         return l;
     }
+    // A file of moderate length is read in one go and parsed from memory; a longer one is read a
+    // window at a time, so memory stays bounded either way.
+    constexpr std::uint64_t kSencer = std::uint64_t(16) << 20;
+    if (std::uint64_t(st.st_size) <= kSencer) {
+        std::string dades;
+        try {
+            dades.resize(std::size_t(st.st_size));
+            EntradaFitxer f(d.fd, std::uint64_t(st.st_size));
+            f.posaProgres(&progres);
+            f.llegeix(0, dades.data(), dades.size());
+        } catch (const ErrorFormat& x) {
+            l.error = x.what();
+            return l;
+        }
+        EntradaMemoria e(dades);
+        return llegeixEntrada(e);
+    }
     EntradaFitxer e(d.fd, std::uint64_t(st.st_size));
     e.posaProgres(&progres);
     return llegeixEntrada(e);

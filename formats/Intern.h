@@ -28,6 +28,8 @@ public:
     // Up to `mida` bytes from `posicio` (fewer only at the end); how many.
     virtual std::size_t llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const = 0;
     void posaProgres(const Progres* progres) { m_progres = progres; }
+    // All the bytes when they are in memory already; empty otherwise.
+    virtual std::string_view totes() const { return {}; }
     void avanca(std::uint64_t posicio) const;
 
 protected:
@@ -42,6 +44,7 @@ class EntradaMemoria : public Entrada {
 public:
     explicit EntradaMemoria(std::string_view dades) : m_dades(dades) { m_llargada = dades.size(); }
     std::size_t llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const override;
+    std::string_view totes() const override { return m_dades; }
 
 private:
     std::string_view m_dades;
@@ -65,6 +68,10 @@ public:
     // The next line without its end (LF or CRLF); false at the end of the input.
     bool seguent(std::string_view& linia);
     std::size_t numero() const { return m_numero; } // of the line last given, from 1
+    // The offset of the first byte not yet given, and a jump there from a reading of one's own that
+    // went over `linies` whole lines.
+    std::uint64_t seguentByte() const { return m_posicio - (m_buffer.size() - m_inici); }
+    void saltaA(std::uint64_t posicio, std::size_t linies);
 
 private:
     const Entrada& m_e;
@@ -82,6 +89,39 @@ std::vector<std::string_view> camps(std::string_view linia, std::string_view sep
 // A finite number, the whole field; nullopt otherwise.
 std::optional<double> nombre(std::string_view camp);
 std::optional<std::int64_t> enter(std::string_view camp);
+// The same as nombre, quicker for the plain whole numbers most counts are.
+inline std::optional<double> nombreRapid(std::string_view camp)
+{
+    if (!camp.empty() && camp.size() <= 15) {
+        std::uint64_t v = 0;
+        std::size_t i = 0;
+        for (; i < camp.size(); ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(camp[i])) - unsigned('0');
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+        }
+        if (i == camp.size())
+            return double(v);
+    }
+    return nombre(camp);
+}
+// Calls f(field) for each field between blanks, tabs or line ends of a line, without building a list.
+template <class F>
+void perCamps(std::string_view linia, F&& f)
+{
+    const char* p = linia.data();
+    const char* fi = p + linia.size();
+    while (p < fi) {
+        while (p < fi && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        const char* a = p;
+        while (p < fi && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            ++p;
+        if (p > a)
+            f(std::string_view(a, std::size_t(p - a)));
+    }
+}
 // "line 12: " and the like.
 std::string aLinia(std::size_t numero);
 std::string cita(std::string_view s); // quoted, cut to 40 characters

@@ -48,14 +48,20 @@ std::string lloc(pugi::xml_node n) { return "element <" + std::string(local(n.na
 std::vector<double> nombres(pugi::xml_node n)
 {
     std::vector<double> v;
-    for (std::string_view c : camps(n.child_value(), " \t\r\n,")) {
-        const auto x = nombre(c);
+    const auto afegeix = [&](std::string_view c) {
+        const auto x = nombreRapid(c);
         if (!x)
             falla(lloc(n) + "not a number: " + cita(c));
         if (v.size() >= kMaxCanals)
             falla(lloc(n) + "more than " + std::to_string(kMaxCanals) + " values");
         v.push_back(*x);
-    }
+    };
+    const std::string_view t = n.child_value();
+    if (t.find(',') == std::string_view::npos)
+        perCamps(t, afegeix);
+    else
+        for (std::string_view c : camps(t, " \t\r\n,"))
+            afegeix(c);
     return v;
 }
 

@@ -37,6 +37,54 @@ std::vector<double> coeficients(std::string_view linia, std::string* unitats)
     return c;
 }
 
+// The counts after "$DATA:" straight from memory, while they are plain whole numbers between blanks
+// and line ends; anything else (a "$" line, a decimal, a sign, a NUL) is left, from the start of its
+// line, to the reading line by line.
+void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& comptes, std::size_t esperats)
+{
+    const std::string_view d = e.totes();
+    if (d.empty())
+        return;
+    const char* const base = d.data();
+    const char* p = base + ls.seguentByte();
+    const char* const fi = base + d.size();
+    const char* inicLinia = p;
+    std::size_t comptesLinia = comptes.size();
+    std::size_t linies = 0;
+    while (p < fi) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++p;
+            continue;
+        }
+        if (c == '\n') {
+            ++p;
+            ++linies;
+            inicLinia = p;
+            comptesLinia = comptes.size();
+            continue;
+        }
+        const unsigned x = unsigned(static_cast<unsigned char>(c)) - unsigned('0');
+        if (x > 9)
+            break;
+        std::uint64_t v = 0;
+        const char* a = p;
+        while (p < fi && unsigned(static_cast<unsigned char>(*p)) - unsigned('0') <= 9 && p - a < 15)
+            v = v * 10 + (unsigned(static_cast<unsigned char>(*p++)) - unsigned('0'));
+        if (p < fi && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            break;
+        if (comptes.size() >= esperats)
+            falla(aLinia(ls.numero() + linies + 1) + "more counts than $DATA: announced (" + std::to_string(esperats) + ")");
+        comptes.push_back(double(v));
+    }
+    if (p >= fi) {
+        inicLinia = fi;
+        comptesLinia = comptes.size();
+    }
+    comptes.resize(comptesLinia);
+    ls.saltaA(std::uint64_t(inicLinia - base), linies);
+}
+
 } // namespace
 
 Fitxer llegeixSpe(const Entrada& e)
@@ -50,13 +98,28 @@ Fitxer llegeixSpe(const Entrada& e)
     bool teDades = false;
     std::size_t canalsEsperats = 0;
     std::size_t liniaSeccio = 0;
+    bool enDades = false;
     while (ls.seguent(l)) {
         const std::string_view t = retalla(l);
+        // The counts, most of the file: fields scanned in place.
+        if (enDades && liniaSeccio >= 1 && !t.empty() && t.front() != '$') {
+            ++liniaSeccio;
+            perCamps(t, [&](std::string_view camp) {
+                const auto v = nombreRapid(camp);
+                if (!v)
+                    falla(aLinia(ls.numero()) + "not a count: " + cita(camp));
+                if (r.comptes.size() >= canalsEsperats)
+                    falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) + ")");
+                r.comptes.push_back(*v);
+            });
+            continue;
+        }
         if (!t.empty() && t.front() == '$') {
             if (seccio == "$DATA:" && r.comptes.size() != canalsEsperats)
                 falla(aLinia(ls.numero()) + "$DATA: announced " + std::to_string(canalsEsperats) + " channels, " +
                       std::to_string(r.comptes.size()) + " came before " + cita(t));
             seccio = std::string(t);
+            enDades = seccio == "$DATA:";
             liniaSeccio = 0;
             continue;
         }
@@ -94,6 +157,7 @@ Fitxer llegeixSpe(const Entrada& e)
                 canalsEsperats = std::size_t(*b) + 1;
                 r.comptes.assign(std::size_t(*a), 0.0);
                 r.comptes.reserve(canalsEsperats);
+                llegeixComptesDirecte(e, ls, r.comptes, canalsEsperats);
                 continue;
             }
             for (std::string_view camp : camps(t)) {

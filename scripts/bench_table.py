@@ -34,6 +34,8 @@ LABELS = [
     ("bench_lectors", r"BM_refusaTextEnorme(/iterations:1)?",
      "refuse a 4.5 GiB text file of zeros (sparse), peak memory +{memoria_MiB:.1f} MiB",
      "BM_baseline_LecturaPlanaEnorme/iterations:1", "plain read of its bytes"),
+    ("bench_formats", r"BM_llegeixFormat/(?P<r>.+)", "read a real file through the format readers: {r}",
+     "BM_baseline_LecturaPlanaFormat/{r}", "plain read of its bytes"),
     ("bench_motor", r"BM_redibuixaPunts", "engine: axes + 8 × 2050 channels, points",
      "BM_baseline_redibuix", "transforms only"),
     ("bench_motor", r"BM_redibuixaLinies", "engine: axes + 8 × 2050 channels, lines",

@@ -154,6 +154,8 @@ private slots:
     void init() { b = std::make_unique<BancMotor>(); }
 
     void casPetitMinimsQuadrats();
+    void mesuraDelFitxer_data();
+    void mesuraDelFitxer();
     void casPetitPerPunts();
     void sigmaNIgualQueLaFormula_data();
     void sigmaNIgualQueLaFormula();
@@ -232,6 +234,49 @@ private:
 // is 102 so only the slope term is left, sum_i (i - 102)(x_i - 102) = 10 times (x_j - 102) / Sxx with
 // Sxx = 2 sum_{d=2..77} d^2 = 310308: Var(c) = (sum_j d_j^2 y_j) / 50^2 with d_j = [region](j - 102) -
 // 10 (x_j - 102) / Sxx counted once per window j stands in.
+void TstIdentificacio::mesuraDelFitxer_data()
+{
+    QTest::addColumn<double>("viu");
+    QTest::addColumn<double>("real");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("none known") << -1.0 << -1.0 << QString();
+    QTest::newRow("all known") << 65.0 << 70.0 << QStringLiteral("2020-09-16T12:00:48");
+    QTest::newRow("live time alone") << 3564.0 << -1.0 << QString();
+    QTest::newRow("zero live time") << 0.0 << 10.0 << QString();
+}
+
+// The report names live time, real time and start when the slot's file gave them, and N per second
+// of live time beside N (with its sigma divided alike); none of it for a spectrum that says nothing.
+void TstIdentificacio::mesuraDelFitxer()
+{
+    QFETCH(double, viu);
+    QFETCH(double, real);
+    QFETCH(QString, data);
+    ompleCasPetit();
+    MetadadesEspectre& md = b->m.metadades[0];
+    if (viu >= 0)
+        md.tempsViu = viu;
+    if (real >= 0)
+        md.tempsReal = real;
+    md.dataInici = data.toStdString();
+    const RegioAvaluada r = ajusta(100, 104);
+    const InformeRegio inf = calculaInforme(b->m, r, BibliotecaGamma{});
+    QMap<QString, QString> e;
+    for (const ElementInforme& x : elementsInforme(inf, "x"))
+        e.insert(QString::fromStdString(x.etiqueta), QString::fromStdString(x.valor));
+    QCOMPARE(e.contains(QStringLiteral("Temps viu")), viu >= 0);
+    QCOMPARE(e.contains(QStringLiteral("Temps real")), real >= 0);
+    QCOMPARE(e.value(QStringLiteral("Inici de la mesura")), data);
+    QCOMPARE(e.contains(QStringLiteral("N per segon de temps viu")), viu > 0);
+    if (viu > 0) {
+        const QString esperat = QString::fromStdString(numeroInforme(inf.regio.neta / viu) + " ± " +
+                                                       numeroInforme(inf.sigmaNeta / viu));
+        QVERIFY2(e.value(QStringLiteral("N per segon de temps viu")).startsWith(esperat),
+                 qPrintable(e.value(QStringLiteral("N per segon de temps viu"))));
+        QCOMPARE(e.value(QStringLiteral("Temps viu")), QString::fromStdString(numeroInforme(viu) + " s"));
+    }
+}
+
 void TstIdentificacio::casPetitMinimsQuadrats()
 {
     ompleCasPetit();
