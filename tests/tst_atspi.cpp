@@ -1,8 +1,8 @@
 // Where a screen reader, a magnifier or a tool that clicks by accessibility finds each control, read
 // through AT-SPI itself at factors 1, 1.25 and 1.75: for each row a virtual X server, a session bus
 // with the accessibility bus on it, and this program once more (a child with the factor set) showing
-// the main window and writing where each named control is drawn, in screen pixels, from the X
-// server's place of the window and the control's place in it. scripts/atspi_dump.py then reads the
+// the main window and writing where each named control, menu item and list row is drawn, in screen
+// pixels, from the X server's place of the window and the control's place in it. scripts/atspi_dump.py then reads the
 // tree, and every control must be reported where it is drawn. Skipped without Xvfb, dbus-run-session,
 // the accessibility bus or Python's pyatspi.
 #include "Aplicacio.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
@@ -90,6 +91,18 @@ int fill(int argc, char** argv)
             continue;
         const bool dins = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
         escriu(nom, dibuixat(&f1, QRect(w->mapTo(&f1, QPoint(0, 0)), w->size())), dins);
+    }
+    // The rows of the folder and file lists, where the lists draw them.
+    for (QListWidget* l : f1.findChildren<QListWidget*>()) {
+        if (!l->isVisible())
+            continue;
+        for (int k = 0; k < l->count(); ++k) {
+            // Rows cut by the list's edge are reported whole, as Qt lays them out: left out here.
+            const QRect r = l->visualItemRect(l->item(k));
+            if (!l->viewport()->rect().contains(r))
+                continue;
+            escriu(l->item(k)->text(), dibuixat(&f1, r.translated(l->viewport()->mapTo(&f1, QPoint(0, 0)))));
+        }
     }
     // The menu bar's items, as the bar lays them out.
     QMenuBar* barra = f1.menuBar();

@@ -74,65 +74,106 @@ public:
 // is the interface's own. Hit tests need nothing: the children they compare against are wrapped too.
 class AccessibleEscalada : public QAccessibleInterface {
 public:
-    // The interface wrapped stays in Qt's cache, which deletes it.
+    // A widget's interface, made for the wrapper; it lives as long as its widget, in Qt's cache.
     explicit AccessibleEscalada(QAccessibleInterface* propi) : m_propi(propi) {}
-    ~AccessibleEscalada() override { embolcalls().remove(m_propi); }
+    ~AccessibleEscalada() override
+    {
+        if (m_id)
+            embolcalls().remove(m_id);
+    }
 
-    // A child Qt makes without asking the factory (a menu's item, kept under its action) wrapped
-    // once, and put in the cache in its place so that Qt finds the wrapper from then on.
+    // A child Qt makes without asking the factory (a menu's item under its action, a list's row)
+    // wrapped once and put in the cache beside it, so that Qt and the bridge meet the wrapper from
+    // then on. Qt may delete such a child by itself (a list's rows when its contents change): the
+    // wrapper holds it by its id and is no longer valid once it is gone.
     static QAccessibleInterface* embolcalla(QAccessibleInterface* i)
     {
         if (!i || dynamic_cast<AccessibleEscalada*>(i))
             return i;
         QObject* o = i->object();
-        if (!o || o->isWidgetType())
+        if (o && o->isWidgetType())
             return i;
-        if (AccessibleEscalada* ja = embolcalls().value(i))
+        const QAccessible::Id id = QAccessible::uniqueId(i);
+        if (AccessibleEscalada* ja = embolcalls().value(id))
             return ja;
-        auto* e = new AccessibleEscalada(i);
-        embolcalls().insert(i, e);
+        auto* e = new AccessibleEscalada(id);
+        embolcalls().insert(id, e);
         QAccessible::registerAccessibleInterface(e);
         return e;
     }
 
-    bool isValid() const override { return m_propi->isValid(); }
-    QObject* object() const override { return m_propi->object(); }
-    QWindow* window() const override { return m_propi->window(); }
+    bool isValid() const override { return propi() && propi()->isValid(); }
+    QObject* object() const override { return propi() ? propi()->object() : nullptr; }
+    QWindow* window() const override { return propi() ? propi()->window() : nullptr; }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
-        return m_propi->relations(match);
+        return propi() ? propi()->relations(match) : QList<QPair<QAccessibleInterface*, QAccessible::Relation>>();
     }
-    QAccessibleInterface* focusChild() const override { return embolcalla(m_propi->focusChild()); }
-    QAccessibleInterface* childAt(int x, int y) const override { return embolcalla(m_propi->childAt(x, y)); }
-    QAccessibleInterface* parent() const override { return embolcalla(m_propi->parent()); }
-    QAccessibleInterface* child(int index) const override { return embolcalla(m_propi->child(index)); }
-    int childCount() const override { return m_propi->childCount(); }
-    int indexOfChild(const QAccessibleInterface* fill) const override { return m_propi->indexOfChild(fill); }
-    QString text(QAccessible::Text t) const override { return m_propi->text(t); }
-    void setText(QAccessible::Text t, const QString& text) override { m_propi->setText(t, text); }
-    QAccessible::Role role() const override { return m_propi->role(); }
-    QAccessible::State state() const override { return m_propi->state(); }
-    QColor foregroundColor() const override { return m_propi->foregroundColor(); }
-    QColor backgroundColor() const override { return m_propi->backgroundColor(); }
-    void* interface_cast(QAccessible::InterfaceType t) override { return m_propi->interface_cast(t); }
-    void virtual_hook(int id, void* dades) override { m_propi->virtual_hook(id, dades); }
+    QAccessibleInterface* focusChild() const override { return propi() ? embolcalla(propi()->focusChild()) : nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return propi() ? embolcalla(propi()->childAt(x, y)) : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return propi() ? embolcalla(propi()->parent()) : nullptr; }
+    QAccessibleInterface* child(int index) const override { return propi() ? embolcalla(propi()->child(index)) : nullptr; }
+    int childCount() const override { return propi() ? propi()->childCount() : 0; }
+    int indexOfChild(const QAccessibleInterface* fill) const override
+    {
+        if (!propi())
+            return -1;
+        // A list's rows are known to it as its own interfaces, not as their wrappers.
+        if (const auto* e = dynamic_cast<const AccessibleEscalada*>(fill); e && e->m_id)
+            fill = e->propi();
+        return fill ? propi()->indexOfChild(fill) : -1;
+    }
+    QString text(QAccessible::Text t) const override { return propi() ? propi()->text(t) : QString(); }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (propi())
+            propi()->setText(t, text);
+    }
+    QAccessible::Role role() const override { return propi() ? propi()->role() : QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        if (propi())
+            return propi()->state();
+        QAccessible::State st;
+        st.invalid = true;
+        return st;
+    }
+    QColor foregroundColor() const override { return propi() ? propi()->foregroundColor() : QColor(); }
+    QColor backgroundColor() const override { return propi() ? propi()->backgroundColor() : QColor(); }
+    void* interface_cast(QAccessible::InterfaceType t) override { return propi() ? propi()->interface_cast(t) : nullptr; }
+    void virtual_hook(int id, void* dades) override
+    {
+        if (propi())
+            propi()->virtual_hook(id, dades);
+    }
 
     QRect rect() const override
     {
-        const auto* w = qobject_cast<const QWidget*>(object());
-        const QWindow* finestra = m_propi->window();
+        QAccessibleInterface* p = propi();
+        if (!p)
+            return {};
+        const auto* w = qobject_cast<const QWidget*>(p->object());
+        const QWindow* finestra = p->window();
         const QScreen* s = w ? w->screen() : finestra ? finestra->screen() : QGuiApplication::primaryScreen();
-        return accessibilitat::enPixelsPantalla(m_propi->rect(), s);
+        return accessibilitat::enPixelsPantalla(p->rect(), s);
     }
 
 private:
-    static QHash<QAccessibleInterface*, AccessibleEscalada*>& embolcalls()
+    explicit AccessibleEscalada(QAccessible::Id id) : m_id(id) {}
+
+    QAccessibleInterface* propi() const { return m_id ? QAccessible::accessibleInterface(m_id) : m_propi; }
+
+    static QHash<QAccessible::Id, AccessibleEscalada*>& embolcalls()
     {
-        static QHash<QAccessibleInterface*, AccessibleEscalada*> h;
+        static QHash<QAccessible::Id, AccessibleEscalada*> h;
         return h;
     }
 
-    QAccessibleInterface* m_propi;
+    QAccessibleInterface* m_propi = nullptr;
+    QAccessible::Id m_id = 0; // a child held by its id
 };
 
 // Set while Qt's own interface for an object is asked for, so the factory does not wrap it again.
