@@ -94,6 +94,26 @@ def main():
                            "1.2.3", "\t\n 7", "1234.56789", "-0.00004", "9999999999", "2.5E-7", "1e", "- 5"]):
         write("fuzz_valor", "valor_%02d.txt" % i, t)
 
+    # Whole-spectrum analysis: a mode byte, then counts (16-bit, or 32-bit signed with mode bit 3)
+    def cerca(mode, counts):
+        if mode & 8:
+            return bytes([mode]) + b"".join(struct.pack("<i", c) for c in counts)
+        return bytes([mode]) + b"".join(struct.pack("<H", max(0, min(c, 65535))) for c in counts)
+
+    def llegeix(nom):
+        with open(os.path.join(here, "..", "tests", "data", nom)) as f:
+            return [int(r[1]) for r in list(csv.reader(f))[1:]]
+
+    write("fuzz_cerca", "eu152_calibrat_ajust.bin", cerca(0x14 | 0x20, llegeix("hpge_eu152.csv")))
+    write("fuzz_cerca", "eu152_sense_calibrat.bin", cerca(0x00, llegeix("hpge_eu152.csv")))
+    write("fuzz_cerca", "kelp_32bits_ajust.bin", cerca(0x1C, llegeix("hpge_kelp_k40.csv")))
+    write("fuzz_cerca", "nai.bin", cerca(0x05, llegeix("nai_digibase.csv")))
+    write("fuzz_cerca", "maxims_32bits.bin", cerca(0x0C, [2 ** 31 - 1] * 2050))
+    write("fuzz_cerca", "tres_canals.bin", cerca(0x04, [5, 100, 5]))
+    write("fuzz_cerca", "buit.bin", bytes([0x04]))
+    write("fuzz_cerca", "punxa.bin", cerca(0x14, [0] * 1000 + [60000] + [0] * 1049))
+    write("fuzz_cerca", "negatius.bin", cerca(0x0C, [(-1) ** i * 1000 * i for i in range(600)]))
+
     os.makedirs(os.path.join(corpus, "regressions"), exist_ok=True)
     return 0
 
