@@ -191,6 +191,7 @@ void TstPartActivitat::deLaFontALaMostra()
         QVERIFY2(f->teLimit && f->limit.mdaCurrie > 0, f->missatge.c_str());
     }
     QVERIFY(!Programa::fila(a, "Xx-999")->missatge.empty());
+    QVERIFY(Programa::fila(a, "Xx-999")->pics.empty());
 
     Programa::clica(a, "CopiarActivitat");
     const QString t = QGuiApplication::clipboard()->text();
@@ -209,6 +210,10 @@ void TstPartActivitat::deLaFontALaMostra()
     const double bqkg = eu152[cap.indexOf(QStringLiteral("A (Bq/kg)"))].toDouble();
     QVERIFY(std::fabs(bqkg / bq - 2) < 0.01);
     QCOMPARE(linies[2].split(QLatin1Char('\t'))[cap.indexOf(QStringLiteral("Estat"))], QStringLiteral("no detectat"));
+    // The unknown name: neither detected nor not, its note says why.
+    const QStringList desconegut = linies[4].split(QLatin1Char('\t'));
+    QCOMPARE(desconegut[cap.indexOf(QStringLiteral("Estat"))], QStringLiteral("-"));
+    QVERIFY(desconegut[cap.indexOf(QStringLiteral("Nota"))].contains(QStringLiteral("biblioteca")));
 
     Programa::clica(a, "CopiarCorba");
     QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("χ²/ndf")));

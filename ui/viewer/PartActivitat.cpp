@@ -684,7 +684,9 @@ void PartActivitat::ompleTaula()
         }
         c << (f.teLimit ? sig(f.limit.mdaCurrie) : QString()) << (f.teLimit ? sig(f.limit.llindarIsoBq) : QString())
           << (f.teLimit && f.limit.teLimitIso ? sig(f.limit.limitIsoBq) : QString());
-        c << (f.detectat ? QStringLiteral("detectat") : QStringLiteral("no detectat"));
+        // A nuclide with no line inside the spectrum and the curve (or not in the library) was not
+        // looked for at all: neither detected nor not; its note says why.
+        c << (f.detectat ? QStringLiteral("detectat") : f.pics.empty() ? QStringLiteral("-") : QStringLiteral("no detectat"));
         c << (f.teActivitat && f.activitat.graus > 0 ? sig(f.activitat.chi2 / f.activitat.graus) : QString());
         c << linies.join(QLatin1Char(' '));
         c << text(f.missatge);
