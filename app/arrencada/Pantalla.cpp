@@ -1,11 +1,12 @@
 #include "Pantalla.h"
 
+#include "RespostesX.h"
+
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 
 #include <xcb/randr.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +19,8 @@ namespace pantalla {
 
 namespace {
 
-struct Allibera {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Resposta = std::unique_ptr<T, Allibera>;
-
-xcb_atom_t atom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
-{
-    Resposta<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookie, nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using respostesX::atom;
+using respostesX::Resposta;
 
 // "Xft.dpi:\t144" among the X resources; 0 when it is not set.
 double dpiXft(std::string_view recursos)
@@ -78,9 +70,8 @@ std::optional<QSizeF> disponibleX11(const char* display, std::shared_ptr<void>* 
     xcb_randr_get_monitors_cookie_t cMonitors{};
     if (ambMonitors)
         cMonitors = xcb_randr_get_monitors(c, arrel, 1);
-    const auto interna = [c](const char* nom) { return xcb_intern_atom(c, 1, uint16_t(std::strlen(nom)), nom); };
-    const auto cArea = interna("_NET_WORKAREA");
-    const auto cEscriptori = interna("_NET_CURRENT_DESKTOP");
+    const auto cArea = respostesX::demanaAtom(c, "_NET_WORKAREA");
+    const auto cEscriptori = respostesX::demanaAtom(c, "_NET_CURRENT_DESKTOP");
     const auto cRecursos = xcb_get_property(c, 0, arrel, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16);
 
     // The monitor the windows open on: the primary one, else the first, else the whole screen.
@@ -105,14 +96,12 @@ std::optional<QSizeF> disponibleX11(const char* display, std::shared_ptr<void>* 
     const xcb_atom_t aEscriptori = atom(c, cEscriptori);
     uint32_t escriptori = 0;
     if (aEscriptori != XCB_ATOM_NONE) {
-        Resposta<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, arrel, aEscriptori, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        const auto r = respostesX::propietat(c, arrel, aEscriptori, XCB_ATOM_CARDINAL, 0, 1);
         if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4)
             std::memcpy(&escriptori, xcb_get_property_value(r.get()), 4);
     }
     if (aArea != XCB_ATOM_NONE) {
-        Resposta<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, arrel, aArea, XCB_ATOM_CARDINAL, escriptori * 4, 4), nullptr));
+        const auto r = respostesX::propietat(c, arrel, aArea, XCB_ATOM_CARDINAL, escriptori * 4, 4);
         if (r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 16) {
             uint32_t v[4];
             std::memcpy(v, xcb_get_property_value(r.get()), sizeof v);

@@ -1,5 +1,7 @@
 #include "DinsPantalla.h"
 
+#include "RespostesX.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -11,14 +13,7 @@
 #include <cmath>
 #include <utility>
 
-#ifdef ZENTAVO_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
-#endif
 
 namespace dinsPantalla {
 
@@ -26,11 +21,6 @@ namespace {
 
 // Device pixels of a device-independent coordinate, rounded as Qt rounds a window's geometry.
 int nadiu(int logic, double factor) { return int(std::lround(logic * factor)); }
-
-#ifdef ZENTAVO_XCB
-struct Allibera {
-    void operator()(void* p) const { std::free(p); }
-};
 
 // The root window less the desktop's panels (_NET_WORKAREA of the first desktop), in device pixels;
 // only a screen at the origin that is the whole root is known this way.
@@ -44,12 +34,9 @@ std::optional<QRect> areaX11()
     if (!s)
         return std::nullopt;
     QRect area(0, 0, s->width_in_pixels, s->height_in_pixels);
-    const char nom[] = "_NET_WORKAREA";
-    const std::unique_ptr<xcb_intern_atom_reply_t, Allibera> a(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(nom)), nom), nullptr));
-    if (a && a->atom != XCB_ATOM_NONE) {
-        const std::unique_ptr<xcb_get_property_reply_t, Allibera> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, s->root, a->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    const xcb_atom_t a = respostesX::atom(c, "_NET_WORKAREA");
+    if (a != XCB_ATOM_NONE) {
+        const auto r = respostesX::propietat(c, s->root, a, XCB_ATOM_CARDINAL, 0, 4);
         if (r && r->type == XCB_ATOM_CARDINAL && r->format == 32 && xcb_get_property_value_length(r.get()) >= 16) {
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
             const QRect treball{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
@@ -59,7 +46,6 @@ std::optional<QRect> areaX11()
     }
     return area;
 }
-#endif
 
 // Windows over another that place themselves: dialogs, message boxes, the splash; not menus,
 // drop-down lists or tips, and not the main window and viewer.
@@ -135,13 +121,11 @@ QRect zona(const QScreen* pantalla)
     const double f = pantalla->devicePixelRatio();
     if (f == 1)
         return logica;
-#ifdef ZENTAVO_XCB
     // One screen covering the root: its area in device pixels is the X server's own.
     if (QGuiApplication::screens().size() == 1 && pantalla->geometry().topLeft() == QPoint(0, 0)) {
         if (const auto area = areaX11())
             return zonaPerArea(*area, f);
     }
-#endif
     // Of the device pixels Qt could have rounded to this area, those inside every one of them.
     const auto interval = [f](int inici, int mida) {
         const int primer = inici == 0 ? 0 : int(std::ceil((inici + 0.5) * f)) - 1;

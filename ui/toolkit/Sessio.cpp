@@ -1,35 +1,19 @@
 #include "Sessio.h"
 
+#include "RespostesX.h"
+
 #include <QGuiApplication>
-
-#ifdef ZENTAVO_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#endif
 
 namespace sessio {
 
-#ifdef ZENTAVO_XCB
 namespace {
 
-struct Allibera {
-    void operator()(void* p) const { std::free(p); }
-};
+using respostesX::atom;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* nom)
+respostesX::Resposta<xcb_get_property_reply_t> propietat(xcb_connection_t* c, xcb_window_t w, xcb_atom_t nom,
+                                                         xcb_atom_t tipus, uint32_t llargada)
 {
-    const std::unique_ptr<xcb_intern_atom_reply_t, Allibera> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::char_traits<char>::length(nom)), nom), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-std::unique_ptr<xcb_get_property_reply_t, Allibera> propietat(xcb_connection_t* c, xcb_window_t w, xcb_atom_t nom,
-                                                               xcb_atom_t tipus, uint32_t llargada)
-{
-    return std::unique_ptr<xcb_get_property_reply_t, Allibera>(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, nom, tipus, 0, llargada), nullptr));
+    return respostesX::propietat(c, w, nom, tipus, 0, llargada);
 }
 
 // The window a compliant window manager names on the root window, and names again on itself.
@@ -45,11 +29,9 @@ bool hiHaGestor(xcb_connection_t* c, xcb_window_t arrel, xcb_atom_t comprova)
 }
 
 } // namespace
-#endif
 
 GestorFinestres gestorFinestres()
 {
-#ifdef ZENTAVO_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
@@ -73,9 +55,6 @@ GestorFinestres gestorFinestres()
         }
     }
     return GestorFinestres::NoMaximitza;
-#else
-    return GestorFinestres::Desconegut;
-#endif
 }
 
 bool preparaBus()
