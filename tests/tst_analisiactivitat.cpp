@@ -95,8 +95,57 @@ private slots:
     void liniesTrobades();
     void pullsDeCapACap();
     void mdaDeCapACap();
+    void eu152PerLaCadena();
     void calibratDolent();
 };
+
+// The real Eu-152 spectrum (hpge_eu152.csv, 65 s live, 70 s real) through the whole chain: its own
+// lines searched for and fitted with the file's calibration, efficiency points for a given activity,
+// the curve, then the same lines as a sample. The lines agree with the given activity within their
+// uncertainties (chi2 per line <= 2) and with their mean (chi2/ndf <= 2).
+void TstAnalisiActivitat::eu152PerLaCadena()
+{
+    std::vector<double> c;
+    QFile f(QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR "/hpge_eu152.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    f.readLine();
+    while (!f.atEnd()) {
+        const QList<QByteArray> p = f.readLine().trimmed().split(',');
+        if (p.size() == 2)
+            c.push_back(p[1].toDouble());
+    }
+    QCOMPARE(c.size(), std::size_t(2048));
+    CalibratCanals cal;
+    cal.canals = 2048;
+    // The file's calibration on its 8192 channels, summed by four: point j is channel 4 j + 1.5.
+    cal.energia = [](double j) {
+        const double x = 4 * j + 1.5;
+        return 16.228 + 0.365531 * x - 4.82e-8 * x * x;
+    };
+    const BibliotecaGamma bib = bibliotecaDelFitxer();
+    const std::vector<LiniaGamma> linies = liniesUtils(bib, "Eu-152", 100, 1450);
+    Mesura m;
+    m.tempsViu = 65;
+    m.tempsReal = 70;
+    m.inici = m.referencia = 1600257648;
+    const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, linies, cerca(c));
+    const double A = 5000;
+    PuntsDeFont pf;
+    std::string error;
+    QVERIFY2(puntsDeFontEspectre(linies, pics, A, 50, m, pf, error), error.c_str());
+    QVERIFY(pf.punts.size() >= 8);
+    CorbaEficiencia corba;
+    QVERIFY2(corba.ajusta(pf.punts, 3, error, pf.sigmaRelativaComuna), error.c_str());
+    const FilaActivitat fila = analitzaNuclid("Eu-152", linies, pics, c, cal, ModelFwhm::dePics(pics, cal), corba, m);
+    QVERIFY2(fila.detectat && fila.teActivitat, fila.missatge.c_str());
+    double chi2 = 0;
+    for (const ActivitatLinia& l : fila.activitat.linies)
+        chi2 += (l.activitat - A) * (l.activitat - A) / (l.sigma * l.sigma);
+    const double n = double(fila.activitat.linies.size());
+    QVERIFY2(chi2 / n <= 2, qPrintable(QString::number(chi2 / n)));
+    QVERIFY2(fila.activitat.chi2 / fila.activitat.graus <= 2, qPrintable(QString::number(fila.activitat.chi2 / fila.activitat.graus)));
+    QVERIFY(std::fabs(fila.activitat.activitat - A) <= 2 * fila.activitat.sigma);
+}
 
 // A spectrum with three lines of known area: each found where the calibration puts it, its area
 // within 4 sigma, and a line with no peak reported as not detected.
