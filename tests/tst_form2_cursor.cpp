@@ -225,8 +225,8 @@ void TstForm2Cursor::moviments()
     banc.m->calibratM = 1;
     banc.modeCursor();
     banc.pas(pas);
-    QCOMPARE(f2.pasCursor, pas);
-    f2.canalCursor = inici;
+    QCOMPARE(f2.cursor().pas, pas);
+    f2.posaCanalCursor(inici);
 
     if (ordre == QLatin1String("amunt"))
         emit control<BotoGir>(f2, "Spin2")->amunt();
@@ -235,7 +235,7 @@ void TstForm2Cursor::moviments()
     else
         QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), ordre.at(0).toLatin1());
 
-    QCOMPARE(f2.canalCursor, esperat);
+    QCOMPARE(f2.cursor().canal, esperat);
     const int32_t compte = esperat % 97 + 3;
     QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QString::number(esperat));
     QCOMPARE(control<Etiqueta>(f2, "LabelYmouse")->caption(), QString::number(compte));
@@ -272,7 +272,7 @@ void TstForm2Cursor::pasCursor()
         emit control<BotoGir>(*banc.f2, "Spin1")->amunt();
     for (int i = 0; i < avall; ++i)
         emit control<BotoGir>(*banc.f2, "Spin1")->avall();
-    QCOMPARE(banc.f2->pasCursor, esperat);
+    QCOMPARE(banc.f2->cursor().pas, esperat);
     // The written step loses the blank of the starting text.
     QCOMPARE(control<Etiqueta>(*banc.f2, "velcur")->caption(), QString::number(esperat));
 }
@@ -285,9 +285,9 @@ void TstForm2Cursor::spinsSensePasEnModeRatoli()
     for (BotoGir* spin : {control<BotoGir>(f2, "Spin1"), control<BotoGir>(f2, "Spin2")})
         for (int y : {spin->height() / 4, spin->height() * 3 / 4})
             QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, y));
-    QCOMPARE(f2.pasCursor, 0);
+    QCOMPARE(f2.cursor().pas, 0);
     QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QStringLiteral(" 0"));
-    QCOMPARE(f2.canalCursor, 0);
+    QCOMPARE(f2.cursor().canal, 0);
     banc.modeCursor();
     for (int i = 0; i < 3; ++i)
         for (int y :
@@ -295,7 +295,7 @@ void TstForm2Cursor::spinsSensePasEnModeRatoli()
             QTest::mouseClick(control<BotoGir>(f2, "Spin1"), Qt::LeftButton, {},
                               QPoint(control<BotoGir>(f2, "Spin1")->width() / 2, y));
     // Each click moved the step by one: the label has been written.
-    QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QString::number(f2.pasCursor));
+    QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QString::number(f2.cursor().pas));
 }
 
 void TstForm2Cursor::altresTecles()
@@ -308,7 +308,7 @@ void TstForm2Cursor::altresTecles()
     banc.m->calibratN = 10;
     banc.modeCursor();
     banc.pas(5);
-    f2.canalCursor = 700;
+    f2.posaCanalCursor(700);
     f2.situaCursor();
     const double x1 = control<LiniaControl>(f2, "Cursor")->x1(),
                  y1 = control<LiniaControl>(f2, "Cursor")->y1();
@@ -318,7 +318,7 @@ void TstForm2Cursor::altresTecles()
     for (char tecla : {'a', '5', ' '}) {
         control<Etiqueta>(f2, "LabelYmouse")->posaCaption(QString());
         QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), tecla);
-        QCOMPARE(f2.canalCursor, 700);
+        QCOMPARE(f2.cursor().canal, 700);
         QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), x1);
         QCOMPARE(control<LiniaControl>(f2, "Cursor")->y1(), y1);
         QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("700"));
@@ -332,12 +332,12 @@ void TstForm2Cursor::teclesEnModeRatoli()
     BancObert banc;
     Form2& f2 = *banc.f2;
     banc.pas(10);
-    f2.canalCursor = 500;
+    f2.posaCanalCursor(500);
     banc.mou(4567.5, 3007.5);
     const double x1 = control<LiniaControl>(f2, "Cursor")->x1();
     for (char tecla : {'6', '4', 'a'})
         QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), tecla);
-    QCOMPARE(f2.canalCursor, 500);
+    QCOMPARE(f2.cursor().canal, 500);
     QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), x1);
     QCOMPARE(control<Etiqueta>(f2, "LabelXmouse")->caption(), QStringLiteral("1025"));
     QCOMPARE(control<Etiqueta>(f2, "LabelYmouse")->caption(), QStringLiteral("500."));
@@ -379,16 +379,16 @@ void TstForm2Cursor::pushMouse()
     banc.m->escalaVertical = escala;
     banc.modeCursor();
     banc.pas(7);
-    f2.canalCursor = c0;
+    f2.posaCanalCursor(c0);
     QTest::keyClick(control<AreaDibuix>(f2, "PictureGeneral"), '6');
-    QCOMPARE(f2.canalCursor, c0 + 7);
+    QCOMPARE(f2.cursor().canal, c0 + 7);
     const QString lectura = control<Etiqueta>(f2, "LabelXmouse")->caption();
 
     QTest::mouseClick(control<BotoDosEstats>(f2, "PushMouse"), Qt::LeftButton);
     QVERIFY(control<BotoDosEstats>(f2, "PushMouse")->valor());
     QVERIFY(!control<BotoDosEstats>(f2, "PushCursor")->valor());
     QVERIFY(!control<Marc3D>(f2, "Framecursor")->isEnabled());
-    QCOMPARE(f2.canalCursor, c0);
+    QCOMPARE(f2.cursor().canal, c0);
     QCOMPARE(control<LiniaControl>(f2, "Cursor")->x1(), 300.0);
     QCOMPARE(control<LiniaControl>(f2, "Cursor")->x2(), 300.0);
     // With no full scale yet the marker stands on the bottom axis.

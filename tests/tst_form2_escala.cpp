@@ -77,9 +77,9 @@ void TstForm2Escala::escala()
     QCOMPARE(banc.m->canalInicial, int16_t(0));
     QCOMPARE(banc.m->canalFinal, int16_t(2047));
     QCOMPARE(banc.m->canalsVisibles, int16_t(2050));
-    QCOMPARE(f2.modeZoom, int16_t(1));
-    QCOMPARE(f2.numClic, int16_t(2));
-    QCOMPARE(f2.zoomInici, int16_t(500));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(1));
+    QCOMPARE(f2.seleccio().numClic, int16_t(2));
+    QCOMPARE(f2.seleccio().zoomInici, int16_t(500));
 
     // The flat spectrum is redrawn at its new height, or not at all when it reaches the full scale.
     const QImage img = banc.retinguda();
@@ -129,7 +129,7 @@ void TstForm2Escala::finestraCanals()
     QCOMPARE(int(banc.m->canalInicial), a);
     QCOMPARE(int(banc.m->canalFinal), b);
     QCOMPARE(int(banc.m->canalsVisibles), b - a);
-    QCOMPARE(f2.modeZoom, int16_t(desarma ? 0 : 1));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(desarma ? 0 : 1));
     // Disarming does not give the buttons back.
     QVERIFY(banc.ordres(false));
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::FletxaAmunt);
@@ -213,24 +213,24 @@ void TstForm2Escala::zoom()
     banc.omple(1, [](int j) { return j / 4; });
 
     QTest::mouseClick(control<Boto3D>(f2, "Zoom2"), Qt::LeftButton);
-    QCOMPARE(f2.modeZoom, int16_t(1));
-    QCOMPARE(f2.numClic, int16_t(1));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(1));
+    QCOMPARE(f2.seleccio().numClic, int16_t(1));
     QVERIFY(banc.ordres(false));
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::FletxaAmunt);
 
     banc.clicaCanal(primer);
-    QCOMPARE(f2.zoomInici, int16_t(primer));
-    QCOMPARE(f2.numClic, int16_t(2));
+    QCOMPARE(f2.seleccio().zoomInici, int16_t(primer));
+    QCOMPARE(f2.seleccio().numClic, int16_t(2));
     QCOMPARE(banc.m->canalInicial, int16_t(0)); // nothing changes before the second pick
     marcaVella(f2);
     banc.clicaCanal(segon);
 
-    QCOMPARE(f2.zoomFinal, int16_t(segon));
+    QCOMPARE(f2.seleccio().zoomFinal, int16_t(segon));
     QCOMPARE(int(banc.m->canalInicial), primer);
     QCOMPARE(int(banc.m->canalFinal), segon);
     QCOMPARE(int(banc.m->canalsVisibles), segon - primer);
-    QCOMPARE(f2.modeZoom, int16_t(0));
-    QCOMPARE(f2.numClic, int16_t(1));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(0));
+    QCOMPARE(f2.seleccio().numClic, int16_t(1));
     QVERIFY(banc.ordres(true));
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
     QVERIFY(banc.missatges.mostrats.empty());
@@ -257,8 +257,8 @@ void TstForm2Escala::zoomMateixCanal()
     banc.clicaCanal(400);
 
     QCOMPARE(banc.missatges.mostrats, std::vector<std::string>{textos::espectreNoDefinit});
-    QCOMPARE(f2.modeZoom, int16_t(1));
-    QCOMPARE(f2.numClic, int16_t(2));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(1));
+    QCOMPARE(f2.seleccio().numClic, int16_t(2));
     QCOMPARE(banc.m->canalInicial, int16_t(400));
     QCOMPARE(banc.m->canalFinal, int16_t(400));
     QCOMPARE(banc.m->canalsVisibles, int16_t(2050));
@@ -270,7 +270,7 @@ void TstForm2Escala::zoomMateixCanal()
     QCOMPARE(banc.m->canalInicial, int16_t(400));
     QCOMPARE(banc.m->canalFinal, int16_t(600));
     QCOMPARE(banc.m->canalsVisibles, int16_t(200));
-    QCOMPARE(f2.modeZoom, int16_t(0));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(0));
     QVERIFY(banc.ordres(true));
 }
 
@@ -283,7 +283,7 @@ void TstForm2Escala::octauAmbZoomArmat()
     QCOMPARE(banc.m->canalInicial, int16_t(512));
     QCOMPARE(banc.m->canalFinal, int16_t(768));
     QCOMPARE(banc.m->canalsVisibles, int16_t(256));
-    QCOMPARE(f2.modeZoom, int16_t(0));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(0));
     QVERIFY(banc.ordres(false));
 
     // Disarmed: clicks in the plot pick nothing.
@@ -310,8 +310,8 @@ void TstForm2Escala::resetNoDesarma()
     marcaVella(f2);
 
     QTest::mousePress(control<AreaDibuix>(f2, "PictureGeneral"), Qt::RightButton, {}, QPoint(40, 40));
-    QCOMPARE(f2.modeZoom, int16_t(1));
-    QCOMPARE(f2.numClic, int16_t(0));
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(1));
+    QCOMPARE(f2.seleccio().numClic, int16_t(0));
     QCOMPARE(banc.m->escalaVertical, 256);
     QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("256"));
     QVERIFY(banc.ordres(true));
@@ -320,7 +320,7 @@ void TstForm2Escala::resetNoDesarma()
 
     // The next click only counts; the two after it are the picks.
     banc.clicaCanal(300);
-    QCOMPARE(f2.numClic, int16_t(1));
+    QCOMPARE(f2.seleccio().numClic, int16_t(1));
     QCOMPARE(banc.m->canalsVisibles, int16_t(2050));
     banc.clicaCanal(100);
     banc.clicaCanal(200);

@@ -495,13 +495,13 @@ void TstForm2Finestra::estatInicial()
 
     QCOMPARE(control<Etiqueta>(f2, "velcur")->caption(), QStringLiteral(" 0"));
     QCOMPARE(control<Etiqueta>(f2, "Unit")->caption(), QStringLiteral("keV"));
-    QVERIFY(f2.metodeFons == MetodeFons::MinimsQuadrats);
-    QCOMPARE(f2.modeMoureNota, int16_t(0));
-    QCOMPARE(f2.modeRatlla, int16_t(0));
-    QCOMPARE(f2.nombreNotes, 0);
-    QCOMPARE(f2.modeZoom, int16_t(0));
-    QCOMPARE(f2.numClic, int16_t(0));
-    QCOMPARE(f2.pasCursor, 0);
+    QVERIFY(f2.seleccio().metodeFons == MetodeFons::MinimsQuadrats);
+    QCOMPARE(f2.notes().modeMoureNota, int16_t(0));
+    QCOMPARE(f2.notes().modeRatlla, int16_t(0));
+    QCOMPARE(f2.notes().nombreNotes, 0);
+    QCOMPARE(f2.seleccio().modeZoom, int16_t(0));
+    QCOMPARE(f2.seleccio().numClic, int16_t(0));
+    QCOMPARE(f2.cursor().pas, 0);
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->punter(), Punter::Creu);
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->accessibleName(), QStringLiteral("Espectres"));
     QCOMPARE(control<AreaDibuix>(f2, "PictureGeneral")->imatgeRetinguda().pixelColor(10, 10).rgb(),

@@ -102,7 +102,7 @@ void TstForm2Notes::nota()
     QVERIFY(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")));
     v.nota(text);
 
-    QCOMPARE(v.f2->nombreNotes, 1);
+    QCOMPARE(v.f2->notes().nombreNotes, 1);
     QVERIFY(control<QAction>(*v.f2, "menu2netejar")->isEnabled());
     QCOMPARE(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")), panellObert);
     QCOMPARE(control<QuadreText>(*v.f2, "TextNota")->text(), text);
@@ -125,7 +125,7 @@ void TstForm2Notes::netejaText()
     control<Boto3D>(*v.f2, "Command3D2")->click();
     QCOMPARE(control<QuadreText>(*v.f2, "TextNota")->text(), QString());
     QVERIFY(v.visible(control<Panell3D>(*v.f2, "Panel3DNotas")));
-    QCOMPARE(v.f2->nombreNotes, 0);
+    QCOMPARE(v.f2->notes().nombreNotes, 0);
 }
 
 void TstForm2Notes::limitIEsborrat()
@@ -134,7 +134,7 @@ void TstForm2Notes::limitIEsborrat()
     control<Boto3D>(*v.f2, "notas2")->click();
     for (int k = 1; k <= 19; ++k)
         v.nota(QStringLiteral("n%1").arg(k));
-    QCOMPARE(v.f2->nombreNotes, 19);
+    QCOMPARE(v.f2->notes().nombreNotes, 19);
     for (int k = 1; k <= 19; ++k) {
         QVERIFY(v.visible(v.label(k)));
         QCOMPARE(v.label(k)->caption(), QStringLiteral("n%1").arg(k));
@@ -142,10 +142,10 @@ void TstForm2Notes::limitIEsborrat()
 
     // The twentieth and later additions place nothing.
     v.nota("vint");
-    QCOMPARE(v.f2->nombreNotes, 20);
+    QCOMPARE(v.f2->notes().nombreNotes, 20);
     QVERIFY(!v.visible(v.label(20)));
     v.nota("vint-i-u");
-    QCOMPARE(v.f2->nombreNotes, 20);
+    QCOMPARE(v.f2->notes().nombreNotes, 20);
     QVERIFY(!v.visible(v.label(20)));
     QCOMPARE(v.label(20)->caption(), " ");
     QCOMPARE(v.label(19)->caption(), "n19");
@@ -156,7 +156,7 @@ void TstForm2Notes::limitIEsborrat()
     v.f2->Label9_Click();
     v.label(19)->move(posTwips(3000, 2000));
     v.f2->findChild<QAction*>("menu2netejar")->trigger();
-    QCOMPARE(v.f2->nombreNotes, 0);
+    QCOMPARE(v.f2->notes().nombreNotes, 0);
     QVERIFY(!control<QAction>(*v.f2, "menu2netejar")->isEnabled());
     for (int i = 0; i <= 20; ++i) {
         QVERIFY(!v.visible(v.label(i)));
@@ -166,7 +166,7 @@ void TstForm2Notes::limitIEsborrat()
 
     // The next note goes into the first slot again.
     v.nota("nova");
-    QCOMPARE(v.f2->nombreNotes, 1);
+    QCOMPARE(v.f2->notes().nombreNotes, 1);
     QVERIFY(v.visible(v.label(1)));
     QCOMPARE(v.label(1)->caption(), "nova");
     QCOMPARE(v.label(1)->width(), px(520));
@@ -177,12 +177,12 @@ void TstForm2Notes::moureNota()
     Visor v;
     // With no note placed, the hidden slot 0 follows and nothing shows.
     v.f2->Label9_Click();
-    QCOMPARE(v.f2->modeMoureNota, 1);
+    QCOMPARE(v.f2->notes().modeMoureNota, 1);
     v.mou(1500, 900);
     QCOMPARE(v.label(0)->pos(), posTwips(1500, 900));
     QVERIFY(!v.visible(v.label(0)));
     v.f2->Label9_Click();
-    QCOMPARE(v.f2->modeMoureNota, 0);
+    QCOMPARE(v.f2->notes().modeMoureNota, 0);
 
     control<Boto3D>(*v.f2, "notas2")->click();
     v.nota("primera");
@@ -192,7 +192,7 @@ void TstForm2Notes::moureNota()
 
     // A click on any note, the older one here, makes the newest follow the pointer.
     QTest::mouseClick(v.label(1), Qt::LeftButton);
-    QCOMPARE(v.f2->modeMoureNota, 1);
+    QCOMPARE(v.f2->notes().modeMoureNota, 1);
     v.mou(2000, 1500);
     QCOMPARE(v.label(2)->pos(), posTwips(2000, 1500));
     v.mou(2600.5, 1800.25);
@@ -200,7 +200,7 @@ void TstForm2Notes::moureNota()
     QCOMPARE(v.label(1)->pos(), QPoint(0, 0));
 
     QTest::mouseClick(v.label(2), Qt::LeftButton);
-    QCOMPARE(v.f2->modeMoureNota, 0);
+    QCOMPARE(v.f2->notes().modeMoureNota, 0);
     const QPoint on = v.label(2)->pos();
     v.mou(500, 500);
     QCOMPARE(v.label(2)->pos(), on);
@@ -217,15 +217,15 @@ void TstForm2Notes::goma()
     QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(5520, 720));
 
     QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
-    QCOMPARE(v.f2->gomaActiva, 1);
-    QCOMPARE(v.f2->clicsGoma, 1);
+    QCOMPARE(v.f2->notes().gomaActiva, 1);
+    QCOMPARE(v.f2->notes().clicsGoma, 1);
     v.mou(3000, 2000);
     QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
     QCOMPARE(control<Imatge>(*v.f2, "goma")->size(), QSize(px(495), px(495)));
 
     QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
-    QCOMPARE(v.f2->gomaActiva, 0);
-    QCOMPARE(v.f2->clicsGoma, 0);
+    QCOMPARE(v.f2->notes().gomaActiva, 0);
+    QCOMPARE(v.f2->notes().clicsGoma, 0);
     QVERIFY(!v.visible(control<Imatge>(*v.f2, "goma")));
     v.mou(1000, 1000);
     QCOMPARE(control<Imatge>(*v.f2, "goma")->pos(), posTwips(3000 - 247.5, 2000 - 247.5));
@@ -311,20 +311,20 @@ void TstForm2Notes::ratlla()
     control<Boto3D>(*v.f2, "raya2")->click();
     QVERIFY(v.ordres(false));
     QCOMPARE(v.plot()->punter(), Punter::Creu);
-    QCOMPARE(v.f2->modeRatlla, 1);
+    QCOMPARE(v.f2->notes().modeRatlla, 1);
 
     v.clica(1000, 1000);
-    QCOMPARE(v.f2->clicsRatlla, 1);
-    QCOMPARE(v.f2->ratllaX1, 1000.0);
-    QCOMPARE(v.f2->ratllaY1, 1000.0);
+    QCOMPARE(v.f2->notes().clicsRatlla, 1);
+    QCOMPARE(v.f2->notes().ratllaX1, 1000.0);
+    QCOMPARE(v.f2->notes().ratllaY1, 1000.0);
     QCOMPARE(comptaOpacs(v.plot()->imatgeRetinguda(), kRatlla), 0);
     QVERIFY(v.ordres(false));
 
     v.clica(3000, 2000);
-    QCOMPARE(v.f2->clicsRatlla, 0);
-    QCOMPARE(v.f2->modeRatlla, 0);
-    QCOMPARE(v.f2->ratllaX2, 3000.0);
-    QCOMPARE(v.f2->ratllaY2, 2000.0);
+    QCOMPARE(v.f2->notes().clicsRatlla, 0);
+    QCOMPARE(v.f2->notes().modeRatlla, 0);
+    QCOMPARE(v.f2->notes().ratllaX2, 3000.0);
+    QCOMPARE(v.f2->notes().ratllaY2, 2000.0);
     QVERIFY(v.ordres(true));
 
     const QImage img = v.plot()->imatgeRetinguda();
@@ -371,7 +371,7 @@ void TstForm2Notes::botoPremut()
     QCOMPARE(v.m->canalInicial, 0);
     QCOMPARE(v.m->canalFinal, 2047);
     QCOMPARE(v.m->canalsVisibles, 2050);
-    QCOMPARE(v.f2->numClic, 0);
+    QCOMPARE(v.f2->seleccio().numClic, 0);
     QVERIFY(v.ordres(true));
     QCOMPARE(v.plot()->posicioActual(), QPointF(1234.5, 678.25));
 

@@ -114,8 +114,8 @@ QList<QPoint> gaussiana(int centre, double sigma, double area)
 // After an evaluation, ended or refused: the pick idle, the buttons back.
 void comprovaEnRepos(Visor& v)
 {
-    QCOMPARE(v.f2->modeRegio, 0);
-    QCOMPARE(v.f2->numClic, 1);
+    QCOMPARE(v.f2->seleccio().modeRegio, 0);
+    QCOMPARE(v.f2->seleccio().numClic, 1);
     QVERIFY(v.ordres(true));
     QCOMPARE(v.plot()->punter(), Punter::Creu);
     QVERIFY(v.plot()->modeRetingut());
@@ -184,7 +184,7 @@ void TstForm2Regio::regio()
     Visor v;
     v.omple(1, espectre(fons0, pendent, pic));
     if (!minimsQuadrats) {
-        v.f2->metodeFons = MetodeFons::Cap;
+        v.f2->triaMetodeFons(MetodeFons::Cap);
         v.m->fonsA = v.m->fonsB = v.m->fonsC = v.m->fonsD = 0;
     }
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
@@ -195,7 +195,7 @@ void TstForm2Regio::regio()
     QCOMPARE(v.plot()->punter(), Punter::FletxaAmunt);
     v.clicaCanal(primer);
     QCOMPARE(v.m->roiInici, primer);
-    QCOMPARE(v.f2->numClic, 2);
+    QCOMPARE(v.f2->seleccio().numClic, 2);
     v.clicaCanal(darrer);
 
     QCOMPARE(v.resultats(), esperat);
@@ -235,13 +235,13 @@ void TstForm2Regio::mateixCanal()
     v.tria("menu2roigrado2");
     control<Boto3D>(*v.f2, "ROI")->click();
     v.clicaCanal(100);
-    QCOMPARE(v.f2->nombrePuntsFons, 1);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 1);
     v.clicaCanal(100);
 
     QCOMPARE(v.mostrats(), QStringList{textos::operacioNoRealitzable});
-    QCOMPARE(v.f2->nombrePuntsFons, 1);
-    QCOMPARE(v.f2->modeRegio, 0);
-    QCOMPARE(v.f2->numClic, 2);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 1);
+    QCOMPARE(v.f2->seleccio().modeRegio, 0);
+    QCOMPARE(v.f2->seleccio().numClic, 2);
     QVERIFY(v.ordres(false));
     QCOMPARE(v.plot()->punter(), Punter::FletxaAmunt);
     QCOMPARE(v.resultats(), (QStringList{"", " ", "  ", ""}));
@@ -254,7 +254,7 @@ void TstForm2Regio::mateixCanal()
     v.tria("menu2grado1");
     v.missatges.buida();
     control<Boto3D>(*v.f2, "ROI")->click();
-    QCOMPARE(v.f2->modeRegio, 1);
+    QCOMPARE(v.f2->seleccio().modeRegio, 1);
     v.clicaCanal(100);
     v.clicaCanal(120);
     QCOMPARE(v.resultats(), (QStringList{"1460", "1250", "110.", "4.7"}));
@@ -325,18 +325,18 @@ void TstForm2Regio::regioAbansQueZoom()
     control<Boto3D>(*v.f2, "Zoom2")->click();
     v.clicDret();
     control<Boto3D>(*v.f2, "ROI")->click();
-    QCOMPARE(v.f2->modeZoom, 1);
+    QCOMPARE(v.f2->seleccio().modeZoom, 1);
     v.clicaCanal(100);
     v.clicaCanal(120);
     QCOMPARE(v.resultats(), (QStringList{"1460", "1250", "110.", "4.7"}));
     QCOMPARE(v.m->canalsVisibles, 2050);
-    QCOMPARE(v.f2->numClic, 1);
-    QCOMPARE(v.f2->modeZoom, 1);
+    QCOMPARE(v.f2->seleccio().numClic, 1);
+    QCOMPARE(v.f2->seleccio().modeZoom, 1);
     v.clicaCanal(300);
     v.clicaCanal(700);
     QCOMPARE(v.m->canalInicial, 300);
     QCOMPARE(v.m->canalFinal, 700);
-    QCOMPARE(v.f2->modeZoom, 0);
+    QCOMPARE(v.f2->seleccio().modeZoom, 0);
     QCOMPARE(v.m->roiInici, 100);
     QCOMPARE(v.m->roiFinal, 120);
 }
@@ -368,7 +368,7 @@ void TstForm2Regio::puntsFons()
     Visor v;
     v.omple(2, [](int) { return 5; });
     v.tria(qPrintable(item));
-    QCOMPARE(int(v.f2->metodeFons), metode);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), metode);
     v.m->fonsA = v.m->fonsB = v.m->fonsC = v.m->fonsD = 7;
     // The fit switches the buttons on at its end.
     control<Boto3D>(*v.f2, "ROI")->setEnabled(false);
@@ -380,14 +380,14 @@ void TstForm2Regio::puntsFons()
         QCOMPARE(v.m->puntsFonsX[std::size_t(k + 1)], punts[k].x());
         QCOMPARE(v.m->puntsFonsY[std::size_t(k + 1)], punts[k].y());
         if (k < n - 1) {
-            QCOMPARE(v.f2->nombrePuntsFons, k + 1);
-            QCOMPARE(int(v.f2->metodeFons), metode);
+            QCOMPARE(v.f2->seleccio().nombrePuntsFons, k + 1);
+            QCOMPARE(int(v.f2->seleccio().metodeFons), metode);
             QCOMPARE(v.m->fonsD, 7.0);
         }
     }
 
-    QCOMPARE(v.f2->nombrePuntsFons, 0);
-    QCOMPARE(int(v.f2->metodeFons), 0);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 0);
     QCOMPARE(v.m->espectreSeleccionat, 2);
     QVERIFY(v.ordres(true));
     QVERIFY(v.mostrats().isEmpty());
@@ -429,7 +429,7 @@ void TstForm2Regio::parabolaSenseAjust()
     v.clicaPunt(140, 150);
     v.clicaPunt(150, 50);
     v.clicaPunt(160, 150);
-    QCOMPARE(int(v.f2->metodeFons), 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 0);
     QVERIFY(std::abs(v.m->fonsB - 1) < 1e-9);
     const double a = v.m->fonsA, b = v.m->fonsB, c = v.m->fonsC, d = v.m->fonsD;
     const QImage capaAbans = v.capa().copy();
@@ -448,7 +448,7 @@ void TstForm2Regio::parabolaSenseAjust()
     QCOMPARE(v.m->fonsC, c);
     QCOMPARE(v.m->fonsD, d);
     QCOMPARE(v.capa(), capaAbans);
-    QCOMPARE(int(v.f2->metodeFons), 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 0);
 }
 
 void TstForm2Regio::metodePendentAmbRoi()
@@ -464,15 +464,15 @@ void TstForm2Regio::metodePendentAmbRoi()
 
     // The two clicks picked the region, with the polynomial in force, and two background points.
     QCOMPARE(v.resultats(), (QStringList{"1460", "1250", "110.", "4.7"}));
-    QCOMPARE(v.f2->nombrePuntsFons, 2);
-    QCOMPARE(int(v.f2->metodeFons), 2);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 2);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 2);
     QCOMPARE(v.m->puntsFonsX[1], 100.0);
     QCOMPARE(v.m->puntsFonsX[2], 120.0);
     QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
 
     // The third click completes the parabola: through (100, 10), (120, 10) and (110, 30).
     v.clicaPunt(110, 30);
-    QCOMPARE(int(v.f2->metodeFons), 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 0);
     QVERIFY(std::abs(v.fons(110) - 30) < 1e-9);
     QVERIFY(std::abs(v.fons(100) - 10) < 1e-9);
     QVERIFY(comptaOpacs(v.capa(), kGris) > 0);
@@ -485,17 +485,17 @@ void TstForm2Regio::canviDeMetodeComencaDeNou()
     v.tria("menu2roigrado3");
     v.clicaPunt(100, 20);
     v.clicaPunt(200, 40);
-    QCOMPARE(v.f2->nombrePuntsFons, 2);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 2);
 
     // A new choice drops the points picked for the abandoned one.
     v.tria("menu2recta");
-    QCOMPARE(v.f2->nombrePuntsFons, 0);
-    QCOMPARE(int(v.f2->metodeFons), 4);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 4);
     v.clicaPunt(500, 60);
-    QCOMPARE(v.f2->nombrePuntsFons, 1);
-    QCOMPARE(int(v.f2->metodeFons), 4);
+    QCOMPARE(v.f2->seleccio().nombrePuntsFons, 1);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 4);
     v.clicaPunt(900, 100);
-    QCOMPARE(int(v.f2->metodeFons), 0);
+    QCOMPARE(int(v.f2->seleccio().metodeFons), 0);
     QVERIFY(std::abs(v.m->fonsC - 0.1) < 1e-12);
     QVERIFY(std::abs(v.m->fonsD - 10) < 1e-9);
 
@@ -505,7 +505,7 @@ void TstForm2Regio::canviDeMetodeComencaDeNou()
         v.tria(item);
         for (int k = 0; k < 3; ++k) {
             v.clicaPunt(300 + 10 * k, 10 + k);
-            QVERIFY(v.f2->nombrePuntsFons >= 0 && v.f2->nombrePuntsFons <= 4);
+            QVERIFY(v.f2->seleccio().nombrePuntsFons >= 0 && v.f2->seleccio().nombrePuntsFons <= 4);
         }
     }
 }
@@ -650,13 +650,13 @@ void TstForm2Regio::mostraReal()
     // 860 and 906.
     control<Etiqueta>(*v.f2, "ANeta")->posaCaption(QString());
     QTest::mouseClick(control<BotoDosEstats>(*v.f2, "PushMouse"), Qt::LeftButton);
-    QCOMPARE(v.f2->canalCursor, 768);
+    QCOMPARE(v.f2->cursor().canal, 768);
     QTest::mouseClick(control<BotoDosEstats>(*v.f2, "PushCursor"), Qt::LeftButton);
     QVERIFY(!control<BotoDosEstats>(*v.f2, "PushMouse")->valor());
     QVERIFY(control<Marc3D>(*v.f2, "Framecursor")->isEnabled());
     for (int k = 0; k < 46; ++k)
         emit control<BotoGir>(*v.f2, "Spin1")->amunt();
-    QCOMPARE(v.f2->pasCursor, 46);
+    QCOMPARE(v.f2->cursor().pas, 46);
     control<Boto3D>(*v.f2, "ROI")->click();
     QTest::keyClick(v.plot(), '6');
     QTest::keyClick(v.plot(), '6');

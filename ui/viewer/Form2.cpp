@@ -410,10 +410,10 @@ void Form2::carrega()
         return;
     m_carregat = true;
     menu2netejar->setEnabled(false);
-    modeMoureNota = 0;
-    modeRatlla = 0;
-    nombreNotes = 0;
-    metodeFons = MetodeFons::MinimsQuadrats;
+    m_notes.modeMoureNota = 0;
+    m_notes.modeRatlla = 0;
+    m_notes.nombreNotes = 0;
+    m_seleccio.metodeFons = MetodeFons::MinimsQuadrats;
     Unit->posaCaption(QString::fromStdString(m_magatzem.unitatsEnergia));
     // The marker starts as a short tick at the right end of the bottom axis.
     const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m_magatzem);

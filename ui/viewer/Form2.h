@@ -22,10 +22,39 @@ class Superficie;
 struct ResultatAjust;
 struct ResultatRegio;
 
+// What a pick under way has reached (16-bit where the program keeps them so): the two-click zoom and
+// region picks, the click count they share, the background method and its points picked so far.
+struct EstatSeleccio {
+    int16_t modeZoom = 0;
+    int16_t numClic = 0;
+    int16_t zoomInici = 0;
+    int16_t zoomFinal = 0;
+    int16_t modeRegio = 0;
+    MetodeFons metodeFons = MetodeFons::Cap;
+    int16_t nombrePuntsFons = 0;
+};
+
+// The cursor marker: its channel and the step of a key or spin press.
+struct EstatCursor {
+    int canal = 0;
+    int pas = 0;
+};
+
+// Notes, the eraser and the free line.
+struct EstatNotes {
+    int nombreNotes = 0;
+    int16_t modeMoureNota = 0;
+    int16_t gomaActiva = 0;
+    int16_t clicsGoma = 0;
+    int16_t modeRatlla = 0;
+    int16_t clicsRatlla = 0;
+    double ratllaX1 = 0, ratllaY1 = 0, ratllaX2 = 0, ratllaY2 = 0;
+};
+
 // The viewer window: the large plot and every analysis tool. Its controls are its own, each carrying
 // its layout name as objectName (array elements in std::array at their own index; indices that do not
-// exist stay nullptr). The other windows ask it for intents; handlers and window variables are public
-// so tests drive and check them by name.
+// exist stay nullptr). The other windows ask it for intents; handlers are public so tests drive them by
+// name, and its state is read through seleccio(), cursor() and notes().
 class Form2 : public Finestra, public EstatVisor {
     Q_OBJECT
 public:
@@ -57,27 +86,12 @@ public:
     bool marcAmbCaixa() const override;
     void posaOrdresActives(bool actives) override;
 
-    // --- window variables (16-bit where the program keeps them so) ---
-    // scale, range and zoom
-    int16_t modeZoom = 0;
-    int16_t numClic = 0;
-    int16_t zoomInici = 0;
-    int16_t zoomFinal = 0;
-    // cursor
-    int canalCursor = 0;
-    int pasCursor = 0;
-    // regions and background points
-    int16_t modeRegio = 0;
-    MetodeFons metodeFons = MetodeFons::Cap;
-    int16_t nombrePuntsFons = 0;
-    // notes, eraser, free line
-    int nombreNotes = 0;
-    int16_t modeMoureNota = 0;
-    int16_t gomaActiva = 0;
-    int16_t clicsGoma = 0;
-    int16_t modeRatlla = 0;
-    int16_t clicsRatlla = 0;
-    double ratllaX1 = 0, ratllaY1 = 0, ratllaX2 = 0, ratllaY2 = 0;
+    // --- the window's state, for tests to read ---
+    const EstatSeleccio& seleccio() const { return m_seleccio; }
+    const EstatCursor& cursor() const { return m_cursor; }
+    const EstatNotes& notes() const { return m_notes; }
+    // The marker's channel, as the keys and the spin buttons leave it; placed by situaCursor.
+    void posaCanalCursor(int canal) { m_cursor.canal = canal; }
 
     // --- scale and range (Form2_escala.cpp) ---
     void redibuixaVisor();
@@ -245,5 +259,8 @@ private:
     Motor& m_motor;
     Missatges& m_missatges;
     bool m_carregat = false;
+    EstatSeleccio m_seleccio;
+    EstatCursor m_cursor;
+    EstatNotes m_notes;
     std::unique_ptr<FormIdentificar> m_identificar; // made at the first report
 };

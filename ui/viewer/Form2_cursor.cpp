@@ -47,18 +47,18 @@ void Form2::situaCursor()
     const Magatzem& m = m_magatzem;
     const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
     // With no channel span the marker stays on the left axis instead of dividing by zero.
-    const double x = m.canalsVisibles == 0 ? g.esquerra() : g.x(canalCursor);
+    const double x = m.canalsVisibles == 0 ? g.esquerra() : g.x(m_cursor.canal);
     Cursor->posaX1(x);
     Cursor->posaX2(x);
-    Cursor->posaY1(yComptes(m, compteA(m, canalCursor)));
+    Cursor->posaY1(yComptes(m, compteA(m, m_cursor.canal)));
     Cursor->posaY2(Cursor->y1() - 250);
 }
 
 void Form2::mostraLectura()
 {
     const Magatzem& m = m_magatzem;
-    LabelXmouse->posaCaption(text(textEnter(canalCursor)));
-    LabelYmouse->posaCaption(text(textEnter(compteA(m, canalCursor))));
+    LabelXmouse->posaCaption(text(textEnter(m_cursor.canal)));
+    LabelYmouse->posaCaption(text(textEnter(compteA(m, m_cursor.canal))));
     const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
     if (g.ampleUtil() == 0) {
         Energia->posaCaption(QString());
@@ -70,17 +70,17 @@ void Form2::mostraLectura()
 
 void Form2::mouCursorDreta()
 {
-    canalCursor += pasCursor;
-    if (canalCursor >= m_magatzem.canalFinal)
-        canalCursor = m_magatzem.canalInicial;
+    m_cursor.canal += m_cursor.pas;
+    if (m_cursor.canal >= m_magatzem.canalFinal)
+        m_cursor.canal = m_magatzem.canalInicial;
     situaCursor();
 }
 
 void Form2::mouCursorEsquerra()
 {
-    canalCursor -= pasCursor;
-    if (canalCursor <= m_magatzem.canalInicial)
-        canalCursor = m_magatzem.canalFinal;
+    m_cursor.canal -= m_cursor.pas;
+    if (m_cursor.canal <= m_magatzem.canalInicial)
+        m_cursor.canal = m_magatzem.canalFinal;
     situaCursor();
 }
 
@@ -119,14 +119,14 @@ void Form2::PictureGeneral_KeyPress(int codi)
 
 void Form2::Spin1_Up()
 {
-    pasCursor = std::min(pasCursor + 1, 75);
-    velcur->posaCaption(text(textEnter(pasCursor)));
+    m_cursor.pas = std::min(m_cursor.pas + 1, 75);
+    velcur->posaCaption(text(textEnter(m_cursor.pas)));
 }
 
 void Form2::Spin1_Down()
 {
-    pasCursor = std::max(pasCursor - 1, 0);
-    velcur->posaCaption(text(textEnter(pasCursor)));
+    m_cursor.pas = std::max(m_cursor.pas - 1, 0);
+    velcur->posaCaption(text(textEnter(m_cursor.pas)));
 }
 
 void Form2::Spin2_Up()
@@ -150,9 +150,9 @@ void Form2::PushCursor_Click()
 void Form2::PushMouse_Click()
 {
     Framecursor->setEnabled(false);
-    canalCursor = m_magatzem.canalInicial;
+    m_cursor.canal = m_magatzem.canalInicial;
     Cursor->posaX1(kMargeGrafic);
     Cursor->posaX2(Cursor->x1());
-    Cursor->posaY1(yComptes(m_magatzem, compteA(m_magatzem, canalCursor)));
+    Cursor->posaY1(yComptes(m_magatzem, compteA(m_magatzem, m_cursor.canal)));
     Cursor->posaY2(Cursor->y1() - 200);
 }

@@ -29,23 +29,23 @@ void Form2::posaFinestraCanals(int a, int b, bool desarmaZoom)
     m_magatzem.canalsVisibles = int16_t(b - a);
     redibuixaVisor();
     if (desarmaZoom)
-        modeZoom = 0;
+        m_seleccio.modeZoom = 0;
 }
 
 void Form2::Zoom2_Click()
 {
-    modeZoom = 1;
-    numClic = 1;
+    m_seleccio.modeZoom = 1;
+    m_seleccio.numClic = 1;
     m_motor.desactivaOrdres();
 }
 
-void Form2::zoomPrimerClic() { zoomInici = canalLlegit(); }
+void Form2::zoomPrimerClic() { m_seleccio.zoomInici = canalLlegit(); }
 
 bool Form2::zoomSegonClic()
 {
-    zoomFinal = canalLlegit();
-    m_magatzem.canalInicial = zoomInici;
-    m_magatzem.canalFinal = zoomFinal;
+    m_seleccio.zoomFinal = canalLlegit();
+    m_magatzem.canalInicial = m_seleccio.zoomInici;
+    m_magatzem.canalFinal = m_seleccio.zoomFinal;
     if (m_magatzem.canalInicial == m_magatzem.canalFinal) {
         // Still armed at the second pick: the next click is taken against the same first channel.
         m_missatges.missatge(textos::espectreNoDefinit);
@@ -54,9 +54,9 @@ bool Form2::zoomSegonClic()
     // Both picks lie in 0..2049, so the span fits 16 bits; a right-to-left pick gives a negative one.
     m_magatzem.canalsVisibles = int16_t(m_magatzem.canalFinal - m_magatzem.canalInicial);
     redibuixaVisor();
-    modeZoom = 0;
+    m_seleccio.modeZoom = 0;
     m_motor.activaOrdres();
-    numClic = 0;
+    m_seleccio.numClic = 0;
     PictureGeneral->posaPunter(Punter::Creu);
     return true;
 }
@@ -69,7 +69,7 @@ void Form2::reset()
     m_magatzem.canalsVisibles = 2050;
     m_magatzem.canalInicial = 0;
     m_magatzem.canalFinal = 2047;
-    numClic = 0;
+    m_seleccio.numClic = 0;
     m_motor.dibuixaEixos(*PictureGeneral);
     m_motor.dibuixaEspectres(*PictureGeneral);
     m_motor.activaOrdres();

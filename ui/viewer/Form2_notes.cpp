@@ -35,12 +35,12 @@ void Form2::afegeixNota()
     const QString nota = TextNota->text();
     if (nota.isEmpty())
         Panel3DNotas->hide();
-    nombreNotes = std::min(nombreNotes + 1, kDarreraNota);
+    m_notes.nombreNotes = std::min(m_notes.nombreNotes + 1, kDarreraNota);
     menu2netejar->setEnabled(true);
     // Slots 1 to 19 hold notes; from the twentieth on nothing is placed.
-    if (nombreNotes >= kDarreraNota)
+    if (m_notes.nombreNotes >= kDarreraNota)
         return;
-    Etiqueta* label = Label9[std::size_t(nombreNotes)];
+    Etiqueta* label = Label9[std::size_t(m_notes.nombreNotes)];
     label->posaCaption(nota);
     // Counted in double: a long text would pass the 16-bit range.
     ampleTwips(label, kTwipsPerCaracter * double(nota.length()));
@@ -49,18 +49,18 @@ void Form2::afegeixNota()
 
 void Form2::Command3D2_Click() { TextNota->clear(); }
 
-void Form2::Label9_Click() { modeMoureNota = modeMoureNota == 0 ? 1 : 0; }
+void Form2::Label9_Click() { m_notes.modeMoureNota = m_notes.modeMoureNota == 0 ? 1 : 0; }
 
 void Form2::esborraNotes()
 {
-    const int darrera = std::clamp(nombreNotes, 0, kDarreraNota);
+    const int darrera = std::clamp(m_notes.nombreNotes, 0, kDarreraNota);
     for (int i = 0; i <= darrera; ++i) {
         Etiqueta* label = Label9[std::size_t(i)];
         label->posaCaption(QString());
         label->hide();
         mouTwips(label, 0, 0);
     }
-    nombreNotes = 0;
+    m_notes.nombreNotes = 0;
     menu2netejar->setEnabled(false);
 }
 
@@ -68,11 +68,11 @@ void Form2::Borrar2_Click() { goma->show(); }
 
 void Form2::clicGoma()
 {
-    gomaActiva = 1;
-    ++clicsGoma;
-    if (clicsGoma >= 2) {
-        gomaActiva = 0;
-        clicsGoma = 0;
+    m_notes.gomaActiva = 1;
+    ++m_notes.clicsGoma;
+    if (m_notes.clicsGoma >= 2) {
+        m_notes.gomaActiva = 0;
+        m_notes.clicsGoma = 0;
         goma->hide();
         // Taken away, it uncovers the place where it stopped, which loses its temporary drawings too.
         PictureGeneral->descobreix(cobertaTwips(*PictureGeneral, goma));
@@ -84,24 +84,24 @@ void Form2::raya2_Click()
     m_motor.desactivaOrdres();
     // The line is aimed with the cross, not the picking arrow.
     PictureGeneral->posaPunter(Punter::Creu);
-    modeRatlla = 1;
+    m_notes.modeRatlla = 1;
 }
 
 void Form2::ratllaClic()
 {
-    ++clicsRatlla;
+    ++m_notes.clicsRatlla;
     const QPointF posicio = PictureGeneral->posicioActual();
-    if (clicsRatlla == 1) {
-        ratllaX1 = posicio.x();
-        ratllaY1 = posicio.y();
+    if (m_notes.clicsRatlla == 1) {
+        m_notes.ratllaX1 = posicio.x();
+        m_notes.ratllaY1 = posicio.y();
         return;
     }
-    ratllaX2 = posicio.x();
-    ratllaY2 = posicio.y();
-    clicsRatlla = 0;
-    modeRatlla = 0;
+    m_notes.ratllaX2 = posicio.x();
+    m_notes.ratllaY2 = posicio.y();
+    m_notes.clicsRatlla = 0;
+    m_notes.modeRatlla = 0;
     // Pen width and style stay as last set on the picture.
-    PictureGeneral->linia(ratllaX1, ratllaY1, ratllaX2, ratllaY2, kColorRatlla);
+    PictureGeneral->linia(m_notes.ratllaX1, m_notes.ratllaY1, m_notes.ratllaX2, m_notes.ratllaY2, kColorRatlla);
     m_motor.activaOrdres();
 }
 
@@ -115,9 +115,9 @@ void Form2::PictureGeneral_MouseDown(Qt::MouseButton boto, double x, double y)
 
 void Form2::mouNotaIGoma(double x, double y)
 {
-    if (modeMoureNota == 1)
-        mouTwips(Label9[std::size_t(std::clamp(nombreNotes, 0, kDarreraNota))], x, y);
-    if (gomaActiva == 1) {
+    if (m_notes.modeMoureNota == 1)
+        mouTwips(Label9[std::size_t(std::clamp(m_notes.nombreNotes, 0, kDarreraNota))], x, y);
+    if (m_notes.gomaActiva == 1) {
         // Where the eraser stood loses its temporary drawings; the retained image shows there.
         const QRectF abansTwips = cobertaTwips(*PictureGeneral, goma);
         mouTwips(goma, x - kMidaGoma / 2, y - kMidaGoma / 2);

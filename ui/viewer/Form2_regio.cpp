@@ -26,26 +26,26 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 void Form2::PictureGeneral_Click()
 {
     // Two-click picks: the region takes the clicks when both it and the zoom are armed.
-    if (modeRegio == 1 || modeZoom == 1) {
-        if (modeRegio == 1) {
-            if (numClic == 1)
+    if (m_seleccio.modeRegio == 1 || m_seleccio.modeZoom == 1) {
+        if (m_seleccio.modeRegio == 1) {
+            if (m_seleccio.numClic == 1)
                 regioPrimerClic();
-            else if (numClic == 2 && !regioSegonClic())
+            else if (m_seleccio.numClic == 2 && !regioSegonClic())
                 return;
         } else {
-            if (numClic == 1)
+            if (m_seleccio.numClic == 1)
                 zoomPrimerClic();
-            else if (numClic == 2 && !zoomSegonClic())
+            else if (m_seleccio.numClic == 2 && !zoomSegonClic())
                 return;
         }
-        if (numClic < std::numeric_limits<int16_t>::max())
-            ++numClic;
+        if (m_seleccio.numClic < std::numeric_limits<int16_t>::max())
+            ++m_seleccio.numClic;
     }
 
-    if (modeRatlla == 1)
+    if (m_notes.modeRatlla == 1)
         ratllaClic();
 
-    switch (metodeFons) {
+    switch (m_seleccio.metodeFons) {
     case MetodeFons::Parabola: puntFons(3, &Motor::fonsParabola); break;
     case MetodeFons::Cubica: puntFons(4, &Motor::fonsCubica); break;
     case MetodeFons::Recta: puntFons(2, &Motor::fonsRecta); break;
@@ -56,8 +56,8 @@ void Form2::PictureGeneral_Click()
 
 void Form2::ROI_Click()
 {
-    modeRegio = 1;
-    numClic = 1;
+    m_seleccio.modeRegio = 1;
+    m_seleccio.numClic = 1;
     m_motor.desactivaOrdres();
 }
 
@@ -67,7 +67,7 @@ bool Form2::regioSegonClic()
 {
     Magatzem& m = m_magatzem;
     m.roiFinal = canalLlegit();
-    modeRegio = 0;
+    m_seleccio.modeRegio = 0;
     m_motor.comprovaUnEspectre();
     m_motor.triaEspectre();
     if (m.roiInici == m.roiFinal) {
@@ -77,7 +77,7 @@ bool Form2::regioSegonClic()
     }
 
     bool ajustat = true;
-    if (metodeFons == MetodeFons::MinimsQuadrats) {
+    if (m_seleccio.metodeFons == MetodeFons::MinimsQuadrats) {
         // The fitted line is a temporary drawing: the eraser and the next redraw remove it.
         DibuixTemporal temporal(*PictureGeneral);
         ajustat = m_motor.fonsMinimsQuadrats(temporal.superficie());
@@ -86,16 +86,16 @@ bool Form2::regioSegonClic()
     // A refused fit leaves the last region's line in force: nothing is computed on it, the labels
     // keep the last results and the Gaussian command the last region.
     if (ajustat) {
-        const ResultatRegio r = m_motor.avaluaRegioEnCurs(metodeFons);
+        const ResultatRegio r = m_motor.avaluaRegioEnCurs(m_seleccio.metodeFons);
         mostraResultat(r);
         // The Gaussian command and the report work on the region kept here.
         m_motor.guardaRegioAvaluada(r);
     }
 
-    numClic = 0;
+    m_seleccio.numClic = 0;
     m_motor.activaOrdres();
 
-    modeRegio = 0;
+    m_seleccio.modeRegio = 0;
     return true;
 }
 
@@ -113,10 +113,10 @@ void Form2::mostraResultat(const ResultatRegio& r)
 
 void Form2::triaMetodeFons(MetodeFons metode)
 {
-    metodeFons = metode;
+    m_seleccio.metodeFons = metode;
     // Points picked for an abandoned method would otherwise be counted towards this one, and a count
     // already past the new method's number of points would never complete it.
-    nombrePuntsFons = 0;
+    m_seleccio.nombrePuntsFons = 0;
 }
 
 void Form2::puntFons(int punts, void (Motor::*ajust)(Superficie&))
@@ -125,16 +125,16 @@ void Form2::puntFons(int punts, void (Motor::*ajust)(Superficie&))
     const int darrerPunt = int(m.puntsFonsX.size()) - 1;
     punts = std::clamp(punts, 1, darrerPunt);
     // Never past the last stored point: a count that has reached the method's number starts anew.
-    if (nombrePuntsFons < 0 || nombrePuntsFons >= punts)
-        nombrePuntsFons = 0;
+    if (m_seleccio.nombrePuntsFons < 0 || m_seleccio.nombrePuntsFons >= punts)
+        m_seleccio.nombrePuntsFons = 0;
 
-    ++nombrePuntsFons;
-    m.puntsFonsX[std::size_t(nombrePuntsFons)] = valorInicial(LabelXmouse->caption().toStdString());
-    m.puntsFonsY[std::size_t(nombrePuntsFons)] = valorInicial(LabelYmouse->caption().toStdString());
+    ++m_seleccio.nombrePuntsFons;
+    m.puntsFonsX[std::size_t(m_seleccio.nombrePuntsFons)] = valorInicial(LabelXmouse->caption().toStdString());
+    m.puntsFonsY[std::size_t(m_seleccio.nombrePuntsFons)] = valorInicial(LabelYmouse->caption().toStdString());
 
-    if (nombrePuntsFons == punts) {
-        nombrePuntsFons = 0;
-        metodeFons = MetodeFons::Cap;
+    if (m_seleccio.nombrePuntsFons == punts) {
+        m_seleccio.nombrePuntsFons = 0;
+        m_seleccio.metodeFons = MetodeFons::Cap;
         m_motor.triaEspectre();
         m_motor.comprovaUnEspectre();
         DibuixTemporal temporal(*PictureGeneral);
