@@ -574,10 +574,16 @@ void TstIdentificar::espectreTaulaINuclids()
 {
     p = eu152Espectre();
     QVERIFY(p);
+    const int inici = p->m.canalInicial, final = p->m.canalFinal;
     FormIdentificar* fi = p->identifica();
     QVERIFY(fi);
     QCOMPARE(fi->parts().currentWidget(), static_cast<QWidget*>(&fi->partEspectre()));
     QTreeWidget* pics = taula(fi, "Pics");
+    // Opened, with the table's focus, nothing chosen: the viewer's range stays.
+    pics->setFocus();
+    QCOMPARE(int(p->m.canalInicial), inici);
+    QCOMPARE(int(p->m.canalFinal), final);
+    QVERIFY(pics->selectedItems().isEmpty());
     QVERIFY(pics);
     QCOMPARE(pics->headerItem()->text(0), QStringLiteral("Canal"));
     QCOMPARE(pics->headerItem()->text(4), QStringLiteral("N/σN"));

@@ -138,7 +138,12 @@ PartEspectre::PartEspectre(Form2& visor, Finestres& finestres, QWidget* parent)
     creaControls();
     connect(m_espectres, &QComboBox::currentIndexChanged, this, [this] { analitza(); });
     connect(m_llindar, &QDoubleSpinBox::valueChanged, this, [this] { analitza(); });
-    connect(m_pics, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* it) { filaTriada(it); });
+    // A row the user selects, not the current row the focus alone gives the list.
+    connect(m_pics, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> triats = m_pics->selectedItems();
+        if (!m_omplint && !triats.isEmpty())
+            filaTriada(triats.front());
+    });
     connect(m_pics, &QTreeWidget::itemChanged, this, [this] {
         if (!m_omplint)
             recalculaRecta();
@@ -186,7 +191,10 @@ void PartEspectre::creaControls()
     m_imatge = new ImatgeEspectre(this);
     colocaTwips(m_imatge, {120, 555, kAmple - 240, 1500});
 
-    m_pics = crea<QTreeWidget>(this, QStringLiteral("Pics"), {120, 2175, kAmple - 240, 2700});
+    // The bottom row of buttons, the nuclides and calibration above it, the table taking what is left.
+    const double botons = kAlt - 120 - 420;
+    const double baix = botons - 120 - 2445;
+    m_pics = crea<QTreeWidget>(this, QStringLiteral("Pics"), {120, 2175, kAmple - 240, baix - 120 - 2175});
     m_pics->setColumnCount(kColumnes);
     m_pics->setHeaderLabels({QStringLiteral("Canal"), QStringLiteral("Energia (keV)"), QStringLiteral("FWHM"),
                              QStringLiteral("N"), QStringLiteral("N/σN"), QStringLiteral("Candidat"),
@@ -199,12 +207,11 @@ void PartEspectre::creaControls()
     m_pics->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_pics->header()->setSectionsMovable(false);
     m_pics->header()->setStretchLastSection(true);
-    const std::array<double, kColumnes - 1> amples = {1350, 1500, 900, 1350, 720, 1650, 900, 1380};
+    const std::array<double, kColumnes - 1> amples = {1290, 1380, 900, 1200, 660, 1560, 840, 1320};
     for (int c = 0; c + 1 < kColumnes; ++c)
         m_pics->setColumnWidth(c, escala.toPixel(amples[std::size_t(c)]));
     m_pics->setAccessibleName(QStringLiteral("Pics"));
 
-    const double baix = 2175 + 2700 + 120;
     m_nuclids = crea<QTreeWidget>(this, QStringLiteral("Nuclids"), {120, baix, 5400, 2445});
     m_nuclids->setColumnCount(4);
     m_nuclids->setHeaderLabels({QStringLiteral("Nuclid"), QStringLiteral("Puntuació"), QStringLiteral("Línies"),
@@ -234,7 +241,6 @@ void PartEspectre::creaControls()
     m_calibrarAuto = crea<Boto3D>(this, QStringLiteral("CalibrarAuto"), {kAmple - 120 - 2775, baix + 1980, 2775, 420},
                                   QStringLiteral("Calibrar automàticament"));
 
-    const double botons = kAlt - 120 - 420;
     m_marcarTots = crea<Boto3D>(this, QStringLiteral("MarcarTots"), {120, botons, 1500, 420},
                                 QStringLiteral("Marcar tots"));
     m_copiar = crea<Boto3D>(this, QStringLiteral("CopiarPics"), {1740, botons, 1215, 420}, QStringLiteral("Copiar"));
@@ -410,9 +416,14 @@ void PartEspectre::recalculaRecta()
                      .arg(QString::number(m_recta.q, 'E', 2), QString::number(m_recta.sigmaQ, 'E', 1),
                           m_recta.sigmaQ > 0 ? num(std::abs(m_recta.q) / m_recta.sigmaQ, 1) : QStringLiteral("-"));
     }
-    if (m_fwhm.valid)
-        t += QStringLiteral("\nFWHM(E) = √(%1 + %2 E + %3 E²) keV")
-                 .arg(QString::number(m_fwhm.a, 'g', 4), QString::number(m_fwhm.b, 'g', 4), QString::number(m_fwhm.c, 'g', 4));
+    if (m_fwhm.valid) {
+        auto terme = [](double v, const QString& x) {
+            return (v < 0 ? QStringLiteral(" − ") : QStringLiteral(" + ")) + QString::number(std::abs(v), 'g', 4) + x;
+        };
+        t += QStringLiteral("\nFWHM(E) = √(%1%2%3) keV, per a les cerques següents")
+                 .arg(QString::number(m_fwhm.a, 'g', 4), terme(m_fwhm.b, QStringLiteral(" E")),
+                      terme(m_fwhm.c, QStringLiteral(" E²")));
+    }
     m_calibrat->posaCaption(t);
     m_aplicar->setEnabled(m_recta.valida);
 }

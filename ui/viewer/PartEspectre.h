@@ -29,7 +29,7 @@ class PartEspectre : public QWidget {
 public:
     // Size of the part, twips.
     static constexpr double kAmple = 11400;
-    static constexpr double kAlt = 8160;
+    static constexpr double kAlt = 9840;
 
     PartEspectre(Form2& visor, Finestres& finestres, QWidget* parent = nullptr);
     ~PartEspectre() override;
