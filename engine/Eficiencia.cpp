@@ -25,15 +25,40 @@ std::string numero(double v)
 bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error,
                              double sigmaRelativaComuna)
 {
+    if (!(std::isfinite(sigmaRelativaComuna) && sigmaRelativaComuna >= 0)) {
+        *this = CorbaEficiencia();
+        error = "La incertesa comuna de l'eficiència no és un nombre vàlid.";
+        return false;
+    }
+    if (sigmaRelativaComuna == 0)
+        return ajusta(punts, grau, error, {}, {});
+    return ajusta(punts, grau, error, std::vector<int>(punts.size(), 0), {sigmaRelativaComuna});
+}
+
+bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error,
+                             const std::vector<int>& grups, const std::vector<double>& sigmaGrups)
+{
     *this = CorbaEficiencia();
     if (grau < kGrauMinim || grau > kGrauMaxim) {
         error = "El grau de la corba d'eficiència ha de ser de " + std::to_string(kGrauMinim) + " a " +
                 std::to_string(kGrauMaxim) + ".";
         return false;
     }
-    if (!(std::isfinite(sigmaRelativaComuna) && sigmaRelativaComuna >= 0)) {
-        error = "La incertesa comuna de l'eficiència no és un nombre vàlid.";
+    if (!grups.empty() && grups.size() != punts.size()) {
+        error = "Els grups dels punts no corresponen als punts.";
         return false;
+    }
+    for (double s : sigmaGrups) {
+        if (!(std::isfinite(s) && s >= 0 && s < 1e3)) {
+            error = "La incertesa comuna de l'eficiència no és un nombre vàlid.";
+            return false;
+        }
+    }
+    for (int g : grups) {
+        if (g < -1 || g >= static_cast<int>(sigmaGrups.size())) {
+            error = "Un punt és d'un grup que no existeix.";
+            return false;
+        }
     }
     std::set<double> energies;
     for (std::size_t k = 0; k < punts.size(); ++k) {
@@ -47,7 +72,7 @@ bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau,
             error = quin + " té una eficiència que no és positiva (ε ≤ 0).";
             return false;
         }
-        if (!positiu(p.sigma)) {
+        if (!positiu(p.sigma) || !positiu(p.sigma / p.eficiencia)) {
             error = quin + " té una incertesa que no és positiva.";
             return false;
         }
@@ -61,19 +86,33 @@ bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau,
         return false;
     }
 
-    // Weighted design: row k is g(E_k) / u_k with u_k = sigma_k / eps_k, the sigma of ln eps_k.
-    Eigen::MatrixXd A(n, m);
-    Eigen::VectorXd b(n);
+    // The covariance of the ln eps_i, and the design and data whitened by its Cholesky factor:
+    // with V = L L^T, L^-1 X and L^-1 y make it an ordinary least-squares problem.
+    Eigen::MatrixXd V = Eigen::MatrixXd::Zero(n, n);
+    Eigen::MatrixXd X(n, m);
+    Eigen::VectorXd y(n);
     for (int k = 0; k < n; ++k) {
-        const double x = std::log(punts[k].energia);
         const double u = punts[k].sigma / punts[k].eficiencia;
+        V(k, k) = u * u;
+        const double x = std::log(punts[k].energia);
         double pot = 1;
         for (int j = 0; j < m; ++j) {
-            A(k, j) = pot / u;
+            X(k, j) = pot;
             pot *= x;
         }
-        b(k) = std::log(punts[k].eficiencia) / u;
+        y(k) = std::log(punts[k].eficiencia);
+        if (!grups.empty() && grups[k] >= 0)
+            for (int l = 0; l < n; ++l)
+                if (grups[l] == grups[k])
+                    V(k, l) += sigmaGrups[grups[k]] * sigmaGrups[grups[k]];
     }
+    const Eigen::LLT<Eigen::MatrixXd> llt(V);
+    if (llt.info() != Eigen::Success) {
+        error = "La covariància dels punts no és definida positiva.";
+        return false;
+    }
+    Eigen::MatrixXd A = llt.matrixL().solve(X);
+    const Eigen::VectorXd b = llt.matrixL().solve(y);
     // Columns scaled to unit norm before the QR, so that powers of ln E of very different size do not
     // decide the pivoting or the rank.
     Eigen::VectorXd escala(m);
@@ -96,7 +135,7 @@ bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau,
     const Eigen::MatrixXd R = qr.matrixR().topLeftCorner(m, m).triangularView<Eigen::Upper>();
     const Eigen::MatrixXd Rinv = R.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(m, m));
     const Eigen::MatrixXd P = qr.colsPermutation();
-    Eigen::MatrixXd Cs = P * (Rinv * Rinv.transpose()) * P.transpose();
+    const Eigen::MatrixXd Cs = P * (Rinv * Rinv.transpose()) * P.transpose();
 
     m_a.resize(m);
     m_cov.assign(static_cast<std::size_t>(m) * m, 0);
@@ -105,7 +144,6 @@ bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau,
         for (int j = 0; j < m; ++j)
             m_cov[static_cast<std::size_t>(i) * m + j] = Cs(i, j) / (escala(i) * escala(j));
     }
-    m_cov[0] += sigmaRelativaComuna * sigmaRelativaComuna;
     for (double v : m_a) {
         if (!std::isfinite(v)) {
             error = "L'ajust de la corba d'eficiència no ha donat paràmetres finits.";
@@ -115,13 +153,11 @@ bool CorbaEficiencia::ajusta(const std::vector<PuntEficiencia>& punts, int grau,
     }
     m_grau = grau;
     m_valida = true;
-    m_sigmaComuna = sigmaRelativaComuna;
+    for (double s : sigmaGrups)
+        m_sigmaComuna = std::max(m_sigmaComuna, s);
     m_punts = punts;
-    m_chi2 = 0;
-    for (const PuntEficiencia& p : punts) {
-        const double r = (std::log(p.eficiencia) - std::log(eficiencia(p.energia))) / (p.sigma / p.eficiencia);
-        m_chi2 += r * r;
-    }
+    const Eigen::VectorXd r = A * xs - b;
+    m_chi2 = r.squaredNorm();
     m_ndf = n - m;
     m_eMin = *energies.begin();
     m_eMax = *energies.rbegin();

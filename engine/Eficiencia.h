@@ -26,6 +26,13 @@ public:
     // activity): it scales the whole curve, so it is added to the variance of a_0.
     bool ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error,
                 double sigmaRelativaComuna = 0);
+    // The points of several sources (a mixed set, or sources measured one after another): point i
+    // belongs to group grups[i] (-1: none), and the points of group g share a relative uncertainty
+    // sigmaGrups[g] (that source's certified activity and half-life). The fit is then the generalised
+    // least squares with that covariance of the ln eps_i: V = diag(u_i^2) + sum_g s_g^2 1_g 1_g^T.
+    // With one group holding every point it is the fit above.
+    bool ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error, const std::vector<int>& grups,
+                const std::vector<double>& sigmaGrups);
 
     // A curve given by its parameters a_0..a_grau and their covariance ((grau+1)^2 values, row major),
     // as a user keeps them from an earlier fit. Refused for a degree outside 1..5, sizes that do not
@@ -38,6 +45,7 @@ public:
     // Covariance of a_i and a_j.
     double covariancia(int i, int j) const;
     double chi2() const { return m_chi2; }
+    // The largest common relative uncertainty of the fit's groups (0 with none).
     double sigmaRelativaComuna() const { return m_sigmaComuna; }
     int graus() const { return m_ndf; } // degrees of freedom: points minus parameters
     const std::vector<PuntEficiencia>& punts() const { return m_punts; }

@@ -74,6 +74,8 @@ private slots:
     void covarianciaGrauU_data();
     void covarianciaGrauU();
     void puntsDeFontAMa();
+    void grupUnicComLaConstant();
+    void pullsFontsBarrejades();
     void pullsEficiencia_data();
     void pullsEficiencia();
     void pullsActivitat();
@@ -297,6 +299,82 @@ void TstActivitat::puntsDeFontAMa()
     }
     const double uT = std::fabs(f.derivadaLn) * std::log(2.0) / T * sT / T;
     QVERIFY(std::fabs(r.sigmaRelativaComuna / std::hypot(0.01, uT) - 1) < 1e-12);
+}
+
+// One group holding every point with common relative sigma s is a shift of ln eps common to all,
+// which the constant term takes whole: the same parameters as without it, Var a0 larger by s^2, the
+// rest of the covariance and chi2 unchanged.
+void TstActivitat::grupUnicComLaConstant()
+{
+    std::vector<PuntEficiencia> p;
+    int k = 0;
+    for (double e : {60.0, 122.0, 245.0, 344.0, 779.0, 964.0, 1408.0}) {
+        const double eps = eficienciaVertadera(e) * (1 + 0.01 * ((k * 7) % 5 - 2));
+        p.push_back({e, eps, (0.01 + 0.003 * (k++ % 3)) * eps});
+    }
+    CorbaEficiencia sense, amb;
+    std::string error;
+    const double s = 0.025;
+    QVERIFY(sense.ajusta(p, 3, error));
+    QVERIFY(amb.ajusta(p, 3, error, std::vector<int>(p.size(), 0), {s}));
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(std::fabs(amb.parametres()[i] - sense.parametres()[i]) < 1e-9 * (1 + std::fabs(sense.parametres()[i])));
+        for (int j = 0; j < 4; ++j) {
+            const double esperat = sense.covariancia(i, j) + (i == 0 && j == 0 ? s * s : 0);
+            QVERIFY(std::fabs(amb.covariancia(i, j) - esperat) < 1e-9 * (std::fabs(esperat) + 1e-6));
+        }
+    }
+    QVERIFY(std::fabs(amb.chi2() - sense.chi2()) < 1e-9 * (1 + sense.chi2()));
+    // Groups that do not fit the points are refused.
+    QVERIFY(!amb.ajusta(p, 3, error, std::vector<int>(p.size() - 1, 0), {s}));
+    QVERIFY(!amb.ajusta(p, 3, error, std::vector<int>(p.size(), 1), {s}));
+    QVERIFY(!amb.ajusta(p, 3, error, std::vector<int>(p.size(), 0), {std::nan("")}));
+    QVERIFY(!error.empty());
+}
+
+// A mixed set: the points of two sources, each source's activity known to its own 3 % and 2 %
+// (common to that source's points), the points' own noise beside it. Over 2000 draws the fitted
+// eps(E) pulls have mean 0 and standard deviation 1, between and beyond the two sources' energies,
+// and chi2/ndf has mean 1: the groups' covariance is what the fit assumes.
+void TstActivitat::pullsFontsBarrejades()
+{
+    std::mt19937_64 rng(4242);
+    std::normal_distribution<double> z;
+    const std::vector<double> e1 = {122, 245, 344, 779, 964, 1112, 1408};
+    const std::vector<double> e2 = {88, 662, 1173, 1332, 1836};
+    const double s1 = 0.03, s2 = 0.02;
+    const std::vector<double> prova = {100, 300, 662, 1200, 1700};
+    std::vector<std::vector<double>> pulls(prova.size());
+    std::vector<double> chi2;
+    for (int k = 0; k < 2000; ++k) {
+        std::vector<PuntEficiencia> p;
+        std::vector<int> g;
+        const double c1 = s1 * z(rng), c2 = s2 * z(rng);
+        for (double e : e1) {
+            const double t = eficienciaVertadera(e);
+            p.push_back({e, t * std::exp(c1 + 0.01 * z(rng)), 0.01 * t});
+            g.push_back(0);
+        }
+        for (double e : e2) {
+            const double t = eficienciaVertadera(e);
+            p.push_back({e, t * std::exp(c2 + 0.015 * z(rng)), 0.015 * t});
+            g.push_back(1);
+        }
+        for (PuntEficiencia& q : p)
+            q.sigma *= q.eficiencia / eficienciaVertadera(q.energia);
+        CorbaEficiencia c;
+        std::string error;
+        QVERIFY2(c.ajusta(p, 3, error, g, {s1, s2}), error.c_str());
+        for (std::size_t j = 0; j < prova.size(); ++j)
+            pulls[j].push_back((c.eficiencia(prova[j]) - eficienciaVertadera(prova[j])) / c.sigma(prova[j]));
+        chi2.push_back(c.chi2() / c.graus());
+    }
+    for (std::size_t j = 0; j < prova.size(); ++j) {
+        const Moments m = moments(pulls[j]);
+        QVERIFY2(std::fabs(m.mitja) < 0.1 && std::fabs(m.desviacio - 1) < 0.1,
+                 qPrintable(QStringLiteral("E %1: mean %2, sd %3").arg(prova[j]).arg(m.mitja).arg(m.desviacio)));
+    }
+    QVERIFY(std::fabs(moments(chi2).mitja - 1) < 0.1);
 }
 
 // Points drawn from a known curve with Gaussian noise of their stated sigma: (eps_fit - eps_true) /

@@ -138,7 +138,34 @@ private slots:
     void entradaDolenta_data();
     void entradaDolenta();
     void tempsDelFitxer();
+    void duesFonts();
 };
+
+// "Afegir-los" adds a second source's points to the first's, each source its own group: twice the
+// points, and the fit says it took two sources.
+void TstPartActivitat::duesFonts()
+{
+    Programa p;
+    PartActivitat* a = p.eu152();
+    QVERIFY(a);
+    Programa::camp(a, "ActivitatFont")->setText(QStringLiteral("5000"));
+    Programa::camp(a, "SigmaFont")->setText(QStringLiteral("100"));
+    Programa::clica(a, "PuntsFont");
+    QPlainTextEdit* text = a->findChild<QPlainTextEdit*>(QStringLiteral("PuntsEficiencia"));
+    const int una = text->toPlainText().count(QLatin1Char('\n'));
+    a->findChild<QAbstractButton*>(QStringLiteral("AfegirPunts"))->setChecked(true);
+    Programa::camp(a, "ActivitatFont")->setText(QStringLiteral("5100"));
+    Programa::clica(a, "PuntsFont");
+    QCOMPARE(text->toPlainText().count(QLatin1Char('\n')), 2 * una - 1);
+    Programa::clica(a, "AjustarCorba");
+    QVERIFY2(a->corba().valida(), qPrintable(a->estat()));
+    QVERIFY2(a->estat().contains(QStringLiteral("2 fonts")), qPrintable(a->estat()));
+    // Edited by hand, the points are plain points again.
+    text->setPlainText(text->toPlainText() + QStringLiteral("\n"));
+    Programa::clica(a, "AjustarCorba");
+    QVERIFY(a->corba().valida());
+    QVERIFY(!a->estat().contains(QStringLiteral("fonts")));
+}
 
 // The third tab, "Activitat", after "Regió" and "Espectre".
 void TstPartActivitat::tercerPart()

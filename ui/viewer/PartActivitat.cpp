@@ -236,7 +236,10 @@ PartActivitat::PartActivitat(Form2& visor, Finestres& finestres, QWidget* parent
     connect(m_puntsFont, &QAbstractButton::clicked, this, &PartActivitat::PuntsFont_Click);
     connect(m_calcular, &QAbstractButton::clicked, this, &PartActivitat::CalcularActivitat_Click);
     connect(m_copiar, &QAbstractButton::clicked, this, &PartActivitat::CopiarActivitat_Click);
-    connect(m_punts, &QPlainTextEdit::textChanged, this, [this] { m_sigmaComuna = 0; });
+    connect(m_punts, &QPlainTextEdit::textChanged, this, [this] {
+        m_grups.clear();
+        m_sigmaGrups.clear();
+    });
     connect(m_espectre, &QComboBox::currentIndexChanged, this, [this] { ompleMesura(); });
 }
 
@@ -290,6 +293,9 @@ void PartActivitat::creaControls()
     m_sigmaFont = camp(font, QStringLiteral("SigmaFont"), 990, QStringLiteral("σ (Bq):"), 1560, 2040);
     m_dataFont = camp(font, QStringLiteral("DataFont"), 1335, QStringLiteral("Data de ref.:"), 1560, 2040);
     m_dataFont->setPlaceholderText(QStringLiteral("aaaa-mm-dd hh:mm:ss"));
+    m_afegir = crea<Casella3D>(font, QStringLiteral("AfegirPunts"), {120, 1650, 1380, 300});
+    m_afegir->setText(QStringLiteral("Afegir-los"));
+    m_afegir->setToolTip(QStringLiteral("Afegeix els punts als que ja hi ha (una font barrejada o diverses fonts)"));
     m_puntsFont = crea<Boto3D>(font, QStringLiteral("PuntsFont"), {1560, 1650, 2040, 300});
     m_puntsFont->setText(QStringLiteral("Punts de la font"));
 
@@ -444,16 +450,19 @@ void PartActivitat::AjustarCorba_Click()
     std::vector<PuntEficiencia> p;
     std::string error;
     m_corba = CorbaEficiencia();
+    const bool ambGrups = !m_grups.empty();
     if (!CorbaEficiencia::llegeixPunts(m_punts->toPlainText().toStdString(), p, error) ||
-        !m_corba.ajusta(p, m_grau->currentIndex() + CorbaEficiencia::kGrauMinim, error, m_sigmaComuna)) {
+        !m_corba.ajusta(p, m_grau->currentIndex() + CorbaEficiencia::kGrauMinim, error,
+                        ambGrups && m_grups.size() == p.size() ? m_grups : std::vector<int>(),
+                        ambGrups && m_grups.size() == p.size() ? m_sigmaGrups : std::vector<double>())) {
         m_grafic->posaCorba(p, m_corba);
         mostraEstat(text(error), true);
         return;
     }
     m_grafic->posaCorba(p, m_corba);
     QString t = QStringLiteral("Corba de grau %1: χ²/ndf = %2/%3").arg(m_corba.grau()).arg(sig(m_corba.chi2())).arg(m_corba.graus());
-    if (m_sigmaComuna > 0)
-        t += QStringLiteral(", incertesa comuna de la font %1 %").arg(sig(100 * m_sigmaComuna));
+    if (m_corba.sigmaRelativaComuna() > 0)
+        t += QStringLiteral(", %1 fonts, incertesa comuna fins a %2 %").arg(m_sigmaGrups.size()).arg(sig(100 * m_corba.sigmaRelativaComuna()));
     mostraEstat(t + QStringLiteral("."), false);
 }
 
@@ -574,10 +583,31 @@ void PartActivitat::PuntsFont_Click()
         mostraEstat(text(error), true);
         return;
     }
-    omplePuntsAlText(punts.punts);
-    m_sigmaComuna = punts.sigmaRelativaComuna;
-    mostraEstat(QStringLiteral("%1 punts de %2 de %3 línies; incertesa comuna %4 %.")
-                    .arg(punts.punts.size()).arg(text(nuclid)).arg(linies.size()).arg(sig(100 * m_sigmaComuna)),
+    // Added to the points already there when asked (and when they read), each source a group of its own.
+    std::vector<PuntEficiencia> tots;
+    std::vector<int> grups;
+    std::vector<double> sigmes;
+    if (m_afegir->isChecked()) {
+        std::string e;
+        if (CorbaEficiencia::llegeixPunts(m_punts->toPlainText().toStdString(), tots, e)) {
+            grups = m_grups.size() == tots.size() ? m_grups : std::vector<int>(tots.size(), -1);
+            sigmes = m_grups.size() == tots.size() ? m_sigmaGrups : std::vector<double>();
+        } else {
+            tots.clear();
+        }
+    }
+    const int grup = static_cast<int>(sigmes.size());
+    sigmes.push_back(punts.sigmaRelativaComuna);
+    for (const PuntEficiencia& q : punts.punts) {
+        tots.push_back(q);
+        grups.push_back(grup);
+    }
+    omplePuntsAlText(tots);
+    m_grups = grups;
+    m_sigmaGrups = sigmes;
+    mostraEstat(QStringLiteral("%1 punts de %2 de %3 línies; incertesa comuna %4 %; %5 punts en total.")
+                    .arg(punts.punts.size()).arg(text(nuclid)).arg(linies.size()).arg(sig(100 * punts.sigmaRelativaComuna))
+                    .arg(tots.size()),
                 false);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Boto3D;
+class Casella3D;
 class Combo;
 class Etiqueta;
 class Finestres;
@@ -91,7 +92,10 @@ private:
     std::vector<FilaActivitat> m_files;
     QString m_unitatEspecifica; // "kg", "L" or empty
     double m_quantitat = 0;
-    double m_sigmaComuna = 0; // the source's common relative uncertainty, while its points stand unedited
+    // The sources the points came from, while the points stand unedited: each point's source and each
+    // source's common relative uncertainty (certified activity and half-life).
+    std::vector<int> m_grups;
+    std::vector<double> m_sigmaGrups;
 
     Combo* m_espectre = nullptr;
     QuadreText* m_tempsViu = nullptr;
@@ -105,6 +109,7 @@ private:
     QuadreText* m_sigmaFont = nullptr;
     QuadreText* m_dataFont = nullptr;
     Boto3D* m_puntsFont = nullptr;
+    Casella3D* m_afegir = nullptr;
     QPlainTextEdit* m_punts = nullptr;
     Boto3D* m_enganxar = nullptr;
     Boto3D* m_obrir = nullptr;
