@@ -88,6 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dades, std::size_t mida)
         (void)corba.text();
     }
 
+    // The same points as two sources, alternately, with common uncertainties of any value.
+    {
+        std::vector<int> grups(punts.size());
+        for (std::size_t i = 0; i < grups.size(); ++i)
+            grups[i] = static_cast<int>(i % 2) - ((grau & 4) && i == 0 ? 2 : 0); // -2: a group that does not exist
+        CorbaEficiencia c2;
+        error.clear();
+        const bool ok = c2.ajusta(punts, grau, error, grups, {std::fabs(urel), urel});
+        refusat(ok, error);
+        if (ok && (!std::isfinite(c2.chi2()) || c2.covariancia(0, 0) < 0))
+            trenca("a fit of two sources with a chi2 that is not finite or a negative variance");
+    }
+
     FactorDecaiment f;
     error.clear();
     refusat(factorDecaiment(m, T, f, error), error);
