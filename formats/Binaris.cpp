@@ -14,24 +14,33 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
     if (inici > e.llargada() || 4 * std::uint64_t(n) > e.llargada() - inici)
         falla("byte " + hex(inici) + ": the counts of " + std::to_string(n) + " channels run past the end of the file (" +
               std::to_string(e.llargada()) + " bytes)");
-    r.comptes.resize(n);
+    r.comptes.clear();
+    r.comptes.reserve(n);
     std::vector<unsigned char> bloc;
     constexpr std::size_t kBloc = 16384;
+    // In memory already: straight from there, no copy.
+    const std::string_view totes = e.totes();
     for (std::size_t i = 0; i < n; i += kBloc) {
         const std::size_t m = std::min(kBloc, n - i);
-        bloc.resize(4 * m);
-        e.llegeix(inici + 4 * std::uint64_t(i), bloc.data(), bloc.size());
+        const unsigned char* font = nullptr;
+        if (!totes.empty()) {
+            font = reinterpret_cast<const unsigned char*>(totes.data()) + inici + 4 * std::uint64_t(i);
+        } else {
+            bloc.resize(4 * m);
+            e.llegeix(inici + 4 * std::uint64_t(i), bloc.data(), bloc.size());
+            font = bloc.data();
+        }
         for (std::size_t j = 0; j < m; ++j) {
-            const unsigned char* b = &bloc[4 * j];
+            const unsigned char* b = font + 4 * j;
             const std::uint32_t v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
             if (real) {
                 float x;
                 std::memcpy(&x, &v, sizeof x);
                 if (!std::isfinite(x))
                     falla("byte " + hex(inici + 4 * (i + j)) + ": channel " + std::to_string(i + j) + " holds no number");
-                r.comptes[i + j] = x;
+                r.comptes.push_back(x);
             } else {
-                r.comptes[i + j] = double(v);
+                r.comptes.push_back(double(v));
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -239,17 +240,22 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
     // window at a time, so memory stays bounded either way.
     constexpr std::uint64_t kSencer = std::uint64_t(16) << 20;
     if (std::uint64_t(st.st_size) <= kSencer) {
-        std::string dades;
+        // Not zero-filled first: every byte is read into it.
+        const std::size_t mida = std::size_t(st.st_size);
+        std::unique_ptr<char[]> dades;
         try {
-            dades.resize(std::size_t(st.st_size));
+            dades.reset(new char[mida]);
             EntradaFitxer f(d.fd, std::uint64_t(st.st_size));
             f.posaProgres(&progres);
-            f.llegeix(0, dades.data(), dades.size());
+            f.llegeix(0, dades.get(), mida);
         } catch (const ErrorFormat& x) {
             l.error = x.what();
             return l;
+        } catch (const std::bad_alloc&) {
+            l.error = "not enough memory to read the file";
+            return l;
         }
-        EntradaMemoria e(dades);
+        EntradaMemoria e(std::string_view(dades.get(), mida));
         return llegeixEntrada(e);
     }
     EntradaFitxer e(d.fd, std::uint64_t(st.st_size));

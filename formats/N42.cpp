@@ -48,6 +48,8 @@ std::string lloc(pugi::xml_node n) { return "element <" + std::string(local(n.na
 std::vector<double> nombres(pugi::xml_node n)
 {
     std::vector<double> v;
+    const std::string_view t = n.child_value();
+    v.reserve(std::min<std::size_t>(t.size() / 2 + 1, kMaxCanals));
     const auto afegeix = [&](std::string_view c) {
         const auto x = nombreRapid(c);
         if (!x)
@@ -56,7 +58,6 @@ std::vector<double> nombres(pugi::xml_node n)
             falla(lloc(n) + "more than " + std::to_string(kMaxCanals) + " values");
         v.push_back(*x);
     };
-    const std::string_view t = n.child_value();
     if (t.find(',') == std::string_view::npos)
         perCamps(t, afegeix);
     else
@@ -90,29 +91,43 @@ std::string dataXml(pugi::xml_node n)
 
 std::vector<double> comptes(pugi::xml_node dades)
 {
-    const std::vector<double> v = nombres(dades);
     std::string compressio;
     for (const char* nom : {"compressionCode", "Compression"})
         if (pugi::xml_attribute a = atribut(dades, nom))
             compressio = a.value();
     if (compressio != "CountedZeroes")
-        return v;
-    // "0 n" stands for n zeros.
+        return nombres(dades);
+    // "0 n" stands for n zeros; read in one pass.
     std::vector<double> out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i] != 0) {
-            if (out.size() >= kMaxCanals)
-                falla(lloc(dades) + "more than " + std::to_string(kMaxCanals) + " channels");
-            out.push_back(v[i]);
-            continue;
+    bool zeros = false;
+    const auto afegeix = [&](std::string_view c) {
+        const auto x = nombreRapid(c);
+        if (!x)
+            falla(lloc(dades) + "not a number: " + cita(c));
+        if (zeros) {
+            zeros = false;
+            const double z = *x;
+            if (z < 0 || z != std::floor(z) || z > double(kMaxCanals - out.size()))
+                falla(lloc(dades) + "CountedZeroes: " + std::to_string(z) + " zeros, not a count that fits");
+            out.resize(out.size() + std::size_t(z), 0.0);
+            return;
         }
-        if (i + 1 >= v.size())
-            falla(lloc(dades) + "CountedZeroes: a 0 at the end without its count");
-        const double z = v[++i];
-        if (z < 0 || z != std::floor(z) || z > double(kMaxCanals - out.size()))
-            falla(lloc(dades) + "CountedZeroes: " + std::to_string(z) + " zeros, not a count that fits");
-        out.resize(out.size() + std::size_t(z), 0.0);
-    }
+        if (*x == 0) {
+            zeros = true;
+            return;
+        }
+        if (out.size() >= kMaxCanals)
+            falla(lloc(dades) + "more than " + std::to_string(kMaxCanals) + " channels");
+        out.push_back(*x);
+    };
+    const std::string_view t = dades.child_value();
+    if (t.find(',') == std::string_view::npos)
+        perCamps(t, afegeix);
+    else
+        for (std::string_view c : camps(t, " \t\r\n,"))
+            afegeix(c);
+    if (zeros)
+        falla(lloc(dades) + "CountedZeroes: a 0 at the end without its count");
     return out;
 }
 

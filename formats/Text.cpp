@@ -279,25 +279,29 @@ Fitxer llegeixIec(const Entrada& e)
         }
         if (!dades)
             continue;
-        const auto cs = camps(t);
-        if (cs.empty())
-            continue;
-        const auto canal = enter(cs[0]);
-        if (!canal || *canal != std::int64_t(r.comptes.size()))
-            falla(aLinia(n) + "channel number " + cita(cs[0]) + " where " + std::to_string(r.comptes.size()) +
-                  " was due");
-        for (std::size_t i = 1; i < cs.size(); ++i) {
-            const auto v = nombre(cs[i]);
+        // A data line: the first channel's number, then its counts and the next ones'.
+        bool primer = true;
+        std::optional<std::int64_t> canal;
+        perCamps(t, [&](std::string_view camp) {
+            if (primer) {
+                primer = false;
+                canal = enter(camp);
+                if (!canal || *canal != std::int64_t(r.comptes.size()))
+                    falla(aLinia(n) + "channel number " + cita(camp) + " where " + std::to_string(r.comptes.size()) +
+                          " was due");
+                return;
+            }
+            const auto v = nombreRapid(camp);
             if (!v)
-                falla(aLinia(n) + "not a count: " + cita(cs[i]));
+                falla(aLinia(n) + "not a count: " + cita(camp));
             // The last line is written whole: places past the last channel hold zeros.
             if (std::int64_t(r.comptes.size()) >= canals) {
                 if (*v != 0 || *canal + 5 <= canals)
                     falla(aLinia(n) + "more counts than the " + std::to_string(canals) + " channels of line 2");
-                continue;
+                return;
             }
             r.comptes.push_back(*v);
-        }
+        });
     }
     if (canals < 0)
         falla("the file ends before line 2 (live and real time, channels)");
