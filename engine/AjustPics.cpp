@@ -656,6 +656,9 @@ ResultatAjust ajustaPics(std::span<const double> y, int primer, int darrer, cons
         r.desviacio += res * res;
         r.chi2 += (c[std::size_t(i)] - f[i]) * (c[std::size_t(i)] - f[i]) / f[i];
     }
+    // A model that leaves counts far below its floor has not described them, whatever the minimiser says.
+    if (!std::isfinite(r.chi2) || !std::isfinite(r.desviacio))
+        return fracas(r, motius::noFinit);
     const Eigen::MatrixXd F = Jn.transpose() * pes.asDiagonal() * Jn;
     const Eigen::VectorXd escala = F.diagonal().cwiseMax(0.0).cwiseSqrt();
     if (!(escala.minCoeff() > 0) || !F.allFinite())

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bounded libFuzzer run of the input code: both readers, the field reader, the number helpers, the
 # efficiency fit with the activity and detection limits, one target per format of the format
-# readers, and the whole-spectrum analysis, side by side, about a minute each. Fails on any crash,
+# readers, the whole-spectrum analysis and the peak fit, side by side, about a minute each. Fails on any crash,
 # leak, timeout or sanitizer report.
 # Every input that found a fault is copied into fuzz/corpus/regressions/, which tst_regressions replays.
 # Build folder: $ZENTAVO_BUILD_DIR, else build-fuzz; time per target: $ZENTAVO_FUZZ_TIME (seconds).
@@ -11,7 +11,7 @@ build=${ZENTAVO_BUILD_DIR:-$root/build-fuzz}
 secs=${ZENTAVO_FUZZ_TIME:-60}
 targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor fuzz_activitat
          fuzz_format_spe fuzz_format_chn fuzz_format_spc fuzz_format_iec fuzz_format_cnf fuzz_format_n42
-         fuzz_format_csv fuzz_format_textprograma fuzz_format_binariprograma fuzz_cerca)
+         fuzz_format_csv fuzz_format_textprograma fuzz_format_binariprograma fuzz_cerca fuzz_ajust)
 
 bash "$root/scripts/deps.sh" fuzz
 
@@ -22,7 +22,7 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 # Longest inputs worth trying: a binary file just past point 2050, a text file of 2051 records; the
 # whole-spectrum analysis up to 1024 channels (a search with its fits is slow under the sanitizers;
 # the tests run it on 2050 channels under them).
-declare -A maxlen=([fuzz_binari]=9216 [fuzz_text]=24576 [fuzz_camps]=4096 [fuzz_valor]=256 [fuzz_activitat]=4096 [fuzz_cerca]=2049)
+declare -A maxlen=([fuzz_binari]=9216 [fuzz_text]=24576 [fuzz_camps]=4096 [fuzz_valor]=256 [fuzz_activitat]=4096 [fuzz_cerca]=2049 [fuzz_ajust]=4200)
 # The format readers: the real files of tests/data/originals are their seeds too, so up to their length.
 for t in "${targets[@]}"; do
   case "$t" in fuzz_format_*) maxlen[$t]=262144 ;; esac

@@ -168,7 +168,6 @@ void PartRegio::creaControlsAjust(double altPanell)
     m_picsAjustats->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picsAjustats->header()->setStretchLastSection(true);
     m_picsAjustats->header()->setSectionsMovable(false);
-    const EscalaTwips escala = EscalaTwips::pantalla();
     // Each column as wide as its figures, so the seven fit without scrolling.
     m_picsAjustats->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_picsAjustats->header()->setStretchLastSection(true);
