@@ -92,7 +92,13 @@ QImage aEscalaDePantalla(const QImage& imatge, double escala)
     // Whole pixels first, so each picture pixel stays a square of one colour; where the scale is not
     // whole, a smooth step down from there keeps the squares even instead of some a pixel wider.
     const int enters = int(std::ceil(escala - 1e-9));
-    QImage gran = imatge.scaled(imatge.size() * enters, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // The smooth step works on 32-bit pixels. A picture of opaque greys (the marbles, the largest) is
+    // made one before it is enlarged, so the large intermediate exists once, in the format the smooth
+    // step takes as it is: the same pixels as enlarging its palette picture and converting that.
+    QImage gran = enters != escala && nomesGrisosOpacs(imatge)
+                      ? imatge.convertToFormat(QImage::Format_RGB32).scaled(imatge.size() * enters, Qt::IgnoreAspectRatio,
+                                                                           Qt::FastTransformation)
+                      : imatge.scaled(imatge.size() * enters, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (enters != escala) {
         const QSize mida(int(std::lround(imatge.width() * escala)), int(std::lround(imatge.height() * escala)));
         gran = gran.scaled(mida, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
