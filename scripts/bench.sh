@@ -11,7 +11,7 @@ start=$(date +%s)
 
 bash "$root/scripts/deps.sh" bench
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCH=ON -DZENTAVO_SANITIZE=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTAVO_BENCH=ON -DZENTAVO_PROVA_INICI=ON -DZENTAVO_SANITIZE=OFF \
       -DZENTAVO_FUZZ=OFF >/dev/null
 # Only the benchmarks, render_png and what the start-up benchmark launches, not the whole test suite.
 mapfile -t targets < <(cmake --build "$build" --target help |

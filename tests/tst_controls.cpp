@@ -431,10 +431,12 @@ void TstControls::galgaValor()
     g.resize(100, 20);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
+    // Each change of the value is one repaint asked for.
+    QSignalSpy canvis(&g, &QProgressBar::valueChanged);
     for (int v : valors)
         g.posaValor(v);
     QCOMPARE(g.value(), final);
-    QCOMPARE(g.repintats(), repintats);
+    QCOMPARE(int(canvis.count()), repintats);
 }
 
 namespace {

@@ -36,6 +36,7 @@ void escriu(const char* que, const QString& nom)
     std::fflush(stdout);
 }
 
+#ifdef ZENTAVO_PROVA_INICI
 QWidget* finestra(const QString& nom)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -71,6 +72,7 @@ long long nomesLectors(const QStringList& fitxers)
     std::sort(rondes.begin(), rondes.end());
     return rondes[rondes.size() / 2];
 }
+#endif
 
 class Observador : public QObject {
 public:
@@ -80,11 +82,13 @@ protected:
     bool eventFilter(QObject* objecte, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && objecte->isWidgetType()) {
+#ifdef ZENTAVO_PROVA_INICI
             if (objecte == m_previa && m_inici) {
                 // The preview painted after the loads: its picture goes to the display once this pass ends.
                 m_previa = nullptr;
                 QTimer::singleShot(0, this, [this] { previaPintada(); });
             }
+#endif
             const QString nom = static_cast<QWidget*>(objecte)->window()->objectName();
             if (!nom.isEmpty() && !m_pintades.contains(nom)) {
                 m_pintades.insert(nom);
@@ -99,14 +103,17 @@ private:
     void pintada(const QString& nom)
     {
         escriu("pintada", nom);
+#ifdef ZENTAVO_PROVA_INICI
         if (m_fitxers.isEmpty())
             return;
         if (nom == QLatin1String("Form1"))
             carrega();
         else if (nom == QLatin1String("Form2"))
             escriu("llest", nom);
+#endif
     }
 
+#ifdef ZENTAVO_PROVA_INICI
     // The user's road through the main window: each file into the path box, its format option,
     // "Obrir"; once the preview has painted, "Visor".
     void carrega()
@@ -138,12 +145,15 @@ private:
         if (m_visor)
             m_visor->click();
     }
+#endif
 
     QStringList m_fitxers;
     QSet<QString> m_pintades;
+#ifdef ZENTAVO_PROVA_INICI
     QPointer<QWidget> m_previa;
     QPointer<QAbstractButton> m_visor;
     long long m_inici = 0;
+#endif
 };
 
 } // namespace

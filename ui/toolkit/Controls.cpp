@@ -444,7 +444,6 @@ void Galga::posaValor(int valor)
     setUpdatesEnabled(false);
     setValue(valor);
     setUpdatesEnabled(true);
-    ++m_repintats;
 }
 
 bool Galga::event(QEvent* event)
@@ -475,7 +474,6 @@ QRectF Galga::areaInterior() const
 
 void Galga::paintEvent(QPaintEvent*)
 {
-    ++m_pintades;
     QPainter p(this);
     p.fillRect(rect(), m_fonsBarra);
     if (!m_fons.isNull()) {

@@ -153,10 +153,6 @@ public:
     void posaColorBarra(const QColor& barra, const QColor& fons);
     // Sets the value; when it differs from the shown one, a repaint is asked for, not made.
     void posaValor(int valor);
-    // How many times the value has changed through posaValor (for tests and benchmarks).
-    int repintats() const { return m_repintats; }
-    // Paint events the gauge has drawn, whatever asked for them.
-    int pintades() const { return m_pintades; }
     Estil estil() const { return m_estil; }
     // The inner area in widget pixels: the picture's inner margins, scaled with the picture.
     QRectF areaInterior() const;
@@ -171,8 +167,6 @@ private:
     QMargins m_marges;
     QColor m_barra{255, 0, 0};
     QColor m_fonsBarra = paleta::gris;
-    int m_repintats = 0;
-    int m_pintades = 0;
 };
 
 // Spin button: a pair of arrows raising amunt() and avall().
