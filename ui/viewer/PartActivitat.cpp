@@ -342,6 +342,24 @@ void PartActivitat::creaControls()
     ompleTaula();
 }
 
+void PartActivitat::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int extra = std::max(0, height() - minimumHeight());
+    colocaTwips(m_taula, {120, 4920, 11160, 2460});
+    m_taula->resize(m_taula->width(), m_taula->height() + extra);
+    const auto baixa = [&](QWidget* w, const RectTwips& r) {
+        colocaTwips(w, r);
+        w->move(w->x(), w->y() + extra);
+    };
+    baixa(m_nuclids, {960, 7470, 5400, 300});
+    if (QWidget* e = findChild<QWidget*>(QStringLiteral("etiquetaNuclidsDemanats")))
+        baixa(e, {120, 7500, 810, 255});
+    baixa(m_calcular, {6480, 7455, 1500, 330});
+    baixa(m_copiar, {8100, 7455, 1500, 330});
+    baixa(m_estat, {120, 7860, 11160, 255});
+}
+
 void PartActivitat::actualitza(int primer)
 {
     const Magatzem& m = m_finestres.magatzem();

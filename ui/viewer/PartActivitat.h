@@ -72,6 +72,10 @@ public:
     void CalcularActivitat_Click();
     void CopiarActivitat_Click();
 
+protected:
+    // The table takes the height the window gives beyond the part's own; the row under it follows.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void creaControls();
     void omplePuntsAlText(const std::vector<PuntEficiencia>& punts);
