@@ -195,6 +195,8 @@ private slots:
     void calibratAutomatic_data();
     void calibratAutomatic();
     void marcarTotsICopiar();
+    void llistaAmbLEspectreDeLaRegioPrimer();
+    void clicALaImatgeTriaLaFila();
     void ajustALaPartRegio();
 
 private:
@@ -844,6 +846,59 @@ void TstIdentificar::ajustALaPartRegio()
     QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
     QVERIFY(!fi->isVisible());
     QCOMPARE(pixelsAjust(*p->f2).first, 0);
+}
+
+// Two spectra loaded: the list holds both by file name, the region's spectrum first, and choosing the
+// other analyses it.
+void TstIdentificar::llistaAmbLEspectreDeLaRegioPrimer()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    QVERIFY(p->carrega(QStringLiteral("hpge_kelp_k40.csv")));
+    QCOMPARE(int(p->m.nombreEspectres), 2);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    auto* llista = fi->findChild<QComboBox*>(QStringLiteral("EspectreTriat"));
+    QCOMPARE(llista->count(), 2);
+    QCOMPARE(llista->itemText(0), QStringLiteral("hpge_eu152.cal"));
+    QCOMPARE(llista->itemText(1), QStringLiteral("hpge_kelp_k40.cal"));
+    // As a region of slot 1 opens it.
+    fi->partEspectre().actualitza(1);
+    QCOMPARE(llista->itemText(0), QStringLiteral("hpge_kelp_k40.cal"));
+    QCOMPARE(fi->partEspectre().espectreTriat(), 1);
+    // The strongest peak is the one of the spectrum chosen: K-40 at 965 in the kelp, 121.8 or 344 keV
+    // near 72 or 224 in the Eu-152 spectrum.
+    auto mesFort = [fi] {
+        const PicTrobat* m = nullptr;
+        for (const PicIdentificat& q : fi->partEspectre().analisi().pics)
+            if (!m || q.pic.significancia > m->significancia)
+                m = &q.pic;
+        return m ? m->canal : -1.0;
+    };
+    QVERIFY(std::abs(mesFort() - 965) < 2);
+    llista->setCurrentIndex(1);
+    QCOMPARE(fi->partEspectre().espectreTriat(), 0);
+    QVERIFY(std::abs(mesFort() - 72) < 2 || std::abs(mesFort() - 224) < 2);
+    QCOMPARE(taula(fi, "Nuclids")->topLevelItem(0)->text(0), QStringLiteral("Eu-152"));
+}
+
+// A click on a peak's mark in the picture chooses that peak's row.
+void TstIdentificar::clicALaImatgeTriaLaFila()
+{
+    p = eu152Espectre();
+    QVERIFY(p);
+    FormIdentificar* fi = p->identifica();
+    QVERIFY(fi);
+    QWidget* imatge = fi->findChild<QWidget*>(QStringLiteral("ImatgeEspectre"));
+    const int i = filaDe(fi, 778.9045);
+    QVERIFY(i >= 0);
+    const double canal = fi->partEspectre().analisi().pics[std::size_t(i)].pic.canal;
+    // The picture's own scale: 3 pixels of margin, the loaded channels across the rest.
+    const double n = 2048;
+    const int x = int(std::lround(3 + (imatge->width() - 6) * (canal + 0.5) / n));
+    QTest::mouseClick(imatge, Qt::LeftButton, {}, QPoint(x, imatge->height() / 2));
+    QCOMPARE(taula(fi, "Pics")->indexOfTopLevelItem(taula(fi, "Pics")->currentItem()), i);
+    QVERIFY(p->m.canalInicial < canal && p->m.canalFinal > canal);
 }
 
 QTEST_MAIN(TstIdentificar)
