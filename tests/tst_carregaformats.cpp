@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,7 +106,10 @@ void TstCarregaFormats::deixaFitxer()
     QCOMPARE(control<Etiqueta>(f1, QStringLiteral("fitxergen(0)"))->caption(), original(fitxer));
     const QString estat = control<Panell3D>(f1, QStringLiteral("Memory"))->caption();
     QVERIFY2(estat.contains(QString::number(r.comptes.size())), qPrintable(estat));
-    QCOMPARE(estat.contains(QStringLiteral("agrupats de %1 en %1").arg(k)), k > 1);
+    QCOMPARE(estat.contains(QStringLiteral("agrupats per %1: %2 punts").arg(k).arg(g.size())), k > 1);
+    // The whole caption fits the panel.
+    auto* panell = control<Panell3D>(f1, QStringLiteral("Memory"));
+    QVERIFY2(QFontMetrics(panell->font()).horizontalAdvance(estat) < panell->width(), qPrintable(estat));
     if (r.calibratEnergia.empty()) {
         QVERIFY(missatges.preguntes.empty());
         QCOMPARE(m.calibratM, 0.0);

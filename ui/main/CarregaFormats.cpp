@@ -76,10 +76,12 @@ Resultat carrega(const QByteArray& cami, int slot, Magatzem& m, const std::funct
     d.agrupament = k;
     d.canalsFitxer = int(r.comptes.size());
 
-    res.estat = QStringLiteral(" %1: %2 canals").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
+    // Short enough for the status panel; the format's name is in its tooltip.
+    res.estat = k > 1 ? QStringLiteral(" %1 canals, agrupats per %2: %3 punts.").arg(r.comptes.size()).arg(k).arg(c.size())
+                      : QStringLiteral(" %1: %2 canals.").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
+    res.detallEstat = QStringLiteral("%1, %2 canals").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
     if (k > 1)
-        res.estat += QStringLiteral(", agrupats de %1 en %1: %2 punts").arg(k).arg(c.size());
-    res.estat += QLatin1Char('.');
+        res.detallEstat += QStringLiteral(", agrupats de %1 en %1 (sumats): %2 punts").arg(k).arg(c.size());
 
     if (const auto cal = formats::calibratLinial(r, k, c.size())) {
         res.M = numero(cal->M);

@@ -907,6 +907,7 @@ void Form1::obreFormat(const QString& cami, const QByteArray& brut)
         return; // the choice of a record was cancelled
     afegeixCarregat(s, r.punts, noms::visible(cami));
     Memory->posaCaption(r.estat);
+    Memory->setToolTip(r.detallEstat);
     // The file's calibration is offered only while none is applied: one the user applied stays.
     if (m_magatzem.calibratM == 0 && !r.preguntaCalibrat.isEmpty() && m_missatges.pregunta(r.preguntaCalibrat.toStdString()))
         aplicaCalibrat(r.M, r.N, r.unitats);
