@@ -196,6 +196,9 @@ namespace {
 std::vector<Candidat> candidatsDe(const BibliotecaGamma& biblioteca, double eKeV, double tolerancia, int pic)
 {
     std::vector<Candidat> c;
+    // A calibration that overflows (M of 1e308) names no line, rather than every line.
+    if (!std::isfinite(eKeV) || !std::isfinite(tolerancia))
+        return c;
     for (const LiniaGamma& l : biblioteca.linies()) {
         const double d = l.energia - eKeV;
         if (std::abs(d) <= tolerancia)

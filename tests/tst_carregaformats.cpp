@@ -101,6 +101,7 @@ void TstCarregaFormats::deixaFitxer()
     for (std::size_t i = 0; i < g.size(); ++i)
         QCOMPARE(m.comptes(int(i), 0), int32_t(std::nearbyint(g[i])));
     QCOMPARE(int(m.canalsVisibles), int(g.size()));
+    QCOMPARE(int(m.puntsCarregats[0]), int(g.size()));
     QCOMPARE(m.metadades[0].agrupament, k);
     QCOMPARE(*m.metadades[0].tempsViu, *r.tempsViu);
     QCOMPARE(control<Etiqueta>(f1, QStringLiteral("fitxergen(0)"))->caption(), original(fitxer));

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <random>
 
 #include <cmath>
@@ -186,6 +187,8 @@ private slots:
     void ajustALInforme();
     void capPicSignificatiu_data();
     void capPicSignificatiu();
+    void calibratsExtrems_data();
+    void calibratsExtrems();
 
 private:
     // Flat background of 10 counts with the peak 10, 20, 40, 20, 10 at channels 100 to 104.
@@ -993,6 +996,49 @@ void TstIdentificacio::capPicSignificatiu()
     QCOMPARE(el.back().valor, std::string("Cap pic significatiu a la regió"));
     if (inf.ajust.convergit)
         QCOMPARE(elementsAjust(inf).back().valor, std::string("Cap pic significatiu a la regió"));
+}
+
+void TstIdentificacio::calibratsExtrems_data()
+{
+    QTest::addColumn<double>("M");
+    QTest::addColumn<double>("N");
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("M NaN") << nan << 0.0;
+    QTest::newRow("N NaN") << 1.0 << nan;
+    QTest::newRow("M infinit") << inf << 0.0;
+    QTest::newRow("M -infinit") << -inf << 0.0;
+    QTest::newRow("M 1e308") << 1e308 << 0.0;
+    QTest::newRow("M -1e308, N 1e308") << -1e308 << 1e308;
+    QTest::newRow("M subnormal") << 1e-320 << 0.0;
+    QTest::newRow("N 1e308") << 1.0 << 1e308;
+}
+
+// Calibrations that make energies NaN or infinite: no line named (never every line), no "nan" or
+// "inf" in any text of the report, the fitted part included.
+void TstIdentificacio::calibratsExtrems()
+{
+    QFETCH(double, M);
+    QFETCH(double, N);
+    QVERIFY(llegeixCsv(b->m, "hpge_eu152.csv", 0));
+    b->m.calibratM = M;
+    b->m.calibratN = N;
+    b->m.unitatsEnergia = "keV";
+    const InformeRegio inf = calculaInforme(b->m, ajusta(218, 228), bibliotecaDelFitxer());
+    QVERIFY(inf.ajust.convergit);
+    for (const Candidat& c : inf.candidats)
+        QVERIFY(std::isfinite(c.diferencia));
+    QVERIFY(inf.candidats.size() <= 10 * inf.ajust.pics.size());
+    std::vector<std::string> textos;
+    for (const ElementInforme& e : elementsInforme(inf, "f"))
+        textos.push_back(e.valor);
+    for (const ElementInforme& e : elementsAjust(inf))
+        textos.push_back(e.valor);
+    for (std::size_t k = 0; k < inf.ajust.pics.size(); ++k)
+        for (const std::string& t : columnesPicAjustat(inf, k))
+            textos.push_back(t);
+    textos.push_back(textAjust(inf));
+    for (const std::string& t : textos)
+        QVERIFY2(t.find("nan") == std::string::npos && t.find("inf") == std::string::npos, t.c_str());
 }
 
 QTEST_GUILESS_MAIN(TstIdentificacio)

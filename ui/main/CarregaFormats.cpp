@@ -57,6 +57,7 @@ Resultat carrega(const QByteArray& cami, int slot, Magatzem& m, const std::funct
         m.comptes(int(i), slot) = int32_t(std::nearbyint(c[i]));
     }
     m.canalsVisibles = int16_t(c.size());
+    m.puntsCarregats[std::size_t(slot)] = int16_t(c.size()); // the points beyond are no data (the fit reads this)
     res.punts = int(c.size());
 
     MetadadesEspectre& d = m.metadades[std::size_t(slot)];
