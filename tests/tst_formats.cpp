@@ -168,6 +168,8 @@ private slots:
     void noRegulars_data();
     void noRegulars();
     void campEnorme();
+    void canviaMentreEsLlegeix_data();
+    void canviaMentreEsLlegeix();
     void agrupament_data();
     void agrupament();
     void agrupaConservaTotals();
@@ -604,6 +606,57 @@ void TstFormats::campEnorme()
     const formats::Lectura l = llegeix(cami);
     QVERIFY(!l.correcta());
     QVERIFY2(QString::fromStdString(l.error).contains(QLatin1String("line 2: longer than")), l.error.c_str());
+}
+
+void TstFormats::canviaMentreEsLlegeix_data()
+{
+    QTest::addColumn<QString>("canvi");
+    QTest::addColumn<int>("mida"); // lines of the CSV; past 16 MiB the file is read a window at a time
+    for (int mida : {1000, 520000}) {
+        QTest::addRow("grows, %d lines", mida) << "creix" << mida;
+        QTest::addRow("shrinks, %d lines", mida) << "minva" << mida;
+        QTest::addRow("replaced, %d lines", mida) << "substitueix" << mida;
+    }
+}
+
+// The file changed under the reader (at its first report of progress): what it held when opened is
+// read, or a file cut short says so; never more than that length, never a hang.
+void TstFormats::canviaMentreEsLlegeix()
+{
+    QFETCH(QString, canvi);
+    QFETCH(int, mida);
+    QTemporaryDir dir;
+    const QString cami = dir.filePath(QStringLiteral("canvia.csv"));
+    const QByteArray linia = QByteArray("1234567890123456789012345678901\n");
+    escriu(cami, linia.repeated(mida));
+    bool fet = false;
+    const formats::Progres progres = [&](int) {
+        if (fet)
+            return;
+        fet = true;
+        if (canvi == QLatin1String("creix")) {
+            QFile f(cami);
+            if (f.open(QIODevice::Append))
+                f.write(linia.repeated(1000));
+        } else if (canvi == QLatin1String("minva")) {
+            QFile::resize(cami, linia.size() * (mida / 2));
+        } else {
+            const QString altre = dir.filePath(QStringLiteral("altre.csv"));
+            escriu(altre, QByteArray("5\n"));
+            ::rename(QFile::encodeName(altre).constData(), QFile::encodeName(cami).constData());
+        }
+    };
+    const formats::Lectura l = formats::llegeix(QFile::encodeName(cami).toStdString(), progres);
+    QVERIFY(fet);
+    const bool finestra = qint64(linia.size()) * mida > (qint64(16) << 20);
+    if (canvi == QLatin1String("minva") && finestra) {
+        QVERIFY(!l.correcta());
+        QVERIFY2(QString::fromStdString(l.error).contains(QLatin1String("shrunk while read")), l.error.c_str());
+        return;
+    }
+    // Read in one go before the change, or the change not seen: the file as it was when opened.
+    QVERIFY2(l.correcta(), l.error.c_str());
+    QCOMPARE(int(l.fitxer->registres.front().comptes.size()), mida);
 }
 
 void TstFormats::agrupament_data()
