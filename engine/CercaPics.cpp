@@ -8,8 +8,6 @@
 #include <limits>
 #include <map>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 

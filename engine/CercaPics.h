@@ -74,8 +74,10 @@ struct ResultatCerca {
 // The filter is a generalised second difference: at every channel the counts are weighed by a
 // Gaussian of the local FWHM (integrated over each channel) minus its own mean over a window of about
 // +-1.5 FWHM, so a constant or straight background gives nothing; the sum S, its Poisson variance
-// V = sum k^2 y, and z = S / sqrt V. Local maxima of z at or above the threshold are peaks;
-// peaks whose regions overlap form a group fitted together.
+// V = sum k^2 y, and z = S / sqrt V, at the model's width and at seven tenths of it (the larger z
+// counts). Local maxima of z at or above the threshold are peaks, none within a FWHM past the filter's
+// reach from the first counting channel (a discriminator's cut); peaks whose regions (+-1.5 FWHM)
+// touch form a group fitted together.
 ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& opcions);
 
 // The points a slot holds from its first to its last loaded point (the store's count of points loaded;
