@@ -198,6 +198,8 @@ private slots:
     void llistaAmbLEspectreDeLaRegioPrimer();
     void clicALaImatgeTriaLaFila();
     void ajustALaPartRegio();
+    void alCostatDelVisor_data();
+    void alCostatDelVisor();
 
 private:
     std::unique_ptr<Programa> p;
@@ -830,6 +832,15 @@ void TstIdentificar::ajustALaPartRegio()
     pics->setCurrentIndex(2);
     QCOMPARE(fi->informe().opcionsAjust.nombrePics, 2);
     QCOMPARE(taula->topLevelItemCount(), fi->informe().ajust.convergit ? 2 : 0);
+    // In a multiplet each candidate row says which fitted peak it is for (K-40 and a small neighbour
+    // at channel 971.7 here).
+    QVERIFY(fi->informe().ajust.convergit);
+    QVERIFY(Programa::llista(fi)->topLevelItemCount() > 0);
+    for (int i = 0; i < Programa::llista(fi)->topLevelItemCount(); ++i) {
+        const Candidat& c = fi->informe().candidats[std::size_t(i)];
+        QCOMPARE(Programa::llista(fi)->topLevelItem(i)->text(0),
+                 QString::fromStdString(c.linia.nuclid) + QStringLiteral(" (pic %1)").arg(c.pic + 1));
+    }
     pics->setCurrentIndex(0);
     auto* grau = fi->findChild<QComboBox*>(QStringLiteral("GrauFons"));
     grau->setCurrentIndex(0);
@@ -899,6 +910,44 @@ void TstIdentificar::clicALaImatgeTriaLaFila()
     QTest::mouseClick(imatge, Qt::LeftButton, {}, QPoint(x, imatge->height() / 2));
     QCOMPARE(taula(fi, "Pics")->indexOfTopLevelItem(taula(fi, "Pics")->currentItem()), i);
     QVERIFY(p->m.canalInicial < canal && p->m.canalFinal > canal);
+}
+
+void TstIdentificar::alCostatDelVisor_data()
+{
+    QTest::addColumn<QRect>("lliure");
+    QTest::addColumn<QRect>("visor");
+    QTest::addColumn<QSize>("mida");
+    QTest::addColumn<bool>("hiCap");
+    QTest::addColumn<QPoint>("posicio");
+    const QSize finestra(780, 736);
+    QTest::newRow("a la dreta, 1920 x 1080") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 785, 560) << finestra << true
+                                            << QPoint(785, 0);
+    QTest::newRow("a l'esquerra") << QRect(0, 0, 1920, 1080) << QRect(1000, 100, 800, 560) << finestra << true
+                                  << QPoint(220, 100);
+    QTest::newRow("baixada perque hi capiga") << QRect(0, 0, 1920, 1000) << QRect(0, 600, 785, 300) << finestra << true
+                                              << QPoint(785, 264);
+    QTest::newRow("sense lloc, 1280 x 1024") << QRect(0, 0, 1280, 1024) << QRect(0, 0, 785, 560) << finestra << false
+                                            << QPoint();
+    QTest::newRow("pantalla amb tauler a l'esquerra") << QRect(64, 0, 1856, 1080) << QRect(64, 0, 785, 560) << finestra
+                                                     << true << QPoint(849, 0);
+}
+
+// The window goes beside the viewer's controls where the screen has room, never off the screen.
+void TstIdentificar::alCostatDelVisor()
+{
+    QFETCH(QRect, lliure);
+    QFETCH(QRect, visor);
+    QFETCH(QSize, mida);
+    QFETCH(bool, hiCap);
+    QFETCH(QPoint, posicio);
+    const std::optional<QPoint> p = FormIdentificar::posicioAlCostat(lliure, visor, mida);
+    QCOMPARE(p.has_value(), hiCap);
+    if (!p)
+        return;
+    QCOMPARE(*p, posicio);
+    const QRect on(*p, mida);
+    QVERIFY(lliure.contains(on));
+    QVERIFY(!on.intersects(visor));
 }
 
 QTEST_MAIN(TstIdentificar)

@@ -129,12 +129,18 @@ void FormIdentificar::colocaAlCostat()
     const QRect visor = fills.isEmpty() ? m_visor.frameGeometry()
                                         : QRect(centre->mapToGlobal(fills.topLeft()), fills.size()).united(
                                               QRect(m_visor.frameGeometry().topLeft(), QSize(1, 1)));
-    const QSize mida = frameGeometry().size().expandedTo(size());
+    if (const std::optional<QPoint> p = posicioAlCostat(lliure, visor, frameGeometry().size().expandedTo(size())))
+        move(*p);
+}
+
+std::optional<QPoint> FormIdentificar::posicioAlCostat(const QRect& lliure, const QRect& visor, const QSize& mida)
+{
     const int y = std::clamp(visor.top(), lliure.top(), std::max(lliure.top(), lliure.bottom() + 1 - mida.height()));
     if (visor.right() + 1 + mida.width() <= lliure.right() + 1)
-        move(visor.right() + 1, y);
-    else if (visor.left() - mida.width() >= lliure.left())
-        move(visor.left() - mida.width(), y);
+        return QPoint(visor.right() + 1, y);
+    if (visor.left() - mida.width() >= lliure.left())
+        return QPoint(visor.left() - mida.width(), y);
+    return std::nullopt;
 }
 
 const InformeRegio& FormIdentificar::informe() const { return m_regio->informe(); }

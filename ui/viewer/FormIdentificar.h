@@ -4,6 +4,11 @@
 #include "Magatzem.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
 #include <QString>
 
 class Boto3D;
@@ -32,6 +37,10 @@ public:
 
     // The library, read from the program's resources the first time a part asks for it.
     static const BibliotecaGamma& biblioteca();
+    // Where the window goes beside the viewer's controls (visor) on the screen's free area: right of
+    // them, else left of them, top aligned with them and kept on the screen; none when neither side has
+    // room for the window's size.
+    static std::optional<QPoint> posicioAlCostat(const QRect& lliure, const QRect& visor, const QSize& mida);
 
     PartRegio& partRegio() { return *m_regio; }
     PartEspectre& partEspectre() { return *m_espectre; }

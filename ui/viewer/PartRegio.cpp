@@ -279,8 +279,14 @@ void PartRegio::omple()
     for (const Candidat& c : m_informe.candidats) {
         const auto col = columnesCandidat(c);
         auto* item = new QTreeWidgetItem(m_candidats);
+        // In a multiplet, the fitted peak each line was found for.
+        if (c.pic >= 0 && m_informe.ajust.pics.size() > 1)
+            item->setToolTip(0, QStringLiteral("Pic %1").arg(c.pic + 1));
         for (int k = 0; k < 5; ++k) {
-            item->setText(k, text(col[std::size_t(k)]));
+            item->setText(k, text(col[std::size_t(k)]) +
+                                 (k == 0 && c.pic >= 0 && m_informe.ajust.pics.size() > 1
+                                      ? QStringLiteral(" (pic %1)").arg(c.pic + 1)
+                                      : QString()));
             if (k > 0)
                 item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
         }
