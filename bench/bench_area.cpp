@@ -81,9 +81,7 @@ struct Entorn {
             if (fitxers.isEmpty() || !llegeixCsv(dir.filePath(fitxers.at(s % fitxers.size())), m, s))
                 sintetic(m, s);
         }
-        m.canalInicial = 0;
-        m.canalFinal = 2047;
-        m.canalsVisibles = 2050;
+        posaFinestraInicial(m);
         m.escalaVertical = 4096;
         m.ampladaGrafic = int16_t(std::lround(area.ampladaEscala()));
         m.alcadaGrafic = int16_t(std::lround(area.alcadaEscala()));

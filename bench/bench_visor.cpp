@@ -26,11 +26,7 @@ struct Visor {
     Visor()
     {
         Magatzem& m = app.magatzem();
-        m.canalInicial = 0;
-        m.canalFinal = 2047;
-        m.canalsVisibles = 2050;
-        m.grossorLinia = 1;
-        m.estilLinia = 0;
+        posaVistaInicial(m);
         m.escalaVertical = 16000;
         m.calibratM = 0.5;
         m.calibratN = 10;

@@ -121,3 +121,21 @@ bool treuEspectre(Magatzem& magatzem, int slot);
 
 // Light grey of every overlay the engine draws.
 inline constexpr int32_t kGrisClar = 0xC0C0C0;
+
+// The channel window the program starts with, and the viewer's reset comes back to: 2050 points
+// across the plot, channels 0 to 2047 listed.
+inline void posaFinestraInicial(Magatzem& m)
+{
+    m.canalsVisibles = 2050;
+    m.canalInicial = 0;
+    m.canalFinal = 2047;
+}
+
+// The whole display state the program starts with: that window, spectra as solid one-pixel points.
+inline void posaVistaInicial(Magatzem& m)
+{
+    posaFinestraInicial(m);
+    m.grossorLinia = 1;
+    m.modeLinia = 0;
+    m.estilLinia = 0;
+}

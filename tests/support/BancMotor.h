@@ -12,13 +12,10 @@
 struct BancMotor {
     BancMotor()
     {
-        m.canalInicial = 0;
-        m.canalFinal = 2047;
-        m.canalsVisibles = 2050;
+        posaVistaInicial(m);
         m.escalaVertical = 1000;
         m.ampladaGrafic = 9600;
         m.alcadaGrafic = 6000;
-        m.grossorLinia = 1;
         for (std::size_t s = 0; s < kColorsEspectres.size(); ++s)
             m.colors[s] = kColorsEspectres[s];
         for (int s = 0; s < kSlots; ++s) {

@@ -41,12 +41,7 @@ struct BancVisor {
     {
         app = std::make_unique<Aplicacio>(missatges);
         m = &app->magatzem();
-        m->canalInicial = 0;
-        m->canalFinal = 2047;
-        m->canalsVisibles = 2050;
-        m->grossorLinia = 1;
-        m->modeLinia = 0;
-        m->estilLinia = 0;
+        posaVistaInicial(*m);
         m->escalaVertical = 1000;
         if (prepara)
             prepara(*m);

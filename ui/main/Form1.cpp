@@ -437,12 +437,7 @@ void Form1::Form_Load()
     ComboExtensions->setCurrentIndex(-1);
     ComboExtensions->setEditText(QStringLiteral(" *.*"));
     fetxa->posaCaption(textData(serveis::ara().date()));
-    m_magatzem.canalsVisibles = 2050;
-    m_magatzem.canalInicial = 0;
-    m_magatzem.canalFinal = 2047;
-    m_magatzem.grossorLinia = 1;
-    m_magatzem.modeLinia = 0;
-    m_magatzem.estilLinia = 0;
+    posaVistaInicial(m_magatzem);
 }
 
 void Form1::Command2_Click() { Memory->posaCaption(textMemoria(fontMemoria ? fontMemoria() : 0)); }

@@ -66,9 +66,7 @@ void Form2::reset()
     PictureGeneral->posaPunter(Punter::Creu);
     PictureGeneral->neteja();
     // The start-up window, not the one of "&Total".
-    m_magatzem.canalsVisibles = 2050;
-    m_magatzem.canalInicial = 0;
-    m_magatzem.canalFinal = 2047;
+    posaFinestraInicial(m_magatzem);
     m_seleccio.numClic = 0;
     m_motor.dibuixaEixos(*PictureGeneral);
     m_motor.dibuixaEspectres(*PictureGeneral);
