@@ -18,6 +18,8 @@ namespace formats {
 // The most channels of one record, and the most records of one file, any reader keeps.
 inline constexpr std::size_t kMaxCanals = std::size_t(1) << 20;
 inline constexpr std::size_t kMaxRegistres = 4096;
+// The most channels of all the records of one file together (64 MiB of counts).
+inline constexpr std::size_t kMaxCanalsTotal = std::size_t(1) << 23;
 // A file read whole (XML) may be at most this long.
 inline constexpr std::size_t kMaxXml = std::size_t(256) << 20;
 

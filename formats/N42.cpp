@@ -98,7 +98,9 @@ std::vector<double> comptes(pugi::xml_node dades)
     if (compressio != "CountedZeroes")
         return nombres(dades);
     // "0 n" stands for n zeros; read in one pass.
+    const std::string_view t = dades.child_value();
     std::vector<double> out;
+    out.reserve(std::min<std::size_t>(t.size() / 2 + 16, kMaxCanals));
     bool zeros = false;
     const auto afegeix = [&](std::string_view c) {
         const auto x = nombreRapid(c);
@@ -120,7 +122,6 @@ std::vector<double> comptes(pugi::xml_node dades)
             falla(lloc(dades) + "more than " + std::to_string(kMaxCanals) + " channels");
         out.push_back(*x);
     };
-    const std::string_view t = dades.child_value();
     if (t.find(',') == std::string_view::npos)
         perCamps(t, afegeix);
     else
@@ -206,9 +207,14 @@ Fitxer llegeixN42(const Entrada& e)
     pugi::xml_node(arrel).traverse(cerca);
     if (cerca.espectres.size() > kMaxRegistres)
         falla("more than " + std::to_string(kMaxRegistres) + " spectra");
+    std::size_t total = 0;
     for (pugi::xml_node s : cerca.espectres) {
         Registre r;
         r.comptes = comptes(fill(s, "ChannelData"));
+        // CountedZeroes makes a few bytes stand for many channels: the file's whole is bounded too.
+        total += r.comptes.size();
+        if (total > kMaxCanalsTotal)
+            falla(lloc(s) + "the spectra of the file hold more than " + std::to_string(kMaxCanalsTotal) + " channels in all");
         r.tempsViu = temps(fill(s, "LiveTimeDuration") ? fill(s, "LiveTimeDuration") : fill(s, "LiveTime"));
         pugi::xml_node real = fill(s, "RealTime");
         if (!real)

@@ -517,6 +517,13 @@ void TstFormats::dolentes_data()
         << QByteArray("<RadInstrumentData><RadMeasurement><Spectrum><ChannelData compressionCode=\"CountedZeroes\">"
                       "1 0 1e15 2</ChannelData></Spectrum></RadMeasurement></RadInstrumentData>")
         << "CountedZeroes";
+    {
+        // 64 spectra of a million zeros each, from some 3 KB of XML.
+        QByteArray x("<RadInstrumentData><RadMeasurement>");
+        for (int i = 0; i < 64; ++i)
+            x += "<Spectrum><ChannelData compressionCode=\"CountedZeroes\">0 1048575 1</ChannelData></Spectrum>";
+        QTest::newRow("N42 CountedZeroes, many spectra") << x + "</RadMeasurement></RadInstrumentData>" << "in all";
+    }
     QTest::newRow("N42 CountedZeroes ends in 0")
         << QByteArray("<RadInstrumentData><RadMeasurement><Spectrum><ChannelData compressionCode=\"CountedZeroes\">"
                       "1 2 0</ChannelData></Spectrum></RadMeasurement></RadInstrumentData>")
