@@ -15,7 +15,8 @@ targets=(fuzz_binari fuzz_text fuzz_camps fuzz_valor fuzz_activitat
 
 bash "$root/scripts/deps.sh" fuzz
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+# -O1: the peak fit and search run Eigen, which at -O0 is slow enough to make a 10 s timeout likely.
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
       -DZENTAVO_FUZZ=ON -DZENTAVO_BENCH=OFF -DZENTAVO_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
