@@ -21,11 +21,11 @@ namespace motius {
 constexpr const char* foraDeRang = "la regió és fora dels canals carregats";
 constexpr const char* pocsCanals = "massa pocs canals per als paràmetres";
 constexpr const char* senseComptes = "la regió no té comptes";
-constexpr const char* comptesNoValids = "la regió té comptes negatius o no finits";
-constexpr const char* inicialsNoValids = "els valors inicials no són vàlids";
-constexpr const char* noFinit = "el model ha donat valors no finits";
+constexpr const char* comptesNoValids = "comptes negatius o no finits";
+constexpr const char* inicialsNoValids = "valors inicials no vàlids";
+constexpr const char* noFinit = "el model dona valors no finits";
 constexpr const char* massaAvaluacions = "massa avaluacions del model";
-constexpr const char* singular = "paràmetres indeterminats (matriu de covariància singular)";
+constexpr const char* singular = "paràmetres indeterminats";
 } // namespace motius
 
 double normal(double z) { return std::exp(-0.5 * z * z) / std::sqrt(2 * kPi); }

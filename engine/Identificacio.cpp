@@ -41,6 +41,8 @@ constexpr const char* ambCentroideAjust = " (del centroide de l'ajust)";
 constexpr const char* ajust = "Ajust";
 constexpr const char* convergit = "convergit";
 constexpr const char* noConvergit = "L'ajust no ha convergit";
+constexpr const char* motiu = "Motiu";
+constexpr const char* cua = "Cua";
 constexpr const char* intervalAjust = "Interval de l'ajust";
 constexpr const char* modelAjust = "Model";
 constexpr const char* chi2 = "χ²/ndf";
@@ -424,19 +426,22 @@ std::vector<ElementInforme> elementsAjust(const InformeRegio& inf)
         return r;
     const ResultatAjust& a = inf.ajust;
     if (!a.convergit) {
-        r.push_back({e::ajust, std::string(e::noConvergit) + ": " + a.motiu});
+        r.push_back({e::ajust, e::noConvergit});
+        r.push_back({e::motiu, a.motiu});
         return r;
     }
     r.push_back({e::ajust, e::convergit});
     r.push_back({e::intervalAjust, textEnter(a.primerCanal) + " – " + textEnter(a.darrerCanal)});
-    std::string model = "fons de grau " + textEnter(a.grauFons);
+    std::string model = "fons grau " + textEnter(a.grauFons);
     if (a.esglao)
         model += ", esglaó";
     if (a.cua)
-        model += ", cua (" + numeroInforme(a.cuaFraccio) + ", " + numeroInforme(a.cuaLongitud) + " canals)";
+        model += ", cua";
     if (a.pics.size() > 1)
         model += a.ampladaComuna ? ", amplada comuna" : ", amplades lliures";
     r.push_back({e::modelAjust, model});
+    if (a.cua)
+        r.push_back({e::cua, "η " + decimals(a.cuaFraccio, 2) + ", τ " + decimals(a.cuaLongitud, 2) + " canals"});
     r.push_back({e::chi2, decimals(a.chi2PerGrau(), 2) + " (ndf " + textEnter(a.ndf) + ")"});
     r.push_back({e::fonsAjust, decimals(a.fonsSota, 1)});
     r.push_back({e::picsAjust, inf.ajustSignificatiu ? textEnter(long(a.pics.size())) : e::capPicSignificatiu});

@@ -937,7 +937,7 @@ void TstIdentificacio::ajustALInforme()
         etiquetes << QString::fromStdString(e.etiqueta);
     QCOMPARE(etiquetes, (QStringList{"Ajust", "Interval de l'ajust", "Model", "χ²/ndf", "Fons sota l'ajust", "Pics de l'ajust"}));
     QCOMPARE(el[1].valor, std::string("493 – 508"));
-    QCOMPARE(el[2].valor, std::string("fons de grau 1"));
+    QCOMPARE(el[2].valor, std::string("fons grau 1"));
     const auto c = columnesPicAjustat(inf, 0);
     QCOMPARE(c[0], std::string("1"));
     QCOMPARE(c[1], numeroInforme(p.centroide) + " ± " + numeroInforme(p.sigmaCentroide));
@@ -954,15 +954,17 @@ void TstIdentificacio::ajustALInforme()
     o.grauFons = 2;
     const InformeRegio ambEsglao = calculaInforme(b->m, ajusta(493, 508), BibliotecaGamma{}, o);
     QVERIFY(ambEsglao.ajust.convergit);
-    QCOMPARE(elementsAjust(ambEsglao)[2].valor, std::string("fons de grau 2, esglaó"));
+    QCOMPARE(elementsAjust(ambEsglao)[2].valor, std::string("fons grau 2, esglaó"));
     QCOMPARE(ambEsglao.opcionsAjust.grauFons, 2);
 
     // Nothing to fit: the reason, and the classic figures as they were.
     b->omple(0, [](int) { return 0; });
     const InformeRegio buida = calculaInforme(b->m, regio(100, 110, 0, 0), BibliotecaGamma{});
     QVERIFY(!buida.ajust.convergit);
-    QCOMPARE(elementsAjust(buida).size(), std::size_t(1));
-    QCOMPARE(elementsAjust(buida)[0].valor, std::string("L'ajust no ha convergit: la regió no té comptes"));
+    QCOMPARE(elementsAjust(buida).size(), std::size_t(2));
+    QCOMPARE(elementsAjust(buida)[0].valor, std::string("L'ajust no ha convergit"));
+    QCOMPARE(elementsAjust(buida)[1].etiqueta, std::string("Motiu"));
+    QCOMPARE(elementsAjust(buida)[1].valor, std::string("la regió no té comptes"));
     QCOMPARE(buida.regio.bruta, int64_t(0));
 }
 

@@ -852,7 +852,7 @@ void TstIdentificar::ajustALaPartRegio()
     const QString t = QGuiApplication::clipboard()->text();
     QVERIFY(t.contains(QStringLiteral("\nAjust\tconvergit\n")));
     QVERIFY(t.contains(QStringLiteral("\nPic 1\tcentroide ")));
-    QVERIFY(t.contains(QStringLiteral("\nModel\tfons de grau 0, esglaó\n")));
+    QVERIFY(t.contains(QStringLiteral("\nModel\tfons grau 0, esglaó\n")));
 
     QTest::mouseClick(Programa::boto(fi, "Acceptar"), Qt::LeftButton);
     QVERIFY(!fi->isVisible());

@@ -53,14 +53,14 @@ void PartRegio::creaControls()
     m_senseRegio->posaColors(paleta::negre, paleta::gris);
 
     // The classic report on the left: label and value, one item a row; the fit on the right.
-    const double ampleMeitat = (kAmple - 360) / 2;
+    const double ampleClassic = kAmpleClassic;
     const double altPanell = 240.0 * kFiles + 240;
-    m_panell = crea<Panell3D>(this, QStringLiteral("PanelInforme"), {120, 120, ampleMeitat, altPanell});
+    m_panell = crea<Panell3D>(this, QStringLiteral("PanelInforme"), {120, 120, ampleClassic, altPanell});
     for (int i = 0; i < kFiles; ++i) {
         m_etiquetes[i] = crea<Etiqueta>(m_panell, nomElement(QStringLiteral("etiquetaInforme"), i),
-                                        {120, 120 + 240.0 * i, 1935, 240}, QString());
+                                        {120, 120 + 240.0 * i, 1815, 240}, QString());
         m_valors[i] = crea<Etiqueta>(m_panell, nomElement(QStringLiteral("valorInforme"), i),
-                                     {2100, 120 + 240.0 * i, ampleMeitat - 2220, 240}, QString());
+                                     {1980, 120 + 240.0 * i, ampleClassic - 2100, 240}, QString());
         m_etiquetes[i]->posaColors(paleta::negre, paleta::gris);
         m_valors[i]->posaColors(paleta::negre, paleta::gris);
         m_etiquetes[i]->setBuddy(m_valors[i]);
@@ -106,8 +106,8 @@ void PartRegio::creaControls()
 
 void PartRegio::creaControlsAjust(double altPanell)
 {
-    const double ampleMeitat = (kAmple - 360) / 2;
-    const double x0 = 120 + ampleMeitat + 120;
+    const double x0 = 120 + kAmpleClassic + 120;
+    const double ampleMeitat = kAmple - 120 - x0;
     m_panellAjust = crea<Panell3D>(this, QStringLiteral("PanelAjust"), {x0, 120, ampleMeitat, altPanell});
     for (int i = 0; i < kFilesAjust; ++i) {
         m_etiquetesAjust[i] = crea<Etiqueta>(m_panellAjust, nomElement(QStringLiteral("etiquetaAjust"), i),

@@ -27,6 +27,8 @@ public:
     // Size of the part, twips.
     static constexpr double kAmple = 11400;
     static constexpr double kAlt = 9840;
+    // The classic column's width; the fit's column takes the rest.
+    static constexpr double kAmpleClassic = 5160;
 
     PartRegio(Form2& visor, Finestres& finestres, QWidget* parent = nullptr);
     ~PartRegio() override;
@@ -83,7 +85,7 @@ private:
     bool m_omplint = false; // the controls are being set from the options, not by the user
 
     static constexpr int kFiles = 14;
-    static constexpr int kFilesAjust = 6;
+    static constexpr int kFilesAjust = 7;
     Panell3D* m_panellAjust = nullptr;
     std::array<Etiqueta*, kFilesAjust> m_etiquetesAjust{};
     std::array<Etiqueta*, kFilesAjust> m_valorsAjust{};
