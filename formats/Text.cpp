@@ -1,6 +1,7 @@
 #include "Intern.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace formats::intern {
 
@@ -53,12 +54,29 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
     std::size_t linies = 0;
     while (p < fi) {
         const char c = *p;
-        if (c == ' ' || c == '\t' || c == '\r') {
+        if (c == ' ') {
+            // A run of blanks eight bytes at a time: the first byte that is not one, found at once.
+            while (fi - p >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p, 8);
+                const std::uint64_t x = w ^ 0x2020202020202020ULL;
+                if (x) {
+                    p += __builtin_ctzll(x) / 8;
+                    break;
+                }
+                p += 8;
+            }
+            if (fi - p < 8)
+                while (p < fi && *p == ' ')
+                    ++p;
+            continue;
+        }
+        if (c == '\t' || (c == '\r' && (fi - p < 2 || p[1] != '\n'))) {
             ++p;
             continue;
         }
-        if (c == '\n') {
-            ++p;
+        if (c == '\n' || c == '\r') {
+            p += c == '\r' ? 2 : 1; // CRLF as one line end
             ++linies;
             inicLinia = p;
             comptesLinia = comptes.size();
