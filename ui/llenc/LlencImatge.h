@@ -48,7 +48,6 @@ public:
 
     // Background colour; setting it clears the picture, as a new background erases what was drawn.
     void posaColorFons(const QColor& color);
-    QColor colorFons() const { return m_fons; }
     QFont fontText() const { return m_font; }
 
     // The retained image alone (what the clipboard copy takes) and the screen-only layer. Not const:

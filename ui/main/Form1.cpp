@@ -1,4 +1,5 @@
 #include "Form1.h"
+#include "TextQt.h"
 
 #include "Accessibilitat.h"
 #include "Aparenca.h"
@@ -87,7 +88,6 @@ void posaFons(QWidget* w, const QColor& color, QPalette::ColorRole rol)
     w->setAutoFillBackground(true);
 }
 
-QString deUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -837,7 +837,7 @@ QString Form1::textCoordX(double x, int canalsVisibles, int ampladaGrafic)
     const GeometriaGrafic g(ampladaGrafic, 0, 0, canalsVisibles, 0);
     if (g.ampleUtil() == 0)
         return QString();
-    return deUtf8(textSimple(g.canalDesDeZero(x)));
+    return textQt(textSimple(g.canalDesDeZero(x)));
 }
 
 QString Form1::textCoordY(double y, int alcadaGrafic)
@@ -846,7 +846,7 @@ QString Form1::textCoordY(double y, int alcadaGrafic)
     const GeometriaGrafic g(0, alcadaGrafic, 1000.0, 0, 0);
     if (g.altUtil() == 0)
         return QString();
-    return deUtf8(textSimple(g.comptes(y)));
+    return textQt(textSimple(g.comptes(y)));
 }
 
 QStringList Form1::liniesPerBlancs(const QString& text, const QFontMetrics& metriques, int amplada)

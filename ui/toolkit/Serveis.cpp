@@ -1,4 +1,5 @@
 #include "Serveis.h"
+#include "TextQt.h"
 
 #include "Textos.h"
 
@@ -21,16 +22,12 @@
 #endif
 
 namespace {
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 void preparaCaixa(QMessageBox& caixa, std::string_view text)
 {
     caixa.setWindowTitle(QString::fromUtf8(textos::titol));
     caixa.setTextFormat(Qt::PlainText);
-    caixa.setText(qs(text));
+    caixa.setText(textQt(text));
     caixa.setIcon(QMessageBox::NoIcon);
 }
 } // namespace

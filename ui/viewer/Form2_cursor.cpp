@@ -1,6 +1,7 @@
 // The cursor marker and the readout of channel, counts and energy.
 
 #include "Form2.h"
+#include "TextQt.h"
 
 #include "AreaDibuix.h"
 #include "Magatzem.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // The count under the marker; a channel or slot outside the tables reads as 0.
 int32_t compteA(const Magatzem& m, int canal)
@@ -57,15 +57,15 @@ void Form2::situaCursor()
 void Form2::mostraLectura()
 {
     const Magatzem& m = m_magatzem;
-    LabelXmouse->posaCaption(text(textEnter(m_cursor.canal)));
-    LabelYmouse->posaCaption(text(textEnter(compteA(m, m_cursor.canal))));
+    LabelXmouse->posaCaption(textQt(textEnter(m_cursor.canal)));
+    LabelYmouse->posaCaption(textQt(textEnter(compteA(m, m_cursor.canal))));
     const GeometriaGrafic g = GeometriaGrafic::delMagatzem(m);
     if (g.ampleUtil() == 0) {
         Energia->posaCaption(QString());
         return;
     }
     const double c = g.canal(Cursor->x1());
-    Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
+    Energia->posaCaption(textQt(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
 }
 
 void Form2::mouCursorDreta()
@@ -95,13 +95,13 @@ void Form2::PictureGeneral_MouseMove(double x, double y)
             Energia->posaCaption(QString());
         } else {
             const double c = g.canal(x);
-            LabelXmouse->posaCaption(text(textSimple(c)));
-            Energia->posaCaption(text(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
+            LabelXmouse->posaCaption(textQt(textSimple(c)));
+            Energia->posaCaption(textQt(formatQuatreDecimals(c * m.calibratM + m.calibratN)));
         }
         if (g.altUtil() == 0)
             LabelYmouse->posaCaption(QString());
         else
-            LabelYmouse->posaCaption(text(formatQuatreDecimals(g.comptes(y))));
+            LabelYmouse->posaCaption(textQt(formatQuatreDecimals(g.comptes(y))));
     }
     mouNotaIGoma(x, y);
 }
@@ -120,13 +120,13 @@ void Form2::PictureGeneral_KeyPress(int codi)
 void Form2::Spin1_Up()
 {
     m_cursor.pas = std::min(m_cursor.pas + 1, 75);
-    velcur->posaCaption(text(textEnter(m_cursor.pas)));
+    velcur->posaCaption(textQt(textEnter(m_cursor.pas)));
 }
 
 void Form2::Spin1_Down()
 {
     m_cursor.pas = std::max(m_cursor.pas - 1, 0);
-    velcur->posaCaption(text(textEnter(m_cursor.pas)));
+    velcur->posaCaption(textQt(textEnter(m_cursor.pas)));
 }
 
 void Form2::Spin2_Up()

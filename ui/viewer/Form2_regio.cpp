@@ -1,6 +1,7 @@
 // Region of interest, background points, the result panel and the Gaussian overlay command.
 
 #include "Form2.h"
+#include "TextQt.h"
 
 #include "AreaDibuix.h"
 #include "FormIdentificar.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
@@ -105,10 +105,10 @@ void Form2::mostraResultat(const ResultatRegio& r)
     // FWHM label shows 0.
     if (!r.teFwhm)
         m_missatges.missatge(textos::errorFons);
-    ANeta->posaCaption(text(textEnter(r.neta)));
-    Centroide->posaCaption(text(formatQuatreDecimals(r.centroide)));
-    FWHM->posaCaption(text(formatQuatreDecimals(r.fwhm)));
-    ABruta->posaCaption(text(textEnter(r.bruta)));
+    ANeta->posaCaption(textQt(textEnter(r.neta)));
+    Centroide->posaCaption(textQt(formatQuatreDecimals(r.centroide)));
+    FWHM->posaCaption(textQt(formatQuatreDecimals(r.fwhm)));
+    ABruta->posaCaption(textQt(textEnter(r.bruta)));
 }
 
 void Form2::triaMetodeFons(MetodeFons metode)

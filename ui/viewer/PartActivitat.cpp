@@ -1,4 +1,5 @@
 #include "PartActivitat.h"
+#include "TextQt.h"
 
 #include "CercaPics.h"
 #include "Controls.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // A number as the fields take it: a full stop or a comma as decimal point; nothing else may follow.
 std::optional<double> nombre(QString t)
@@ -287,7 +287,7 @@ void PartActivitat::creaControls()
     m_nuclidFont->setAccessibleName(QStringLiteral("Nuclid de la font"));
     e->setBuddy(m_nuclidFont);
     for (const std::string& n : nuclidsAmbSemiperiode(FormIdentificar::biblioteca()))
-        m_nuclidFont->addItem(text(n));
+        m_nuclidFont->addItem(textQt(n));
     m_nuclidFont->setCurrentIndex(std::max(0, m_nuclidFont->findText(QStringLiteral("Eu-152"))));
     m_activitatFont = camp(font, QStringLiteral("ActivitatFont"), 645, QStringLiteral("Activitat (Bq):"), 1560, 2040);
     m_sigmaFont = camp(font, QStringLiteral("SigmaFont"), 990, QStringLiteral("σ (Bq):"), 1560, 2040);
@@ -394,7 +394,7 @@ void PartActivitat::ompleMesura()
     if (md.tempsReal)
         m_tempsReal->setText(numero(*md.tempsReal));
     if (!md.dataInici.empty())
-        m_inici->setText(text(md.dataInici).replace(QLatin1Char('T'), QLatin1Char(' ')));
+        m_inici->setText(textQt(md.dataInici).replace(QLatin1Char('T'), QLatin1Char(' ')));
 }
 
 int PartActivitat::espectreTriat() const
@@ -428,7 +428,7 @@ void PartActivitat::Enganxar_Click()
     std::vector<PuntEficiencia> p;
     std::string error;
     if (!CorbaEficiencia::llegeixPunts(t.toStdString(), p, error)) {
-        mostraEstat(QStringLiteral("El porta-retalls: ") + text(error), true);
+        mostraEstat(QStringLiteral("El porta-retalls: ") + textQt(error), true);
         return;
     }
     omplePuntsAlText(p);
@@ -447,7 +447,7 @@ bool PartActivitat::llegeixFitxerPunts(const QString& cami)
     std::vector<PuntEficiencia> p;
     std::string error;
     if (!CorbaEficiencia::llegeixPunts(dades.toStdString(), p, error)) {
-        mostraEstat(QStringLiteral("El fitxer de punts: ") + text(error), true);
+        mostraEstat(QStringLiteral("El fitxer de punts: ") + textQt(error), true);
         return false;
     }
     omplePuntsAlText(p);
@@ -474,7 +474,7 @@ void PartActivitat::AjustarCorba_Click()
                         ambGrups && m_grups.size() == p.size() ? m_grups : std::vector<int>(),
                         ambGrups && m_grups.size() == p.size() ? m_sigmaGrups : std::vector<double>())) {
         m_grafic->posaCorba(p, m_corba);
-        mostraEstat(text(error), true);
+        mostraEstat(textQt(error), true);
         return;
     }
     m_grafic->posaCorba(p, m_corba);
@@ -490,7 +490,7 @@ void PartActivitat::CopiarCorba_Click()
         mostraEstat(QStringLiteral("Primer cal ajustar la corba d'eficiència."), true);
         return;
     }
-    serveis::posaTextPortapapers(text(m_corba.text()));
+    serveis::posaTextPortapapers(textQt(m_corba.text()));
 }
 
 bool PartActivitat::llegeixMesura(Mesura& m, const QString& referencia)
@@ -527,7 +527,7 @@ bool PartActivitat::llegeixMesura(Mesura& m, const QString& referencia)
     m.volum = volum.value_or(0);
     std::string error;
     if (!comprovaMesura(m, error)) {
-        mostraEstat(text(error), true);
+        mostraEstat(textQt(error), true);
         return false;
     }
     return true;
@@ -598,7 +598,7 @@ void PartActivitat::PuntsFont_Click()
     PuntsDeFont punts;
     std::string error;
     if (!puntsDeFontEspectre(linies, pics, *a, sa.value_or(0), m, punts, error)) {
-        mostraEstat(text(error), true);
+        mostraEstat(textQt(error), true);
         return;
     }
     // Added to the points already there when asked (and when they read), each source a group of its own.
@@ -624,7 +624,7 @@ void PartActivitat::PuntsFont_Click()
     m_grups = grups;
     m_sigmaGrups = sigmes;
     mostraEstat(QStringLiteral("%1 punts de %2 de %3 línies; incertesa comuna %4 %; %5 punts en total.")
-                    .arg(punts.punts.size()).arg(text(nuclid)).arg(linies.size()).arg(sig(100 * punts.sigmaRelativaComuna))
+                    .arg(punts.punts.size()).arg(textQt(nuclid)).arg(linies.size()).arg(sig(100 * punts.sigmaRelativaComuna))
                     .arg(tots.size()),
                 false);
 }
@@ -716,7 +716,7 @@ void PartActivitat::ompleTaula()
     m_taula->setHeaderLabels(cap);
     for (const FilaActivitat& f : m_files) {
         QStringList c;
-        c << text(f.nuclid);
+        c << textQt(f.nuclid);
         QStringList linies;
         if (f.teActivitat)
             for (const ActivitatLinia& l : f.activitat.linies)
@@ -737,7 +737,7 @@ void PartActivitat::ompleTaula()
         c << (f.detectat ? QStringLiteral("detectat") : f.pics.empty() ? QStringLiteral("-") : QStringLiteral("no detectat"));
         c << (f.teActivitat && f.activitat.graus > 0 ? sig(f.activitat.chi2 / f.activitat.graus) : QString());
         c << linies.join(QLatin1Char(' '));
-        c << text(f.missatge);
+        c << textQt(f.missatge);
         auto* item = new QTreeWidgetItem(m_taula, c);
         for (int k = 1; k <= 9; ++k)
             item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);

@@ -1,4 +1,5 @@
 #include "PartEspectre.h"
+#include "TextQt.h"
 
 #include "Controls.h"
 #include "Finestres.h"
@@ -39,7 +40,6 @@ int decimalsDe(double sigma)
     return std::clamp(int(std::ceil(-std::log10(sigma))) + 1, 0, 6);
 }
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 enum Columna { cCanal, cEnergia, cFwhm, cArea, cSenyal, cCandidat, cDiferencia, cLinia, cResidu, kColumnes };
 
@@ -236,7 +236,7 @@ void PartEspectre::creaControls()
                              QStringLiteral("Aplicar"));
     m_fonts = crea<Combo>(this, QStringLiteral("FontCalibrat"), {dreta, baix + 2040, ampleDreta - 2895, 315});
     for (const FontCalibrat& f : fontsCalibrat())
-        m_fonts->addItem(text(f.nom));
+        m_fonts->addItem(textQt(f.nom));
     m_fonts->setAccessibleName(QStringLiteral("Font del calibratge automàtic"));
     m_calibrarAuto = crea<Boto3D>(this, QStringLiteral("CalibrarAuto"), {kAmple - 120 - 2775, baix + 1980, 2775, 420},
                                   QStringLiteral("Calibrar automàticament"));
@@ -314,7 +314,7 @@ void PartEspectre::omple()
     m_omplint = true;
     const AnalisiEspectre& a = m_analisi;
     if (!a.cerca.avis.empty())
-        m_estat->posaCaption(text(a.cerca.avis));
+        m_estat->posaCaption(textQt(a.cerca.avis));
     else
         m_estat->posaCaption(QStringLiteral("%1 pics; FWHM a 1000: %2 c.%3")
                                  .arg(a.pics.size())
@@ -341,11 +341,11 @@ void PartEspectre::omple()
         it->setText(cArea, ambSigma(p.pic.area, p.pic.sigmaArea, 0));
         it->setText(cSenyal, num(p.pic.senyal(), 1));
         if (p.teCandidat) {
-            it->setText(cCandidat, text(p.candidat.nuclid) + QLatin1Char(' ') + text(formatQuatreDecimals(p.candidat.energia)));
+            it->setText(cCandidat, textQt(p.candidat.nuclid) + QLatin1Char(' ') + textQt(formatQuatreDecimals(p.candidat.energia)));
             it->setText(cDiferencia, (p.diferencia >= 0 ? QStringLiteral("+") : QString()) + num(p.diferencia, 2));
-            it->setText(cLinia, text(formatQuatreDecimals(p.candidat.energia)));
+            it->setText(cLinia, textQt(formatQuatreDecimals(p.candidat.energia)));
         } else if (!p.regla.empty()) {
-            it->setText(cCandidat, text(p.regla));
+            it->setText(cCandidat, textQt(p.regla));
         }
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         it->setCheckState(cLinia, Qt::Unchecked);
@@ -356,12 +356,12 @@ void PartEspectre::omple()
     m_nuclids->clear();
     for (const NuclidTrobat& n : a.nuclids) {
         auto* it = new QTreeWidgetItem(m_nuclids);
-        it->setText(0, text(n.nuclid));
+        it->setText(0, textQt(n.nuclid));
         it->setText(1, num(n.puntuacio, 0));
         it->setText(2, QStringLiteral("%1 de %2").arg(n.trobades).arg(n.esperades));
         QStringList absents;
         for (const LiniaGamma& l : n.absents)
-            absents << text(formatQuatreDecimals(l.energia));
+            absents << textQt(formatQuatreDecimals(l.energia));
         it->setText(3, absents.join(QStringLiteral(", ")));
         it->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         it->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -403,7 +403,7 @@ void PartEspectre::recalculaRecta()
     if (!m_recta.valida) {
         t = QStringLiteral("Marqueu dos pics o més a la columna «Línia» i doneu-los l'energia per a calibrar.");
         if (punts.size() >= 2)
-            t = text(m_recta.motiu);
+            t = textQt(m_recta.motiu);
     } else {
         t = QStringLiteral("E = M × canal + N, de %1 pics:\nM = %2 keV/canal\nN = %3 keV")
                 .arg(punts.size())
@@ -499,7 +499,7 @@ void PartEspectre::Aplicar_Click()
     const CalibratFwhm f = ajustaFwhm(fw);
     if (f.valid)
         m_fwhm = f;
-    m_finestres.aplicaCalibrat(text(textCalibrat(m_recta.M)), text(textCalibrat(m_recta.N)), QStringLiteral("keV"));
+    m_finestres.aplicaCalibrat(textQt(textCalibrat(m_recta.M)), textQt(textCalibrat(m_recta.N)), QStringLiteral("keV"));
     analitza();
 }
 
@@ -518,13 +518,13 @@ void PartEspectre::CalibrarAuto_Click()
         return;
     }
     QString t = QStringLiteral("Calibratge proposat amb %1: E = %2 × canal + %3 keV, de %4 línies:\n")
-                    .arg(text(fontsCalibrat()[std::size_t(i)].nom), text(textCalibrat(c.recta.M)),
-                         text(textCalibrat(c.recta.N)))
+                    .arg(textQt(fontsCalibrat()[std::size_t(i)].nom), textQt(textCalibrat(c.recta.M)),
+                         textQt(textCalibrat(c.recta.N)))
                     .arg(c.aparellats.size());
     for (const Aparellament& a : c.aparellats)
         t += QStringLiteral("canal %1 = %2 %3 keV (residu %4 keV)\n")
-                 .arg(num(pics[std::size_t(a.pic)].canal, 2), text(a.linia.nuclid),
-                      text(formatQuatreDecimals(a.linia.energia)), num(a.residu, 3));
+                 .arg(num(pics[std::size_t(a.pic)].canal, 2), textQt(a.linia.nuclid),
+                      textQt(formatQuatreDecimals(a.linia.energia)), num(a.residu, 3));
     t += QStringLiteral("Voleu aplicar-lo?");
     if (!m_finestres.missatges().pregunta(t.toStdString()))
         return;
@@ -534,6 +534,6 @@ void PartEspectre::CalibrarAuto_Click()
     const CalibratFwhm f = ajustaFwhm(fw);
     if (f.valid)
         m_fwhm = f;
-    m_finestres.aplicaCalibrat(text(textCalibrat(c.recta.M)), text(textCalibrat(c.recta.N)), QStringLiteral("keV"));
+    m_finestres.aplicaCalibrat(textQt(textCalibrat(c.recta.M)), textQt(textCalibrat(c.recta.N)), QStringLiteral("keV"));
     analitza();
 }

@@ -1,4 +1,5 @@
 #include "PartRegio.h"
+#include "TextQt.h"
 
 #include "Controls.h"
 #include "FormIdentificar.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
@@ -245,8 +245,8 @@ void PartRegio::omple()
     const std::vector<ElementInforme> ajust = m_teInforme ? elementsAjust(m_informe) : std::vector<ElementInforme>{};
     for (int i = 0; i < kFilesAjust; ++i) {
         const bool hiHa = i < int(ajust.size());
-        m_etiquetesAjust[i]->posaCaption(hiHa ? text(ajust[std::size_t(i)].etiqueta) : QString());
-        m_valorsAjust[i]->posaCaption(hiHa ? text(ajust[std::size_t(i)].valor) : QString());
+        m_etiquetesAjust[i]->posaCaption(hiHa ? textQt(ajust[std::size_t(i)].etiqueta) : QString());
+        m_valorsAjust[i]->posaCaption(hiHa ? textQt(ajust[std::size_t(i)].valor) : QString());
         m_etiquetesAjust[i]->setVisible(hiHa);
         m_valorsAjust[i]->setVisible(hiHa);
         m_valorsAjust[i]->setAccessibleName(
@@ -258,7 +258,7 @@ void PartRegio::omple()
             const auto col = columnesPicAjustat(m_informe, k);
             auto* item = new QTreeWidgetItem(m_picsAjustats);
             for (int c = 0; c < 7; ++c) {
-                item->setText(c, text(col[std::size_t(c)]));
+                item->setText(c, textQt(col[std::size_t(c)]));
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             }
         }
@@ -267,8 +267,8 @@ void PartRegio::omple()
         m_elements = elementsInforme(m_informe, m_fitxer.toStdString());
     for (int i = 0; i < kFiles; ++i) {
         const bool hiHa = i < int(m_elements.size());
-        m_etiquetes[i]->posaCaption(hiHa ? text(m_elements[std::size_t(i)].etiqueta) : QString());
-        m_valors[i]->posaCaption(hiHa ? text(m_elements[std::size_t(i)].valor) : QString());
+        m_etiquetes[i]->posaCaption(hiHa ? textQt(m_elements[std::size_t(i)].etiqueta) : QString());
+        m_valors[i]->posaCaption(hiHa ? textQt(m_elements[std::size_t(i)].valor) : QString());
         m_etiquetes[i]->setVisible(hiHa);
         m_valors[i]->setVisible(hiHa);
         // A screen reader meets the value with its label, as one line of the report.
@@ -283,7 +283,7 @@ void PartRegio::omple()
         if (c.pic >= 0 && m_informe.ajust.pics.size() > 1)
             item->setToolTip(0, QStringLiteral("Pic %1").arg(c.pic + 1));
         for (int k = 0; k < 5; ++k) {
-            item->setText(k, text(col[std::size_t(k)]) +
+            item->setText(k, textQt(col[std::size_t(k)]) +
                                  (k == 0 && c.pic >= 0 && m_informe.ajust.pics.size() > 1
                                       ? QStringLiteral(" (pic %1)").arg(c.pic + 1)
                                       : QString()));
@@ -312,7 +312,7 @@ QString PartRegio::textCopiat() const
 {
     if (!m_teInforme)
         return QString::fromUtf8(textos::primerCalRegio);
-    return text(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()) + textAjust(m_informe));
+    return textQt(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()) + textAjust(m_informe));
 }
 
 void PartRegio::Marcar_Click()
@@ -349,16 +349,16 @@ void PartRegio::Calibrar_Click()
     const auto& p = m_calibrat.parelles();
     if (m_calibrat.nombreParelles() < 2) {
         m_missatgeCalibrat = QStringLiteral("Canal %1 = %2 keV (%3); cal una segona línia en un altre canal.")
-                                 .arg(text(formatQuatreDecimals(p[0].canal)), text(formatQuatreDecimals(p[0].energia)),
-                                      text(nuclid));
+                                 .arg(textQt(formatQuatreDecimals(p[0].canal)), textQt(formatQuatreDecimals(p[0].energia)),
+                                      textQt(nuclid));
         omple();
         return;
     }
-    const QString M = text(textCalibrat(m_calibrat.M()));
-    const QString N = text(textCalibrat(m_calibrat.N()));
+    const QString M = textQt(textCalibrat(m_calibrat.M()));
+    const QString N = textQt(textCalibrat(m_calibrat.N()));
     m_finestres.aplicaCalibrat(M, N, QStringLiteral("keV"));
     m_missatgeCalibrat = QStringLiteral("Aplicat E = %1 × canal + %2 keV, de %3 i %4 keV.")
-                             .arg(M, N, text(formatQuatreDecimals(p[0].energia)), text(formatQuatreDecimals(p[1].energia)));
+                             .arg(M, N, textQt(formatQuatreDecimals(p[0].energia)), textQt(formatQuatreDecimals(p[1].energia)));
     // The same region in the new calibration.
     calcula();
     omple();
