@@ -2,6 +2,7 @@
 
 #include "Accessibilitat.h"
 #include "Controls.h"
+#include "DinsPantalla.h"
 #include "Finestres.h"
 #include "Fonts.h"
 #include "Form2.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -57,21 +60,60 @@ void FormIdentificar::creaControls()
     m_parts->addTab(m_activitat, QStringLiteral("Activitat"));
     m_parts->setAccessibleName(QStringLiteral("Parts"));
 
-    // The tabs as large as their largest part needs; " Acceptar" under them, at the right.
+    // The tabs as large as their largest part needs, in a scroll area as large as they are, so it
+    // only scrolls on a screen too small for them; " Acceptar" under it, at the right, always in view.
     const EscalaTwips escala = EscalaTwips::pantalla();
-    const QSize tabs = m_parts->minimumSizeHint().expandedTo(m_parts->sizeHint());
-    const QPoint origen = escala.toPixel(RectTwips{120, 120, 1, 1}).topLeft();
-    m_parts->setGeometry(QRect(origen, tabs));
-    const QSize boto = escala.toPixel(RectTwips{0, 0, 1215, 420}).size();
-    const int marge = origen.x();
-    const int ample = marge + tabs.width() + marge;
+    m_mida = m_parts->minimumSizeHint().expandedTo(m_parts->sizeHint());
+    m_parts->resize(m_mida);
+    m_desplacament = new QScrollArea(this);
+    m_desplacament->setObjectName(QStringLiteral("DesplacamentParts"));
+    m_desplacament->setFrameShape(QFrame::NoFrame);
+    m_desplacament->setWidgetResizable(false);
+    m_desplacament->setWidget(m_parts);
+    m_desplacament->setFocusPolicy(Qt::NoFocus);
     m_acceptar = new Boto3D(this);
     m_acceptar->setObjectName(QStringLiteral("Acceptar"));
     m_acceptar->setText(QStringLiteral(" Acceptar"));
-    m_acceptar->setGeometry(QRect(QPoint(ample - marge - boto.width(), origen.y() + tabs.height() + marge), boto));
+    m_acceptar->resize(escala.toPixel(RectTwips{0, 0, 1215, 420}).size());
     m_acceptar->setDefault(true);
-    setFixedSize(ample, m_acceptar->geometry().bottom() + 1 + marge);
     setTabOrder(m_parts, m_acceptar);
+    disposa(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void FormIdentificar::disposa(const QSize& maxim)
+{
+    const QPoint origen = EscalaTwips::pantalla().toPixel(RectTwips{120, 120, 1, 1}).topLeft();
+    const int marge = origen.x();
+    const QSize boto = m_acceptar->size();
+    // Room left for the parts once the margins and the button's row are taken.
+    const int lliureAmple = maxim.width() - 2 * marge;
+    const int lliureAlt = maxim.height() - (origen.y() + marge + boto.height() + marge);
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_desplacament);
+    bool vertical = m_mida.height() > lliureAlt;
+    bool horitzontal = m_mida.width() + (vertical ? barra : 0) > lliureAmple;
+    vertical = m_mida.height() + (horitzontal ? barra : 0) > lliureAlt;
+    horitzontal = m_mida.width() + (vertical ? barra : 0) > lliureAmple;
+    const QSize vista(std::min(m_mida.width() + (vertical ? barra : 0), std::max(lliureAmple, 0)),
+                      std::min(m_mida.height() + (horitzontal ? barra : 0), std::max(lliureAlt, 0)));
+    m_desplacament->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_desplacament->setHorizontalScrollBarPolicy(horitzontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_desplacament->setGeometry(QRect(origen, vista));
+    const int ample = std::max(marge + vista.width() + marge, marge + boto.width() + marge);
+    m_acceptar->move(ample - marge - boto.width(), origen.y() + vista.height() + marge);
+    setFixedSize(ample, m_acceptar->geometry().bottom() + 1 + marge);
+}
+
+// As large as the parts need where the screen has room; else as large as the screen's area less
+// the window's frame, the parts scrolling inside.
+void FormIdentificar::encabeix()
+{
+    const QScreen* pantalla = m_visor.screen();
+    if (!pantalla)
+        return;
+    const QRect zona = dinsPantalla::zona(pantalla);
+    const QRect marc = frameGeometry(), interior = geometry();
+    const QSize vora(marc.width() - interior.width(), marc.height() - interior.height());
+    disposa(zona.size() - vora.expandedTo(QSize(0, 0)));
 }
 
 const BibliotecaGamma& FormIdentificar::biblioteca()
@@ -106,6 +148,7 @@ void FormIdentificar::mostraSenseRegio()
 
 void FormIdentificar::mostraDavant(QWidget* focus)
 {
+    encabeix();
     colocaAlCostat();
     show();
     raise();

@@ -17,6 +17,7 @@ class Form2;
 class PartActivitat;
 class PartEspectre;
 class PartRegio;
+class QScrollArea;
 class QTabWidget;
 
 // The " Identificar" window: a tab of parts, each a widget of its own ("Regió", the report of the region
@@ -56,11 +57,16 @@ public:
 private:
     void creaControls();
     void colocaAlCostat();
+    void encabeix();
+    // The parts' scroll area, " Acceptar" and the window laid out within maxim (the window's size).
+    void disposa(const QSize& maxim);
     void mostraDavant(QWidget* focus);
 
     Form2& m_visor;
     Finestres& m_finestres;
     QTabWidget* m_parts = nullptr;
+    QScrollArea* m_desplacament = nullptr;
+    QSize m_mida; // what the parts need
     PartRegio* m_regio = nullptr;
     PartEspectre* m_espectre = nullptr;
     PartActivitat* m_activitat = nullptr;
