@@ -19,11 +19,10 @@ namespace {
 QString numero(double v) { return QString::number(v, 'g', 10); }
 } // namespace
 
-Resultat carrega(const QByteArray& cami, int slot, Magatzem& m, const std::function<void(int)>& progres,
+Resultat carrega(const formats::Lectura& l, const QByteArray& cami, int slot, Magatzem& m,
                  const std::function<int(const QStringList&)>& tria)
 {
     Resultat res;
-    const formats::Lectura l = formats::llegeix(cami.toStdString(), progres);
     if (!l.correcta()) {
         res.missatge = QStringLiteral("No es pot llegir %1:\n%2").arg(QFile::decodeName(cami), QString::fromStdString(l.error));
         return res;

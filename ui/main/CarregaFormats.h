@@ -7,6 +7,9 @@
 #include <functional>
 
 struct Magatzem;
+namespace formats {
+struct Lectura;
+}
 
 // A file of the instruments' formats read by the format readers into one slot of the store: grouped
 // to fit its 2050 points, with what the file says of the measurement.
@@ -24,9 +27,10 @@ struct Resultat {
     QString M, N, unitats;    // the calibration converted for the grouping, as the panel takes it
 };
 
-// Reads `cami` (its bytes) into `slot`: counts, canalsVisibles and the slot's metadata. A file of
-// several records asks `tria` (names, the last "all summed"; -1 cancels).
-Resultat carrega(const QByteArray& cami, int slot, Magatzem& magatzem, const std::function<void(int)>& progres,
+// Puts a file read by the format readers (from `cami`, its bytes) into `slot`: counts,
+// canalsVisibles and the slot's metadata. A file of several records asks `tria` (names, the last
+// "all summed"; -1 cancels).
+Resultat carrega(const formats::Lectura& lectura, const QByteArray& cami, int slot, Magatzem& magatzem,
                  const std::function<int(const QStringList&)>& tria);
 
 } // namespace carregaFormats

@@ -7,6 +7,7 @@
 #include "Finestres.h"
 #include "Fonts.h"
 #include "CarregaFormats.h"
+#include "Formats.h"
 #include "Imatges.h"
 #include "Lectors.h"
 #include "Llistes.h"
@@ -891,8 +892,14 @@ void Form1::obreFormat(const QString& cami, const QByteArray& brut)
             m_missatges.missatge(textos::massaEspectres);
         return;
     }
-    carregaFormats::Resultat r = carregaFormats::carrega(brut.isEmpty() ? QFile::encodeName(cami) : brut, s, m_magatzem,
-                                                         [this](int v) { posaGalgues(v); }, triaRegistre);
+    const QByteArray bytes = brut.isEmpty() ? QFile::encodeName(cami) : brut;
+    // The read itself with the windows drawn as it goes; the choice of a record after it.
+    const formats::Progres progres = [this](int v) {
+        posaGalgues(v);
+        m_carrega.avanca();
+    };
+    const formats::Lectura lectura = m_carrega.executa([&] { return formats::llegeix(bytes.toStdString(), progres); });
+    carregaFormats::Resultat r = carregaFormats::carrega(lectura, bytes, s, m_magatzem, triaRegistre);
     posaGalgues(0);
     if (!r.missatge.isEmpty()) {
         m_missatges.missatge(r.missatge.toStdString());
