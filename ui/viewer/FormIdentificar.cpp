@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -114,6 +115,9 @@ void FormIdentificar::encabeix()
     const QRect marc = frameGeometry(), interior = geometry();
     const QSize vora(marc.width() - interior.width(), marc.height() - interior.height());
     disposa(zona.size() - vora.expandedTo(QSize(0, 0)));
+    // Each showing from the top, where the report's figures and the tabs are.
+    m_desplacament->verticalScrollBar()->setValue(0);
+    m_desplacament->horizontalScrollBar()->setValue(0);
 }
 
 const BibliotecaGamma& FormIdentificar::biblioteca()
