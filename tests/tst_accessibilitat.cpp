@@ -2,6 +2,7 @@
 // while a file loads and after a region is evaluated, the tooltips of picture-only buttons, the menus'
 // Alt letters and the keyboard order of the main window's commands.
 
+#include "ProgramaIniciat.h"
 #include "Accessibilitat.h"
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
@@ -40,13 +41,8 @@ namespace {
 QString mostra(const QString& nom) { return QDir(QStringLiteral(ZENTAVO_SAMPLES_DIR)).absoluteFilePath(nom); }
 
 // The whole program, built as it starts: the main window shown, the viewer created with it.
-struct Programa {
-    MissatgesFals missatges;
-    Aplicacio app{missatges};
-    Form1& f1 = app.finestraPrincipal();
+struct Programa : ProgramaIniciat {
     Form2& f2 = app.form2();
-
-    Programa() { f1.showMaximized(); }
 
     QWidget& finestra(int n)
     {

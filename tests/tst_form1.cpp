@@ -1,3 +1,4 @@
+#include "ProgramaIniciat.h"
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
 #include "CarregaVisible.h"
@@ -37,17 +38,9 @@
 namespace {
 
 // A fresh program: store, engine and windows, messages recorded by the fake.
-struct Programa {
-    MissatgesFals missatges;
-    Aplicacio app{missatges};
-    Form1& f1 = app.finestraPrincipal();
-
-    Programa()
-    {
-        f1.showMaximized();
-        // On a real display the window takes the keyboard once it is mapped, which comes later.
-        (void)QTest::qWaitForWindowActive(&f1);
-    }
+struct Programa : ProgramaIniciat {
+    // On a real display the window takes the keyboard once it is mapped, which comes later still.
+    Programa() { (void)QTest::qWaitForWindowActive(&f1); }
     Magatzem& m() { return app.magatzem(); }
 
     void carrega(const QString& cami, int opcio)

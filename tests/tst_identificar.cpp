@@ -2,6 +2,7 @@
 // main window from text files written here, regions picked with ROI and two clicks, the report's
 // buttons pressed.
 
+#include "ProgramaIniciat.h"
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
 #include "Control.h"
@@ -60,19 +61,12 @@ QString comAText(const QTemporaryDir& dir, const QString& csv)
     return cami;
 }
 
-struct Programa {
-    MissatgesFals missatges;
-    Aplicacio app{missatges};
-    Form1& f1 = app.finestraPrincipal();
+struct Programa : ProgramaIniciat {
     Form2* f2 = nullptr;
     Magatzem& m = app.magatzem();
     QTemporaryDir dir;
 
-    Programa()
-    {
-        f1.showMaximized();
-        f1.Form_Load();
-    }
+    Programa() { f1.Form_Load(); }
 
     // Loaded through the main window's ".cal" reader, then the viewer opened and drawn.
     bool carrega(const QString& csv)

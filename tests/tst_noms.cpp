@@ -1,5 +1,6 @@
 // Names the lists and captions must show whole: names that are not UTF-8, control characters, long
 // names and paths; the folder list holds folders only.
+#include "ProgramaIniciat.h"
 #include "Aplicacio.h"
 #include "Control.h"
 #include "Controls.h"
@@ -19,15 +20,7 @@
 
 namespace {
 
-struct Programa {
-    MissatgesFals missatges;
-    Aplicacio app{missatges};
-    Form1& f1 = app.finestraPrincipal();
-    Programa()
-    {
-        f1.showMaximized();
-        (void)QTest::qWaitForWindowExposed(&f1);
-    }
+struct Programa : ProgramaIniciat {
     LlistaCarpetes* carpetes() { return control<LlistaCarpetes>(f1, QStringLiteral("DirObrir")); }
     LlistaFitxers* fitxers() { return control<LlistaFitxers>(f1, QStringLiteral("FileObrir")); }
     QuadreText* fitxObrir() { return control<QuadreText>(f1, QStringLiteral("FitxObrir")); }
