@@ -4,6 +4,7 @@
 #include "Aplicacio.h"
 #include "AreaDibuix.h"
 #include "Form1.h"
+#include "GeometriaGrafic.h"
 #include "Form2.h"
 #include "Form4.h"
 #include "FormIdentificar.h"
@@ -104,7 +105,7 @@ void regioAvaluada(Aplicacio& app)
     auto* plot = control<AreaDibuix>(f2, "PictureGeneral");
     control<QAbstractButton>(f2, "ROI")->click();
     for (int canal : {1000, 1040}) {
-        const double x = (canal - m.canalInicial) * (m.ampladaGrafic - 600.0) / m.canalsVisibles + 300;
+        const double x = GeometriaGrafic::delMagatzem(m).xEspectre(canal);
         emit plot->moviment(Qt::NoButton, x, m.alcadaGrafic / 2.0);
         emit plot->botoPremut(Qt::LeftButton, x, m.alcadaGrafic / 2.0);
         emit plot->clic();
