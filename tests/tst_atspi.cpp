@@ -178,10 +178,18 @@ void TstAtspi::extents()
     const QString veritat = dir.filePath(QStringLiteral("dibuixats.txt"));
     const QString script = QStringLiteral(
         "set -u\n"
-        "n=430; while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done\n"
-        "\"$XVFB\" :$n -screen 0 \"$MIDA\"x24 -nolisten tcp >/dev/null 2>&1 & x=$!\n"
+        // The number is ours once the server's lock holds our Xvfb's PID; another test may start one
+        // on the same number at the same moment.
+        "n=540\n"
+        "while :; do\n"
+        "  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done\n"
+        "  [ $n -lt 600 ] || exit 3\n"
+        "  \"$XVFB\" :$n -screen 0 \"$MIDA\"x24 -nolisten tcp >/dev/null 2>&1 & x=$!\n"
+        "  for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done\n"
+        "  [ \"$(tr -d ' \\n' </tmp/.X$n-lock 2>/dev/null)\" = \"$x\" ] && break\n"
+        "  kill $x 2>/dev/null; wait $x 2>/dev/null; n=$((n + 1))\n"
+        "done\n"
         "export DISPLAY=:$n\n"
-        "for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done\n"
         "\"$BUS\" --launch-immediately >/dev/null 2>&1 & b=$!\n"
         "sleep 0.5\n"
         "QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR=\"$FACTOR\" \"$FILL\" --dibuixats \"$VERITAT\" & p=$!\n"

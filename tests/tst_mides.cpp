@@ -11,6 +11,8 @@
 #include "Form4.h"
 #include "Serveis.h"
 
+#include "ServidorXvfb.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
@@ -108,66 +110,6 @@ int fill(int argc, char** argv)
 
 // --- the test ---
 
-class ServidorX {
-public:
-    ServidorX(const QString& xvfb, const QSize& mida)
-    {
-        for (int n = 420; n < 480 && !m_client; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n).toLatin1();
-            m_proces.start(xvfb, {QString::fromLatin1(m_display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("%1x%2x24").arg(mida.width()).arg(mida.height()),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_proces.waitForStarted(5000))
-                return;
-            for (int i = 0; i < 100 && m_proces.state() == QProcess::Running; ++i) {
-                xcb_connection_t* c = xcb_connect(m_display.constData(), nullptr);
-                if (!xcb_connection_has_error(c)) {
-                    m_client = c;
-                    break;
-                }
-                xcb_disconnect(c);
-                QThread::msleep(50);
-            }
-            if (!m_client) {
-                m_proces.kill();
-                m_proces.waitForFinished();
-            }
-        }
-    }
-    ~ServidorX()
-    {
-        if (m_client)
-            xcb_disconnect(m_client);
-        m_proces.terminate();
-        if (!m_proces.waitForFinished(3000))
-            m_proces.kill();
-    }
-    ServidorX(const ServidorX&) = delete;
-    ServidorX& operator=(const ServidorX&) = delete;
-
-    bool enMarxa() const { return m_client != nullptr; }
-    const QByteArray& display() const { return m_display; }
-
-    void posaArea(const QRect& area)
-    {
-        const char nom[] = "_NET_WORKAREA";
-        xcb_intern_atom_reply_t* a =
-            xcb_intern_atom_reply(m_client, xcb_intern_atom(m_client, 0, uint16_t(std::strlen(nom)), nom), nullptr);
-        const xcb_window_t arrel = xcb_setup_roots_iterator(xcb_get_setup(m_client)).data->root;
-        const uint32_t v[4] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()), uint32_t(area.height())};
-        xcb_change_property(m_client, XCB_PROP_MODE_REPLACE, arrel, a->atom, XCB_ATOM_CARDINAL, 32, 4, v);
-        std::free(a);
-        std::free(xcb_get_input_focus_reply(m_client, xcb_get_input_focus(m_client), nullptr));
-    }
-
-private:
-    QProcess m_proces;
-    QByteArray m_display;
-    xcb_connection_t* m_client = nullptr;
-};
 
 } // namespace
 
@@ -236,7 +178,7 @@ void TstMides::finestres()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("no Xvfb here");
-    ServidorX x(xvfb, pantalla);
+    ServidorXvfb x(xvfb, pantalla, 420, 480);
     QVERIFY2(x.enMarxa(), "Xvfb did not start");
     if (!area.isNull())
         x.posaArea(area);

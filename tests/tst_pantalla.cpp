@@ -3,6 +3,8 @@
 // of the sizes, desktop scales (Xft.dpi) and panels (_NET_WORKAREA) of the table. Skipped without Xvfb.
 #include "Pantalla.h"
 
+#include "ServidorXvfb.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,71 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-
-namespace {
-
-// A virtual X server of its own, and one client kept on it so that it does not reset (and forget
-// the root window's properties) each time the client measured leaves.
-class ServidorX {
-public:
-    ServidorX(const QString& xvfb, const QSize& mida)
-    {
-        for (int n = 340; n < 400 && !m_client; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n).toLatin1();
-            m_proces.start(xvfb, {QString::fromLatin1(m_display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("%1x%2x24").arg(mida.width()).arg(mida.height()),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_proces.waitForStarted(5000))
-                return;
-            for (int i = 0; i < 100 && m_proces.state() == QProcess::Running; ++i) {
-                xcb_connection_t* c = xcb_connect(m_display.constData(), nullptr);
-                if (!xcb_connection_has_error(c)) {
-                    m_client = c;
-                    break;
-                }
-                xcb_disconnect(c);
-                QThread::msleep(50);
-            }
-            if (!m_client) {
-                m_proces.kill();
-                m_proces.waitForFinished();
-            }
-        }
-    }
-    ~ServidorX()
-    {
-        if (m_client)
-            xcb_disconnect(m_client);
-        m_proces.terminate();
-        if (!m_proces.waitForFinished(3000))
-            m_proces.kill();
-    }
-    ServidorX(const ServidorX&) = delete;
-    ServidorX& operator=(const ServidorX&) = delete;
-
-    bool enMarxa() const { return m_client != nullptr; }
-    const QByteArray& display() const { return m_display; }
-
-    void posaPropietat(const char* nom, xcb_atom_t tipus, int format, const void* dades, uint32_t elements)
-    {
-        xcb_intern_atom_reply_t* a =
-            xcb_intern_atom_reply(m_client, xcb_intern_atom(m_client, 0, uint16_t(std::strlen(nom)), nom), nullptr);
-        const xcb_window_t arrel = xcb_setup_roots_iterator(xcb_get_setup(m_client)).data->root;
-        xcb_change_property(m_client, XCB_PROP_MODE_REPLACE, arrel, a->atom, tipus, uint8_t(format), elements, dades);
-        std::free(a);
-        std::free(xcb_get_input_focus_reply(m_client, xcb_get_input_focus(m_client), nullptr));
-    }
-
-private:
-    QProcess m_proces;
-    QByteArray m_display;
-    xcb_connection_t* m_client = nullptr;
-};
-
-} // namespace
 
 class TstPantalla : public QObject {
     Q_OBJECT
@@ -113,7 +50,7 @@ void TstPantalla::disponible()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("no Xvfb here");
-    ServidorX x(xvfb, pantalla);
+    ServidorXvfb x(xvfb, pantalla, 340, 400);
     QVERIFY2(x.enMarxa(), "Xvfb did not start");
     if (dpi > 0) {
         const QByteArray recursos = "Xft.antialias:\t1\nXft.dpi:\t" + QByteArray::number(dpi) + "\n";
