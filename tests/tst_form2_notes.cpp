@@ -38,18 +38,6 @@ bool esColor(const QImage& img, int x, int y, const QColor& color)
     return qAlpha(p) == 255 && (p & 0xFFFFFF) == (color.rgb() & 0xFFFFFF);
 }
 
-// Opaque pixels of a colour: unlike comptaColor, a half-transparent pixel of the layer does not count.
-int comptaOpacs(const QImage& img, const QColor& color, QRect zona = QRect())
-{
-    zona = zona.isNull() ? img.rect() : zona.intersected(img.rect());
-    int n = 0;
-    for (int y = zona.top(); y <= zona.bottom(); ++y)
-        for (int x = zona.left(); x <= zona.right(); ++x)
-            if (esColor(img, x, y, color))
-                ++n;
-    return n;
-}
-
 // A column of the image around a row, given in twips.
 QRect columna(const QImage& img, double xTwips, double yTwips, int mig)
 {

@@ -52,33 +52,12 @@ struct Visor : BancVisorRedibuixat {
     }
 };
 
-// Opaque pixels of a colour, optionally within a column range of the image; a half-transparent pixel
-// of the layer does not count.
-int comptaOpacs(const QImage& img, const QColor& color, int x0 = 0, int x1 = -1)
+// The image's columns x0 to x1 (to its right edge when x1 is left out), none when x1 < x0.
+QRect columnes(const QImage& img, int x0, int x1 = -1)
 {
-    if (x1 < 0)
+    if (x1 == -1)
         x1 = img.width() - 1;
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = std::max(0, x0); x <= std::min(x1, img.width() - 1); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (qAlpha(p) == 255 && (p & 0xFFFFFF) == (color.rgb() & 0xFFFFFF))
-                ++n;
-        }
-    return n;
-}
-
-// Bounding box of the pixels of a colour.
-QRect caixaColor(const QImage& img, const QColor& color)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (qAlpha(p) == 255 && (p & 0xFFFFFF) == (color.rgb() & 0xFFFFFF))
-                r |= QRect(x, y, 1, 1);
-        }
-    return r;
+    return QRect(x0, 0, std::max(0, x1 - x0 + 1), img.height());
 }
 
 // A flat or sloped straight background with extra counts on some channels.
@@ -218,9 +197,9 @@ void TstForm2Regio::regio()
         const QImage capa = v.capa();
         const int x0 = v.pixel(capa, v.xCanal(std::min(primer, darrer) - 75));
         const int x1 = v.pixel(capa, v.xCanal(std::max(primer, darrer) + 75));
-        QVERIFY(comptaOpacs(capa, kGris, x0, x1) > 0);
-        QCOMPARE(comptaOpacs(capa, kGris, 0, x0 - 2), 0);
-        QCOMPARE(comptaOpacs(capa, kGris, x1 + 2), 0);
+        QVERIFY(comptaOpacs(capa, kGris, columnes(capa, x0, x1)) > 0);
+        QCOMPARE(comptaOpacs(capa, kGris, columnes(capa, 0, x0 - 2)), 0);
+        QCOMPARE(comptaOpacs(capa, kGris, columnes(capa, x1 + 2)), 0);
     } else {
         QCOMPARE(comptaOpacs(v.capa(), kGris), 0);
     }
@@ -404,8 +383,8 @@ void TstForm2Regio::puntsFons()
     if (primer < darrer) {
         const int x0 = v.pixel(capa, v.xCanal(std::nearbyint(primer)));
         const int x1 = v.pixel(capa, v.xCanal(std::nearbyint(darrer)));
-        QVERIFY(comptaOpacs(capa, kGris, x0, x1) > 0);
-        QCOMPARE(comptaOpacs(capa, kGris, 0, x0 - 2) + comptaOpacs(capa, kGris, x1 + 2), 0);
+        QVERIFY(comptaOpacs(capa, kGris, columnes(capa, x0, x1)) > 0);
+        QCOMPARE(comptaOpacs(capa, kGris, columnes(capa, 0, x0 - 2)) + comptaOpacs(capa, kGris, columnes(capa, x1 + 2)), 0);
     } else {
         QCOMPARE(comptaOpacs(capa, kGris), 0);
     }

@@ -10,6 +10,7 @@
 #include "GeometriaGrafic.h"
 #include "Magatzem.h"
 #include "MissatgesFals.h"
+#include "SondesPixel.h"
 #include "Twips.h"
 
 #include <QColor>
@@ -20,8 +21,6 @@
 
 #include <functional>
 #include <memory>
-
-inline QColor colorDe(int32_t c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
 // Slot colours used by the tests, written as the swatches show them.
 inline const QColor kBlau(0, 0, 255);   // slot 1
@@ -113,44 +112,6 @@ struct BancVisorObert : BancVisor {
         (void)QTest::qWaitForWindowExposed(f2);
     }
 };
-
-// Twips of the plot to pixels of its images.
-inline double aPixel(const QImage& img, double twips)
-{
-    return EscalaTwips::pantalla().toPixelF(twips) * img.devicePixelRatio();
-}
-
-inline int comptaColor(const QImage& img, const QColor& color, QRect zona = QRect())
-{
-    if (zona.isNull())
-        zona = img.rect();
-    zona = zona.intersected(img.rect());
-    const QRgb buscat = color.rgb();
-    int n = 0;
-    for (int y = zona.top(); y <= zona.bottom(); ++y)
-        for (int x = zona.left(); x <= zona.right(); ++x)
-            if ((img.pixel(x, y) & 0xFFFFFF) == (buscat & 0xFFFFFF))
-                ++n;
-    return n;
-}
-
-// Whether the colour is within tol pixels of a point given in plot units.
-inline bool colorPropDe(const QImage& img, const QColor& color, double xTwips, double yTwips, int tol = 1)
-{
-    const int px = int(aPixel(img, xTwips));
-    const int py = int(aPixel(img, yTwips));
-    return comptaColor(img, color, QRect(px - tol, py - tol, 2 * tol + 1, 2 * tol + 1)) > 0;
-}
-
-// Rows of the image holding the colour.
-inline QList<int> filesAmbColor(const QImage& img, const QColor& color)
-{
-    QList<int> files;
-    for (int y = 0; y < img.height(); ++y)
-        if (comptaColor(img, color, QRect(0, y, img.width(), 1)) > 0)
-            files.append(y);
-    return files;
-}
 
 // A viewer shown and then measured, each slot that omple fills redrawn at once.
 struct BancVisorRedibuixat : BancVisor {
