@@ -354,8 +354,13 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
     // Only from the first to the last channel that counted: a discriminator's empty channels at either
     // end are not part of the spectrum, and a filter reaching into them sees a step, not a peak.
     int inici = 0, fi = N - 1;
-    while (y[std::size_t(inici)] <= 0)
+    while (inici < N && y[std::size_t(inici)] <= 0)
         ++inici;
+    // Counts that are all 0 or below: nothing counted, as for an empty spectrum.
+    if (inici == N) {
+        r.avis = "L'espectre no té comptes.";
+        return r;
+    }
     while (y[std::size_t(fi)] <= 0)
         --fi;
     const std::span<const double> w(y.data() + inici, std::size_t(fi - inici + 1));

@@ -632,6 +632,10 @@ void TstCercaPics::entradaDolenta_data()
     QTest::newRow("buit") << std::vector<double>{} << true << 0;
     QTest::newRow("tres canals") << std::vector<double>{5, 100, 5} << true << 0;
     QTest::newRow("tot zeros") << std::vector<double>(2050, 0.0) << true << 0;
+    QTest::newRow("tot negatiu") << std::vector<double>(2050, -5.0) << true << 0;
+    std::vector<double> zerosINegatius(2050, 0.0);
+    zerosINegatius[2049] = -1;
+    QTest::newRow("zeros i un negatiu al final") << zerosINegatius << true << 0;
     QTest::newRow("pla") << std::vector<double>(2050, 500.0) << false << 0;
     std::vector<double> punxa(2050, 0.0);
     punxa[1000] = 1e6;
