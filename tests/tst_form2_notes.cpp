@@ -30,14 +30,6 @@ struct Visor : BancVisorRedibuixat {
 int px(double twips) { return EscalaTwips::pantalla().toPixel(twips); }
 QPoint posTwips(double x, double y) { return QPoint(px(x), px(y)); }
 
-bool esColor(const QImage& img, int x, int y, const QColor& color)
-{
-    if (!img.rect().contains(x, y))
-        return false;
-    const QRgb p = img.pixel(x, y);
-    return qAlpha(p) == 255 && (p & 0xFFFFFF) == (color.rgb() & 0xFFFFFF);
-}
-
 // A column of the image around a row, given in twips.
 QRect columna(const QImage& img, double xTwips, double yTwips, int mig)
 {
@@ -263,9 +255,7 @@ void TstForm2Notes::gomaEsborraElFons()
     // Near the leading edge of the eraser where it stopped, a stretch it has not left yet keeps the curve;
     // taking the eraser away wipes it too.
     const QRect llocGoma = control<Imatge>(*v.f2, "goma")->geometry();
-    const double xGoma = v.plot()
-                             ->aTwips(QPointF(llocGoma.right() - 2, llocGoma.center().y()))
-                             .x();
+    const double xGoma = v.plot()->aTwips(QPointF(llocGoma.right() - 2, llocGoma.center().y())).x();
     QVERIFY(comptaOpacs(despres, kGris, columna(despres, xGoma, yFons, 4)) > 0);
     QTest::mouseClick(control<Imatge>(*v.f2, "goma"), Qt::LeftButton);
     QVERIFY(!v.visible(control<Imatge>(*v.f2, "goma")));
@@ -324,7 +314,8 @@ void TstForm2Notes::ratlla()
     QCOMPARE(comptaOpacs(img, kRatlla, caixa.adjusted(-grossor - 1, -grossor - 1, grossor + 1, grossor + 1)), total);
     int columnes = 0, gruix = 0;
     for (int x = caixa.left() + 2; x <= caixa.right() - 2; ++x) {
-        const int n = comptaOpacs(img, kRatlla, QRect(x, caixa.top() - grossor - 1, 1, caixa.height() + 2 * grossor + 2));
+        const int n =
+            comptaOpacs(img, kRatlla, QRect(x, caixa.top() - grossor - 1, 1, caixa.height() + 2 * grossor + 2));
         if (n > 0)
             ++columnes;
         gruix = std::max(gruix, n);
