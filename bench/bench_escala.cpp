@@ -13,7 +13,6 @@ namespace {
 
 const char* display() { return std::getenv("DISPLAY"); }
 
-
 void BM_ConnexioX11(benchmark::State& state)
 {
     for (auto _ : state) {

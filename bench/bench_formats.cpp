@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         const std::string cami = kCarpeta + fitxer;
         benchmark::RegisterBenchmark(("BM_baseline_LecturaPlanaFormat/" + nom).c_str(),
                                      [cami](benchmark::State& s) { lecturaPlana(s, cami); });
-        benchmark::RegisterBenchmark(("BM_llegeixFormat/" + nom).c_str(), [cami](benchmark::State& s) { llegeix(s, cami); });
+        benchmark::RegisterBenchmark(("BM_llegeixFormat/" + nom).c_str(),
+                                     [cami](benchmark::State& s) { llegeix(s, cami); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -73,15 +73,9 @@ void redibuixa(benchmark::State& state, int16_t mode)
     state.counters["crides"] = double(e.superficie.nombrePunts() + e.superficie.nombreLinies());
 }
 
-void BM_redibuixaPunts(benchmark::State& state)
-{
-    redibuixa(state, 0);
-}
+void BM_redibuixaPunts(benchmark::State& state) { redibuixa(state, 0); }
 
-void BM_redibuixaLinies(benchmark::State& state)
-{
-    redibuixa(state, 1);
-}
+void BM_redibuixaLinies(benchmark::State& state) { redibuixa(state, 1); }
 
 // The two transforms of every point of the eight spectra into plain arrays, with no test, no
 // rounding and no surface behind them.

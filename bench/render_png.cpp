@@ -45,7 +45,7 @@ private:
 };
 
 // The viewer's fixed full scales.
-constexpr std::array<int32_t, 14> kEscales = {100,   256,    512,    1000,   2000,   4000,   8000,
+constexpr std::array<int32_t, 14> kEscales = {100,   256,   512,   1000,   2000,   4000,   8000,
                                               16000, 32000, 64000, 128000, 256000, 512000, 1000000};
 
 // The plot in a palette image of its own colours, in the order first seen, each pixel looked up in a
@@ -117,7 +117,8 @@ int main(int argc, char** argv)
         const std::string cami = argv[k];
         const bool binari = cami.size() >= 4 && cami.compare(cami.size() - 4, 4, ".bin") == 0;
         const int s = m.nombreEspectres;
-        const Lectura l = binari ? llegeixFitxerBinari(cami, s, m, senseGalgues) : llegeixFitxerText(cami, s, m, senseGalgues);
+        const Lectura l =
+            binari ? llegeixFitxerBinari(cami, s, m, senseGalgues) : llegeixFitxerText(cami, s, m, senseGalgues);
         if (!l.correcta()) {
             missatges.missatge(l.missatge);
             std::fprintf(stderr, "render_png: cannot read %s\n", argv[k]);
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
 
     LlencImatge area;
     area.posaMida(EscalaTwips::pantalla().toPixel(RectTwips{0, 0, 9135, 6015}).size()); // the viewer's PictureGeneral
-    area.posaColorFons(QColor(255, 255, 255)); // clears the picture too
+    area.posaColorFons(QColor(255, 255, 255));                                          // clears the picture too
     VisorPropi visor(area, m);
     Motor motor(m, visor, missatges);
     m.ampladaGrafic = arrodoneix16(area.ampladaEscala());

@@ -45,10 +45,7 @@ struct Error {
     std::string text;
 };
 
-[[noreturn]] void falla(const std::string& text)
-{
-    throw Error{text};
-}
+[[noreturn]] void falla(const std::string& text) { throw Error{text}; }
 
 // Reads one line from fd, waiting at most that many milliseconds in all; nullopt on timeout or end of file.
 class Lector {
@@ -245,11 +242,11 @@ private:
         posix_spawn_file_actions_init(&accions);
         posix_spawn_file_actions_addopen(&accions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&accions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> a = {"Xvfb",         ":" + std::to_string(numero),
-                                      "-displayfd",   std::to_string(tub[1]),
-                                      "-screen",      "0",
-                                      m_mida,         "-nolisten",
-                                      "tcp",          "-noreset"};
+        std::vector<std::string> a = {"Xvfb",       ":" + std::to_string(numero),
+                                      "-displayfd", std::to_string(tub[1]),
+                                      "-screen",    "0",
+                                      m_mida,       "-nolisten",
+                                      "tcp",        "-noreset"};
         std::vector<char*> argv;
         for (auto& v : a)
             argv.push_back(v.data());
@@ -280,7 +277,6 @@ private:
     pid_t m_pid = -1;
     std::string m_nom;
 };
-
 
 // The medians of one configuration: the program at a given scale beside the minimal window at the same.
 struct Resultat {
@@ -314,8 +310,8 @@ Resultat mesuraA(int runs, const std::string& programa, const std::string& minim
         carregues.push_back(c.carregues);
         lectors.push_back(c.lectors);
     }
-    return {mediana(minim),    mediana(splash),   mediana(principal), mediana(diferencia), mediana(hwmMinim),
-            mediana(hwmInici), mediana(hwmVisor), mediana(hwmDiferencia), mediana(carregues), mediana(lectors)};
+    return {mediana(minim),    mediana(splash),   mediana(principal),     mediana(diferencia), mediana(hwmMinim),
+            mediana(hwmInici), mediana(hwmVisor), mediana(hwmDiferencia), mediana(carregues),  mediana(lectors)};
 }
 
 // One row of the benchmark table (scripts/bench_table.py): times in seconds, memory in MB.
@@ -325,7 +321,8 @@ void fila(const std::string& que, double valor, bool memoria, const char* base =
     const char* clau = memoria ? "mb" : "s";
     std::printf("{\"what\": \"%s\", \"median_%s\": %.6g", que.c_str(), clau, v);
     if (base)
-        std::printf(", \"baseline\": \"%s\", \"baseline_%s\": %.6g", base, clau, memoria ? valorBase : valorBase / 1000);
+        std::printf(", \"baseline\": \"%s\", \"baseline_%s\": %.6g", base, clau,
+                    memoria ? valorBase : valorBase / 1000);
     std::printf("}\n");
 }
 
@@ -364,9 +361,11 @@ int main(int argc, char** argv)
             const char* cami;
             ~Esborra() { rmdir(cami); }
         } esborra{carpeta};
-        const std::map<std::string, std::string> entorn = {
-            {"DISPLAY", pantalla.nom()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", carpeta},
-            {"QT_SCALE_FACTOR", ""}, {"ZENTAVO_ESCALA", ""}};
+        const std::map<std::string, std::string> entorn = {{"DISPLAY", pantalla.nom()},
+                                                           {"QT_QPA_PLATFORM", "xcb"},
+                                                           {"XDG_RUNTIME_DIR", carpeta},
+                                                           {"QT_SCALE_FACTOR", ""},
+                                                           {"ZENTAVO_ESCALA", ""}};
 
         // The program scales its windows to the screen by itself; the scale it takes is measured too,
         // beside a minimal window given the same factor.
@@ -383,15 +382,17 @@ int main(int argc, char** argv)
             fila("start-up " + on + ": main window minus the minimal window (the splash timer is 100 ms of it)",
                  r.diferencia, false);
             fila("peak memory " + on + ": main window up", r.hwmInici, true, base, r.hwmMinim);
-            fila("peak memory " + on + ": " + std::to_string(nombre) + " spectra loaded, viewer open", r.hwmVisor,
-                 true, base, r.hwmMinim);
+            fila("peak memory " + on + ": " + std::to_string(nombre) + " spectra loaded, viewer open", r.hwmVisor, true,
+                 base, r.hwmMinim);
             fila("peak memory " + on + ": the same minus the minimal window", r.hwmDiferencia, true);
-            fila(std::to_string(nombre) + " loads through \\\"Obrir\\\" " + on + ", from the click to the painted preview",
+            fila(std::to_string(nombre) + " loads through \\\"Obrir\\\" " + on +
+                     ", from the click to the painted preview",
                  r.carregues, false, "the readers alone, the same files in the same process", r.lectors);
         };
         escriu("at 1×", mesuraA(runs, programa, minima, entornU, entorn, espectres));
         if (escala != "1")
-            escriu("at the screen's " + escala + "×", mesuraA(runs, programa, minima, entorn, minimaEscalada, espectres));
+            escriu("at the screen's " + escala + "×",
+                   mesuraA(runs, programa, minima, entorn, minimaEscalada, espectres));
     } catch (const Error& e) {
         std::fprintf(stderr, "temps_inici: %s\n", e.text.c_str());
         return 1;

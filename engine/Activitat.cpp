@@ -112,9 +112,9 @@ bool comprovaLinies(const std::vector<LiniaMesurada>& linies, std::string& error
 
 } // namespace
 
-bool calculaActivitat(const std::string& nuclid, const std::vector<LiniaMesurada>& linies,
-                      const CorbaEficiencia& corba, const Mesura& mesura, double semiperiode,
-                      double sigmaSemiperiode, ActivitatNuclid& r, std::string& error)
+bool calculaActivitat(const std::string& nuclid, const std::vector<LiniaMesurada>& linies, const CorbaEficiencia& corba,
+                      const Mesura& mesura, double semiperiode, double sigmaSemiperiode, ActivitatNuclid& r,
+                      std::string& error)
 {
     r = ActivitatNuclid();
     r.nuclid = nuclid;
@@ -217,8 +217,7 @@ bool calculaActivitat(const std::string& nuclid, const std::vector<LiniaMesurada
 }
 
 bool puntsDeFont(const std::vector<LiniaMesurada>& linies, double activitat, double sigmaActivitat,
-                 const Mesura& mesura, double semiperiode, double sigmaSemiperiode, PuntsDeFont& r,
-                 std::string& error)
+                 const Mesura& mesura, double semiperiode, double sigmaSemiperiode, PuntsDeFont& r, std::string& error)
 {
     r = PuntsDeFont();
     if (!positiu(activitat)) {

@@ -72,9 +72,9 @@ struct ActivitatNuclid {
 };
 // Refused (false and a message) for no lines, a line of non-positive area, intensity or energy, a
 // negative uncertainty, an invalid curve or measurement, or an efficiency that is not positive.
-bool calculaActivitat(const std::string& nuclid, const std::vector<LiniaMesurada>& linies,
-                      const CorbaEficiencia& corba, const Mesura& mesura, double semiperiode,
-                      double sigmaSemiperiode, ActivitatNuclid& resultat, std::string& error);
+bool calculaActivitat(const std::string& nuclid, const std::vector<LiniaMesurada>& linies, const CorbaEficiencia& corba,
+                      const Mesura& mesura, double semiperiode, double sigmaSemiperiode, ActivitatNuclid& resultat,
+                      std::string& error);
 
 // Efficiency points from a calibration source of certified activity A (Bq, at its reference date in
 // mesura.referencia) with sigma A: eps_i = N_i C / (A I_i t_live), C the decay factor above. Each point
@@ -95,12 +95,12 @@ bool puntsDeFont(const std::vector<LiniaMesurada>& linies, double activitat, dou
 // scaled to the window (by n / 2n), its variance the bands' Poisson variance scaled alike (B / 2).
 // Counts below zero count as zero.
 struct FonsFinestra {
-    int primer = 0;      // the window's first channel (index into the counts)
-    int darrer = 0;      // the window's last channel
-    double bruta = 0;    // the window's gross counts
-    double fons = 0;     // B in the window
+    int primer = 0;   // the window's first channel (index into the counts)
+    int darrer = 0;   // the window's last channel
+    double bruta = 0; // the window's gross counts
+    double fons = 0;  // B in the window
     double varianciaFons = 0;
-    double fraccio = 0;  // the part of a Gaussian peak of that centre and FWHM inside the window
+    double fraccio = 0; // the part of a Gaussian peak of that centre and FWHM inside the window
 };
 // Refused when the window and both bands do not fit inside the counts, or the centre or the FWHM is
 // not finite (FWHM positive).
@@ -123,7 +123,7 @@ struct LimitDeteccio {
     double llindarIso = 0;   // counts
     double llindarIsoBq = 0; // a*, Bq
     bool teLimitIso = false;
-    double limitIsoBq = 0;   // a#, Bq
+    double limitIsoBq = 0; // a#, Bq
 };
 bool limitDeteccio(double fons, double varianciaFons, double w, double urelW, LimitDeteccio& l, std::string& error);
 

@@ -56,10 +56,7 @@ double cua(double x, double mu, double sigma, double tau)
 }
 
 // The counts as doubles (only the loaded channels).
-std::vector<double> comDoubles(std::span<const int32_t> c)
-{
-    return std::vector<double>(c.begin(), c.end());
-}
+std::vector<double> comDoubles(std::span<const int32_t> c) { return std::vector<double>(c.begin(), c.end()); }
 
 // Where each parameter sits in the vector, natural or internal, and how the two meet.
 struct Disposicio {
@@ -68,10 +65,10 @@ struct Disposicio {
     bool esglao = false;
     bool cua = false;
     bool comuna = true;
-    double lo = 0, hi = 0;          // the centroid's range
-    double sMin = 0.2, sMax = 10;   // the width's range
-    double tMin = 0.3, tMax = 10;   // the tail length's range
-    double mig = 0, mitja = 1;      // background abscissa
+    double lo = 0, hi = 0;        // the centroid's range
+    double sMin = 0.2, sMax = 10; // the width's range
+    double tMin = 0.3, tMax = 10; // the tail length's range
+    double mig = 0, mitja = 1;    // background abscissa
 
     int nombreAmplades() const { return comuna ? 1 : pics; }
     int iFons(int j) const { return j; }
@@ -232,9 +229,8 @@ double residuDesviacio(double y, double f, double* derivada)
         return (u > 0 ? -1 : 1) * std::sqrt(std::max(D, 0.0));
     }
     // Far from y the logarithms are taken apart, since f / y may underflow to 0 (u to -1).
-    const double D = std::max(u > -0.5 && u < 1 ? 2 * y * (u - std::log1p(u))
-                                                : 2 * (f - y + y * (std::log(y) - std::log(f))),
-                              0.0);
+    const double D =
+        std::max(u > -0.5 && u < 1 ? 2 * y * (u - std::log1p(u)) : 2 * (f - y + y * (std::log(y) - std::log(f))), 0.0);
     const double arrel = std::sqrt(D);
     *derivada = arrel > 0 ? -std::abs(f - y) / (f * arrel) : -1 / std::sqrt(f);
     return (y > f ? 1 : -1) * arrel;
@@ -247,7 +243,9 @@ struct Funcio : Eigen::DenseFunctor<double> {
     mutable int avaluacions = 0;
 
     Funcio(const Disposicio& disp, const std::vector<double>& comptes, int p)
-        : DenseFunctor<double>(disp.nombre(), int(comptes.size())), d(disp), y(comptes), primer(p) {}
+        : DenseFunctor<double>(disp.nombre(), int(comptes.size())), d(disp), y(comptes), primer(p)
+    {
+    }
 
     void naturals(const InputType& p, std::vector<double>& th, std::vector<double>* derivades) const
     {

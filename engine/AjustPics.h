@@ -23,16 +23,16 @@
 inline constexpr int kMaximPicsAjust = 4;
 
 struct OpcionsAjust {
-    int nombrePics = 0;          // 0: found from the region; 1 to 4 as asked
-    int grauFons = 1;            // 0, 1 or 2
-    bool esglao = false;         // the step under each peak
-    bool cua = false;            // the low-energy tail
-    bool ampladaComuna = true;   // one width for every peak of the multiplet
+    int nombrePics = 0;        // 0: found from the region; 1 to 4 as asked
+    int grauFons = 1;          // 0, 1 or 2
+    bool esglao = false;       // the step under each peak
+    bool cua = false;          // the low-energy tail
+    bool ampladaComuna = true; // one width for every peak of the multiplet
     // Start centroids (channels) when the caller knows them (a peak search): they give the number of
     // peaks (at most four) and override nombrePics; empty, the fit finds its own.
     std::vector<double> centroidesInicials;
-    double sigmaInicial = 0;     // start width (Gaussian sigma, channels); 0 finds one
-    int maximAvaluacions = 400;  // bound on model evaluations of the minimiser
+    double sigmaInicial = 0;    // start width (Gaussian sigma, channels); 0 finds one
+    int maximAvaluacions = 400; // bound on model evaluations of the minimiser
 };
 
 struct PicAjustat {
@@ -45,24 +45,24 @@ struct PicAjustat {
 
 struct ResultatAjust {
     bool convergit = false;
-    std::string motiu;           // why not, when it did not converge (Catalan, for the report)
+    std::string motiu; // why not, when it did not converge (Catalan, for the report)
 
-    int primerCanal = 0;         // the fit range actually used, both included
+    int primerCanal = 0; // the fit range actually used, both included
     int darrerCanal = 0;
     int grauFons = 1;
     bool esglao = false;
     bool cua = false;
     bool ampladaComuna = true;
-    bool picsTrobats = false;    // the number of peaks was found by the program
+    bool picsTrobats = false; // the number of peaks was found by the program
 
-    std::vector<PicAjustat> pics; // by increasing centroid
+    std::vector<PicAjustat> pics;           // by increasing centroid
     double cuaFraccio = 0, cuaLongitud = 0; // eta and tau (channels), with the tail on
 
-    double chi2 = 0;             // Pearson's sum (y - f)^2 / f over the fit range
-    int ndf = 0;                 // channels minus free parameters
-    double desviacio = 0;        // the Poisson deviance at the optimum
-    int avaluacions = 0;         // model evaluations the minimiser took
-    double fonsSota = 0;         // the background's counts summed over the fit range
+    double chi2 = 0;      // Pearson's sum (y - f)^2 / f over the fit range
+    int ndf = 0;          // channels minus free parameters
+    double desviacio = 0; // the Poisson deviance at the optimum
+    int avaluacions = 0;  // model evaluations the minimiser took
+    double fonsSota = 0;  // the background's counts summed over the fit range
 
     double chi2PerGrau() const { return ndf > 0 ? chi2 / ndf : 0; }
 

@@ -143,7 +143,8 @@ std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const Cali
                                      const std::vector<LiniaGamma>& linies, std::span<const double> picsCerca)
 {
     std::vector<PicDeLinia> r;
-    const int n = static_cast<int>(std::min<std::size_t>(comptes.size(), static_cast<std::size_t>(std::max(0, cal.canals))));
+    const int n =
+        static_cast<int>(std::min<std::size_t>(comptes.size(), static_cast<std::size_t>(std::max(0, cal.canals))));
     const std::span<const double> dades = comptes.first(static_cast<std::size_t>(std::max(0, n)));
     std::vector<AjustRegio> ajusts;
     // First pass: every line's region fitted; the peaks that stay on their lines.
@@ -253,7 +254,8 @@ std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const Cali
         const Eigen::VectorXd x = ldlt.solve(v);
         int propi = -1;
         for (int j = 0; j < np; ++j)
-            if (propi < 0 || std::fabs(pics[j].centre - p.canalEsperat) < std::fabs(pics[propi].centre - p.canalEsperat))
+            if (propi < 0 ||
+                std::fabs(pics[j].centre - p.canalEsperat) < std::fabs(pics[propi].centre - p.canalEsperat))
                 propi = j;
         if (propi < 0 || !(std::fabs(pics[propi].centre - p.canalEsperat) <= std::max(1.0, 0.5 * pics[propi].fwhm)))
             continue;
@@ -404,7 +406,8 @@ FilaActivitat analitzaNuclid(const std::string& nuclid, const std::vector<LiniaG
     // The detection limit of the most sensitive line.
     const LiniaGamma* millor = nullptr;
     for (const LiniaGamma& l : linies) {
-        if (!millor || l.intensitat * corba.eficiencia(l.energia) > millor->intensitat * corba.eficiencia(millor->energia))
+        if (!millor ||
+            l.intensitat * corba.eficiencia(l.energia) > millor->intensitat * corba.eficiencia(millor->energia))
             millor = &l;
     }
     double x0 = 0;
@@ -426,7 +429,8 @@ FilaActivitat analitzaNuclid(const std::string& nuclid, const std::vector<LiniaG
         return f;
     }
     FonsFinestra ff;
-    std::vector<double> c(comptes.begin(), comptes.begin() + std::min<std::ptrdiff_t>(comptes.size(), std::max(0, cal.canals)));
+    std::vector<double> c(comptes.begin(),
+                          comptes.begin() + std::min<std::ptrdiff_t>(comptes.size(), std::max(0, cal.canals)));
     if (!fonsFinestra(c, x0, amplada, ff, error)) {
         if (f.missatge.empty())
             f.missatge = error;
@@ -452,9 +456,8 @@ FilaActivitat analitzaNuclid(const std::string& nuclid, const std::vector<LiniaG
     return f;
 }
 
-bool puntsDeFontEspectre(const std::vector<LiniaGamma>& linies, const std::vector<PicDeLinia>& pics,
-                         double activitat, double sigmaActivitat, const Mesura& mesura, PuntsDeFont& punts,
-                         std::string& error)
+bool puntsDeFontEspectre(const std::vector<LiniaGamma>& linies, const std::vector<PicDeLinia>& pics, double activitat,
+                         double sigmaActivitat, const Mesura& mesura, PuntsDeFont& punts, std::string& error)
 {
     if (linies.empty()) {
         error = "La font no té cap línia dins de l'espectre.";

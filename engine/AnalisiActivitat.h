@@ -28,22 +28,21 @@ struct CalibratCanals {
 // One line looked for: the peak taken for it, if any, and whether it is a detection.
 struct PicDeLinia {
     LiniaGamma linia;
-    double canalEsperat = 0;  // where the calibration puts the line
-    bool ajustat = false;     // a fitted peak lies on the line
-    PicAjustat pic;           // that peak (channels)
-    double fonsFinestra = 0;  // B in a window one FWHM wide on the peak, from the fit's background
-    double fraccio = 0;       // the peak's share inside that window
-    bool detectat = false;    // N f above Currie's L_C of that B
-    std::string motiu;        // why not, when not fitted
+    double canalEsperat = 0; // where the calibration puts the line
+    bool ajustat = false;    // a fitted peak lies on the line
+    PicAjustat pic;          // that peak (channels)
+    double fonsFinestra = 0; // B in a window one FWHM wide on the peak, from the fit's background
+    double fraccio = 0;      // the peak's share inside that window
+    bool detectat = false;   // N f above Currie's L_C of that B
+    std::string motiu;       // why not, when not fitted
 };
 
 // Looks for each line (energies in keV, intensities in % as the library has them) in the counts: the
 // region around the expected channel, fitted with peaks started at the line, the other lines of the
-// list in the region, the search's peaks there and the peaks the fit's finder sees (four at most); the fitted peak nearest the line taken
-// when its centroid lies within max(1 channel, FWHM / 2) of it. Lines of several nuclides looked for
-// together are fitted as the multiplets they make.
-// picsCerca: the channels of the peaks a search of the whole spectrum found (cercaPics), started
-// too where they fall in a region, after the lines.
+// list in the region, the search's peaks there and the peaks the fit's finder sees (four at most); the fitted peak
+// nearest the line taken when its centroid lies within max(1 channel, FWHM / 2) of it. Lines of several nuclides looked
+// for together are fitted as the multiplets they make. picsCerca: the channels of the peaks a search of the whole
+// spectrum found (cercaPics), started too where they fall in a region, after the lines.
 std::vector<PicDeLinia> ajustaLinies(std::span<const double> comptes, const CalibratCanals& calibrat,
                                      const std::vector<LiniaGamma>& linies, std::span<const double> picsCerca = {});
 
@@ -68,14 +67,14 @@ std::vector<std::string> nuclidsAmbSemiperiode(const BibliotecaGamma& b);
 // its most sensitive line (largest eps I) from the continuum there.
 struct FilaActivitat {
     std::string nuclid;
-    std::vector<PicDeLinia> pics;   // its lines as looked for
-    bool detectat = false;          // some line detected
+    std::vector<PicDeLinia> pics; // its lines as looked for
+    bool detectat = false;        // some line detected
     bool teActivitat = false;
     ActivitatNuclid activitat;
     bool teLimit = false;
-    double energiaLimit = 0;        // the line the limit is of
+    double energiaLimit = 0; // the line the limit is of
     LimitDeteccio limit;
-    std::string missatge;           // why a figure is missing
+    std::string missatge; // why a figure is missing
 };
 
 FilaActivitat analitzaNuclid(const std::string& nuclid, const std::vector<LiniaGamma>& linies,
@@ -86,6 +85,5 @@ FilaActivitat analitzaNuclid(const std::string& nuclid, const std::vector<LiniaG
 // Efficiency points from a calibration source's spectrum: its nuclide's lines found and fitted, the
 // detected ones made into points with puntsDeFont. False with a message when no line is detected or
 // the input is refused.
-bool puntsDeFontEspectre(const std::vector<LiniaGamma>& linies, const std::vector<PicDeLinia>& pics,
-                         double activitat, double sigmaActivitat, const Mesura& mesura, PuntsDeFont& punts,
-                         std::string& error);
+bool puntsDeFontEspectre(const std::vector<LiniaGamma>& linies, const std::vector<PicDeLinia>& pics, double activitat,
+                         double sigmaActivitat, const Mesura& mesura, PuntsDeFont& punts, std::string& error);

@@ -42,9 +42,9 @@ double fonsA(std::span<const double> y, double x, double fwhm)
 
 struct Linia {
     const LiniaGamma* g;
-    double w;        // sqrt(I / Imax)
-    int pic = -1;    // the nearest peak within tolerance
-    double q = 0;    // closeness
+    double w;     // sqrt(I / Imax)
+    int pic = -1; // the nearest peak within tolerance
+    double q = 0; // closeness
     double limit = 0;
     double fons = 0; // counts within 1.25 FWHM of its channel
 };

@@ -15,8 +15,8 @@ struct PicIdentificat {
     double sigmaEnergia = 0; // keV
     double fwhmEnergia = 0;  // keV
     bool teCandidat = false;
-    LiniaGamma candidat;     // the best library line
-    double diferencia = 0;   // keV, line minus peak
+    LiniaGamma candidat;   // the best library line
+    double diferencia = 0; // keV, line minus peak
     // How the peak is explained when no nuclide's line is its candidate: "escapament simple",
     // "escapament doble", "suma" (of two other peaks), or empty.
     std::string regla;
@@ -27,11 +27,11 @@ struct PicIdentificat {
 struct NuclidTrobat {
     std::string nuclid;
     double puntuacio = 0;
-    int trobades = 0;                     // its lines of >= 1 % met by a peak
-    int esperades = 0;                    // its lines of >= 1 % in range and above the detection limit
+    int trobades = 0;  // its lines of >= 1 % met by a peak
+    int esperades = 0; // its lines of >= 1 % in range and above the detection limit
     std::vector<LiniaGamma> liniesTrobades;
-    std::vector<int> pics;                // the peak of each line found (index into the table)
-    std::vector<LiniaGamma> absents;      // strong expected lines with no peak
+    std::vector<int> pics;           // the peak of each line found (index into the table)
+    std::vector<LiniaGamma> absents; // strong expected lines with no peak
 };
 
 // The whole spectrum at once: the search, the energies, the nuclides and each peak's candidate.

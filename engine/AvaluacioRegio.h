@@ -11,8 +11,7 @@ inline constexpr int kFinestraFons = 75;
 
 // Hands f every table index of the two least-squares windows of the region roiInici..roiFinal, the
 // lower window first, each kept inside the table.
-template <typename F>
-void perCanalFinestresFons(int roiInici, int roiFinal, F f)
+template <typename F> void perCanalFinestresFons(int roiInici, int roiFinal, F f)
 {
     auto finestra = [&f](int desDe, int finsA) {
         for (int j = std::max(desDe, 0); j <= std::min(finsA, kPunts - 1); ++j)
@@ -26,15 +25,15 @@ void perCanalFinestresFons(int roiInici, int roiFinal, F f)
 // 32-bit counts cannot overflow them); a figure whose "te..." flag is false could not be formed and
 // reads 0.
 struct ResultatRegio {
-    RegioAvaluada regio;     // what was evaluated: bounds, slot, background method and polynomial
-    int64_t bruta = 0;       // G, the plain sum of the counts
-    double fons = 0;         // B, the sum of the polynomial at the stored channel numbers
-    int64_t neta = 0;        // N = G - B, rounded after every channel, halves to even
+    RegioAvaluada regio;      // what was evaluated: bounds, slot, background method and polynomial
+    int64_t bruta = 0;        // G, the plain sum of the counts
+    double fons = 0;          // B, the sum of the polynomial at the stored channel numbers
+    int64_t neta = 0;         // N = G - B, rounded after every channel, halves to even
     bool teCentroide = false; // the net counts sum to something other than 0
-    double centroide = 0;    // first moment of the net counts by table index
-    double variancia = 0;    // second moment about the centroid
-    bool teFwhm = false;     // the variance is positive
-    double fwhm = 0;         // 2.35 sqrt(variance)
+    double centroide = 0;     // first moment of the net counts by table index
+    double variancia = 0;     // second moment about the centroid
+    bool teFwhm = false;      // the variance is positive
+    double fwhm = 0;          // 2.35 sqrt(variance)
 };
 
 // Evaluates region r (bounds, slot and polynomial as it gives them) on the store's tables: the sums

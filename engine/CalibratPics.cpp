@@ -52,8 +52,8 @@ bool resol(std::array<std::array<double, K>, K> A, std::array<double, K> b, std:
 
 // Weighted least squares of y on the powers 0..K-1 of x.
 template <std::size_t K>
-bool polinomi(std::span<const double> x, std::span<const double> y, std::span<const double> w,
-              std::array<double, K>& p, std::array<std::array<double, K>, K>& cov)
+bool polinomi(std::span<const double> x, std::span<const double> y, std::span<const double> w, std::array<double, K>& p,
+              std::array<std::array<double, K>, K>& cov)
 {
     std::array<std::array<double, K>, K> A{};
     std::array<double, K> b{};
@@ -104,7 +104,8 @@ RectaCalibrat rectaPonderada(std::span<const PuntCalibrat> punts)
     }
     // Weights from the channel sigmas through the unweighted slope; all alike when any is unknown.
     const double M0 = p[1];
-    const bool ambSigmes = std::all_of(punts.begin(), punts.end(), [](const PuntCalibrat& q) { return q.sigmaCanal > 0; });
+    const bool ambSigmes =
+        std::all_of(punts.begin(), punts.end(), [](const PuntCalibrat& q) { return q.sigmaCanal > 0; });
     if (ambSigmes) {
         for (std::size_t i = 0; i < punts.size(); ++i) {
             const double s = M0 * punts[i].sigmaCanal;
@@ -257,8 +258,8 @@ double aparella(std::span<const PicTrobat> pics, std::span<const LiniaGamma> lin
     for (std::size_t l = 0; l < linies.size(); ++l) {
         const double canal = (linies[l].energia - N) / M;
         // The peaks are sorted by channel.
-        auto it = std::lower_bound(pics.begin(), pics.end(), canal,
-                                   [](const PicTrobat& p, double c) { return p.canal < c; });
+        auto it =
+            std::lower_bound(pics.begin(), pics.end(), canal, [](const PicTrobat& p, double c) { return p.canal < c; });
         int millor = -1;
         double dm = 1e300;
         for (auto jt : {it - 1, it}) {
@@ -307,7 +308,8 @@ CalibratAutomatic calibraAutomaticament(std::span<const PicTrobat> pics, std::sp
     std::vector<int> index(pics.size());
     for (std::size_t i = 0; i < index.size(); ++i)
         index[i] = int(i);
-    std::sort(index.begin(), index.end(), [&](int a, int b) { return pics[std::size_t(a)].canal < pics[std::size_t(b)].canal; });
+    std::sort(index.begin(), index.end(),
+              [&](int a, int b) { return pics[std::size_t(a)].canal < pics[std::size_t(b)].canal; });
     for (std::size_t i = 0; i < index.size(); ++i)
         ordenats[i] = pics[std::size_t(index[i])];
 
@@ -322,7 +324,8 @@ CalibratAutomatic calibraAutomaticament(std::span<const PicTrobat> pics, std::sp
     std::vector<const LiniaGamma*> lf;
     for (const LiniaGamma& l : linies)
         lf.push_back(&l);
-    std::sort(lf.begin(), lf.end(), [](const LiniaGamma* a, const LiniaGamma* b) { return a->intensitat > b->intensitat; });
+    std::sort(lf.begin(), lf.end(),
+              [](const LiniaGamma* a, const LiniaGamma* b) { return a->intensitat > b->intensitat; });
     lf.resize(std::min<std::size_t>(lf.size(), 16));
 
     Proposta millor;
@@ -357,7 +360,8 @@ CalibratAutomatic calibraAutomaticament(std::span<const PicTrobat> pics, std::sp
             break;
         std::vector<PuntCalibrat> punts;
         for (const Aparellament& x : ap)
-            punts.push_back({ordenats[std::size_t(x.pic)].canal, ordenats[std::size_t(x.pic)].sigmaCanal, x.linia.energia});
+            punts.push_back(
+                {ordenats[std::size_t(x.pic)].canal, ordenats[std::size_t(x.pic)].sigmaCanal, x.linia.energia});
         c.recta = rectaPonderada(punts);
         if (!c.recta.valida)
             break;

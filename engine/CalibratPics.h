@@ -26,7 +26,7 @@ struct RectaCalibrat {
     double M = 0, N = 0;
     double sigmaM = 0, sigmaN = 0, covMN = 0;
     double chi2 = 0;
-    int graus = 0; // points - 2
+    int graus = 0;               // points - 2
     std::vector<double> pesos;   // the weight of each point
     std::vector<double> residus; // energy minus the line's, keV, per point
     bool teQuadratic = false;
@@ -58,9 +58,9 @@ std::vector<LiniaGamma> liniesFont(const FontCalibrat& font, const BibliotecaGam
 // proposal whose lines meet the most peak area within tolerance (max(1 keV, FWHM) after calibration)
 // is refined by rectaPonderada over its matches, twice. The matched pairs come back with the line.
 struct Aparellament {
-    int pic = -1;       // index into the peaks given
+    int pic = -1; // index into the peaks given
     LiniaGamma linia;
-    double residu = 0;  // keV, line energy minus M x channel + N
+    double residu = 0; // keV, line energy minus M x channel + N
 };
 struct CalibratAutomatic {
     bool trobat = false;

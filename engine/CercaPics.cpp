@@ -52,8 +52,8 @@ double guany(const Nucli& n, double s, double t)
     return kg > 0 ? kg : n.kg;
 }
 
-// The offset t (within half a channel, or half a sigma when broader) where the filter moved by t (a Gaussian of sigma s off by t less its mean)
-// fits the counts best, from a grid of twentieths refined by a parabola.
+// The offset t (within half a channel, or half a sigma when broader) where the filter moved by t (a Gaussian of sigma s
+// off by t less its mean) fits the counts best, from a grid of twentieths refined by a parabola.
 double centreFi(std::span<const double> y, const Nucli& n, double s, int i)
 {
     const double a = 1.0 / (s * std::sqrt(2.0));
@@ -304,7 +304,8 @@ void modelAmplada(std::vector<Mesura> mesures, int inici, int fi, ResultatCerca&
         r.fwhmB = b;
         r.ampladesMesurades = int(mesures.size());
         auto pitjor = std::max_element(mesures.begin(), mesures.end(), [&](const Mesura& p, const Mesura& q) {
-            return std::abs(p.fwhm / std::sqrt(a + b * p.canal) - 1) < std::abs(q.fwhm / std::sqrt(a + b * q.canal) - 1);
+            return std::abs(p.fwhm / std::sqrt(a + b * p.canal) - 1) <
+                   std::abs(q.fwhm / std::sqrt(a + b * q.canal) - 1);
         });
         if (std::abs(pitjor->fwhm / std::sqrt(a + b * pitjor->canal) - 1) <= 0.35)
             break;
@@ -430,8 +431,8 @@ ResultatCerca cercaPics(std::span<const double> comptes, const OpcionsCerca& o)
         // sigma of the centre: the peak's sigma over the square root of its counts, widened by the
         // noise the background adds (the area's own relative error carries it).
         const double sigma = fwhm * kSigmaPerFwhm;
-        p.sigmaCanal = p.area > 0 ? sigma * std::max(1.0, std::sqrt(p.area) * p.sigmaArea / p.area) / std::sqrt(p.area)
-                                  : sigma;
+        p.sigmaCanal =
+            p.area > 0 ? sigma * std::max(1.0, std::sqrt(p.area) * p.sigmaArea / p.area) / std::sqrt(p.area) : sigma;
         r.pics.push_back(p);
     }
 

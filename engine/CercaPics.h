@@ -20,12 +20,12 @@ struct CalibratFwhm {
 struct PicTrobat {
     double canal = 0;
     double sigmaCanal = 0;
-    double fwhm = 0;      // channels
-    double area = 0;      // net counts N
-    double sigmaArea = 0; // sigma of N
+    double fwhm = 0;          // channels
+    double area = 0;          // net counts N
+    double sigmaArea = 0;     // sigma of N
     double significancia = 0; // the search's own statistic, in sigma
-    int grup = 0;         // index into ResultatCerca::grups
-    bool ajustat = false; // figures from the peak fit; false: the search's own estimates
+    int grup = 0;             // index into ResultatCerca::grups
+    bool ajustat = false;     // figures from the peak fit; false: the search's own estimates
 
     double senyal() const { return sigmaArea > 0 ? area / sigmaArea : 0; }
 };
@@ -43,8 +43,7 @@ struct GrupPics {
 class AjustGrup {
 public:
     virtual ~AjustGrup() = default;
-    virtual bool ajusta(std::span<const double> comptes, int primer, int darrer,
-                        std::span<PicTrobat> pics) const = 0;
+    virtual bool ajusta(std::span<const double> comptes, int primer, int darrer, std::span<PicTrobat> pics) const = 0;
 };
 
 struct OpcionsCerca {
@@ -65,7 +64,7 @@ struct ResultatCerca {
     double fwhmA = 9, fwhmB = 0, fwhmC = 0;
     bool ampladaDeCalibrat = false; // from the FWHM calibration; false: from the spectrum
     int ampladesMesurades = 0;      // strong isolated peaks the width was measured on
-    std::string avis; // why the search found nothing to work on ("" when it ran)
+    std::string avis;               // why the search found nothing to work on ("" when it ran)
 
     double fwhmCanal(double canal) const;
 };

@@ -186,7 +186,8 @@ bool CorbaEficiencia::fixa(const std::vector<double>& a, const std::vector<doubl
     for (std::size_t i = 0; i < m; ++i) {
         for (std::size_t j = 0; j < m; ++j) {
             const double v = cov[i * m + j];
-            if (!std::isfinite(v) || (i == j && v < 0) || std::fabs(v - cov[j * m + i]) > 1e-12 * (std::fabs(v) + 1e-300)) {
+            if (!std::isfinite(v) || (i == j && v < 0) ||
+                std::fabs(v - cov[j * m + i]) > 1e-12 * (std::fabs(v) + 1e-300)) {
                 error = "La covariància dels paràmetres no és vàlida.";
                 return false;
             }
@@ -260,9 +261,8 @@ std::string CorbaEficiencia::text() const
     o << "E (keV)\tε\tσε\tε ajustada\tresidu (σ)\n";
     for (const PuntEficiencia& p : m_punts) {
         const double f = eficiencia(p.energia);
-        o << numero(p.energia) << '\t' << numero(p.eficiencia) << '\t' << numero(p.sigma) << '\t'
-          << numero(f) << '\t' << numero(m_valida ? (std::log(p.eficiencia) - std::log(f)) / (p.sigma / p.eficiencia) : 0)
-          << '\n';
+        o << numero(p.energia) << '\t' << numero(p.eficiencia) << '\t' << numero(p.sigma) << '\t' << numero(f) << '\t'
+          << numero(m_valida ? (std::log(p.eficiencia) - std::log(f)) / (p.sigma / p.eficiencia) : 0) << '\n';
     }
     if (!m_valida)
         return o.str();
@@ -317,8 +317,8 @@ bool CorbaEficiencia::llegeixPunts(const std::string& text, std::vector<PuntEfic
         // Separators: blanks, tabs and semicolons always; a comma too when the line has three or more
         // fields without it only if commas are not decimal commas.
         std::string l = linia.substr(ini);
-        const bool ambPuntComa = l.find(';') != std::string::npos || l.find('\t') != std::string::npos ||
-                                 l.find(' ') != std::string::npos;
+        const bool ambPuntComa =
+            l.find(';') != std::string::npos || l.find('\t') != std::string::npos || l.find(' ') != std::string::npos;
         std::vector<std::string> camps;
         std::string actual;
         for (char c : l) {

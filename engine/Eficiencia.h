@@ -24,8 +24,7 @@ public:
     // finite number, fewer distinct energies than parameters, a system that cannot be solved.
     // sigmaRelativaComuna is a relative uncertainty common to every point (a source's certified
     // activity): it scales the whole curve, so it is added to the variance of a_0.
-    bool ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error,
-                double sigmaRelativaComuna = 0);
+    bool ajusta(const std::vector<PuntEficiencia>& punts, int grau, std::string& error, double sigmaRelativaComuna = 0);
     // The points of several sources (a mixed set, or sources measured one after another): point i
     // belongs to group grups[i] (-1: none), and the points of group g share a relative uncertainty
     // sigmaGrups[g] (that source's certified activity and half-life). The fit is then the generalised

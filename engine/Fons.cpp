@@ -171,12 +171,6 @@ void Motor::fonsCubica(Superficie& picture)
     acabaAjustPerPunts(*this, picture, m_magatzem, m_missatges, D != 0, {a, b, c, d}, x[0], x[3]);
 }
 
-void Motor::desactivaOrdres()
-{
-    m_visor.posaOrdresActives(false);
-}
+void Motor::desactivaOrdres() { m_visor.posaOrdresActives(false); }
 
-void Motor::activaOrdres()
-{
-    m_visor.posaOrdresActives(true);
-}
+void Motor::activaOrdres() { m_visor.posaOrdresActives(true); }

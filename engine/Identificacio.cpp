@@ -113,8 +113,7 @@ namespace {
 bool slotValid(int s) { return s >= 0 && s < kSlots; }
 
 // The channel indices of the two least-squares windows, kept inside the table as the fit keeps them.
-template <typename F>
-void perPuntFinestra(const RegioAvaluada& r, F f)
+template <typename F> void perPuntFinestra(const RegioAvaluada& r, F f)
 {
     perCanalFinestresFons(r.roiInici, r.roiFinal, f);
 }
@@ -157,7 +156,8 @@ bool pesosFons(const Magatzem& m, const RegioAvaluada& r, PesosFons& p)
     }
     const double desviacioRegio = sumaRegio - n * p.xMitja;
     p.W.assign(std::size_t(kPunts), 0.0);
-    perPuntFinestra(r, [&](int j) { p.W[std::size_t(j)] += n / p.M + desviacioRegio * (m.canals(j, s) - p.xMitja) / p.sxx; });
+    perPuntFinestra(
+        r, [&](int j) { p.W[std::size_t(j)] += n / p.M + desviacioRegio * (m.canals(j, s) - p.xMitja) / p.sxx; });
     return true;
 }
 
@@ -303,7 +303,8 @@ InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const Bib
                                r.roiFinal, *opcions);
     }
     for (const PicAjustat& p : inf.ajust.pics)
-        inf.ajustSignificatiu = inf.ajustSignificatiu || (inf.ajust.convergit && picDigneDeNom(r, p.senyal, p.centroide));
+        inf.ajustSignificatiu =
+            inf.ajustSignificatiu || (inf.ajust.convergit && picDigneDeNom(r, p.senyal, p.centroide));
 
     inf.calibrat = m.calibratM != 0 && std::isfinite(m.calibratM) && std::isfinite(m.calibratN);
     inf.unitats = retallat(m.unitatsEnergia);
@@ -313,7 +314,8 @@ InformeRegio calculaInforme(const Magatzem& m, const RegioAvaluada& r, const Bib
 
     const double M = m.calibratM, absM = std::abs(M);
     for (const PicAjustat& p : inf.ajust.pics)
-        inf.picsEnergia.push_back({M * p.centroide + m.calibratN, absM * p.sigmaCentroide, absM * p.fwhm, absM * p.sigmaFwhm});
+        inf.picsEnergia.push_back(
+            {M * p.centroide + m.calibratN, absM * p.sigmaCentroide, absM * p.fwhm, absM * p.sigmaFwhm});
 
     if (reg.teCentroide) {
         inf.centroideEnergia = M * reg.centroide + m.calibratN;
@@ -392,8 +394,9 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
     afegeix(e::fonsB, decimals(reg.fons, 1));
     afegeix(e::neta, textEnter(reg.neta) + " ± " + decimals(inf.sigmaNeta, 1) + (inf.sigmaAprox ? e::aprox : ""));
     if (inf.tempsViu && *inf.tempsViu > 0)
-        afegeix(e::netaPerSegon, numeroInforme(reg.neta / *inf.tempsViu) + " ± " + numeroInforme(inf.sigmaNeta / *inf.tempsViu) +
-                                     " s⁻¹" + (inf.sigmaAprox ? e::aprox : ""));
+        afegeix(e::netaPerSegon, numeroInforme(reg.neta / *inf.tempsViu) + " ± " +
+                                     numeroInforme(inf.sigmaNeta / *inf.tempsViu) + " s⁻¹" +
+                                     (inf.sigmaAprox ? e::aprox : ""));
     afegeix(e::senyal, inf.teSenyal ? decimals(inf.senyal, 1) : e::noDisponible);
     afegeix(e::centroide, reg.teCentroide ? (inf.teSigmaCentroide ? ambSigma(reg.centroide, inf.sigmaCentroide)
                                                                   : numeroInforme(reg.centroide))
@@ -409,9 +412,9 @@ std::vector<ElementInforme> elementsInforme(const InformeRegio& inf, std::string
         if (!inf.picSignificatiu && !delAjust)
             afegeix(e::candidats, e::capPicSignificatiu);
         else
-            afegeix(e::candidats, inf.candidats.empty() ? e::capCandidat
-                                                        : textEnter(long(inf.candidats.size())) +
-                                                              (delAjust ? e::ambCentroideAjust : ""));
+            afegeix(e::candidats, inf.candidats.empty()
+                                      ? e::capCandidat
+                                      : textEnter(long(inf.candidats.size())) + (delAjust ? e::ambCentroideAjust : ""));
     } else {
         afegeix(e::candidats, e::senseCalibrat);
     }
@@ -490,9 +493,10 @@ std::array<std::string, 5> columnesCandidat(const Candidat& c)
     std::string diferencia = decimals(c.diferencia, 2);
     if (c.diferencia > 0 && diferencia.find_first_not_of("0.") != std::string::npos)
         diferencia = '+' + diferencia;
-    const std::string energia = l.decimalsEnergia >= 0 ? decimals(l.energia, std::min(l.decimalsEnergia, 12))
-                                                       : numeroInforme(l.energia);
-    return {l.nuclid, energia, l.teIntensitat() ? ambZero(textSimple(l.intensitat)) : std::string(etiquetes::noDisponible),
+    const std::string energia =
+        l.decimalsEnergia >= 0 ? decimals(l.energia, std::min(l.decimalsEnergia, 12)) : numeroInforme(l.energia);
+    return {l.nuclid, energia,
+            l.teIntensitat() ? ambZero(textSimple(l.intensitat)) : std::string(etiquetes::noDisponible),
             l.semiperiode.empty() ? std::string(etiquetes::noDisponible) : l.semiperiode, diferencia};
 }
 
@@ -505,8 +509,8 @@ std::string textInforme(const std::vector<ElementInforme>& elements, const std::
     int n = 0;
     for (const Candidat& c : candidats) {
         const auto col = columnesCandidat(c);
-        t += "Candidat " + textEnter(++n) + '\t' + col[0] + ", " + col[1] + " keV, " + col[2] + " %, " + col[3] +
-             ", " + col[4] + " keV\n";
+        t += "Candidat " + textEnter(++n) + '\t' + col[0] + ", " + col[1] + " keV, " + col[2] + " %, " + col[3] + ", " +
+             col[4] + " keV\n";
     }
     if (!missatgeCalibrat.empty())
         t += std::string(etiquetes::calibrat) + '\t' + std::string(missatgeCalibrat) + '\n';

@@ -34,10 +34,10 @@ struct InformeRegio {
     // and FWHM.
     ResultatRegio regio;
 
-    double sigmaNeta = 0; // sigma of N
+    double sigmaNeta = 0;    // sigma of N
     bool sigmaAprox = false; // point-picked background: no counting error of B is known
     bool teSenyal = false;
-    double senyal = 0;    // N / sigma N
+    double senyal = 0; // N / sigma N
 
     bool teSigmaCentroide = false;
     double sigmaCentroide = 0;
@@ -54,7 +54,7 @@ struct InformeRegio {
     bool calibrat = false; // M != 0
     std::string unitats;   // the calibration's unit text, trimmed
     bool unitatsDesconegudes = false;
-    double aKeV = 1;       // factor from the calibration's unit to keV
+    double aKeV = 1;             // factor from the calibration's unit to keV
     double centroideEnergia = 0; // in the calibration's unit
     double fwhmEnergia = 0;      // in the calibration's unit
     double tolerancia = 0;       // keV: max(FWHM in energy, 2 |M|)

@@ -48,8 +48,8 @@ bool llegeixLinia(std::string_view linia, LiniaGamma& l)
         const std::size_t punt = camps[1].find('.');
         const std::size_t exponent = camps[1].find_first_of("eE");
         l.decimalsEnergia = exponent != std::string_view::npos ? -1
-                            : punt == std::string_view::npos  ? 0
-                                                              : int(camps[1].size() - punt - 1);
+                            : punt == std::string_view::npos   ? 0
+                                                               : int(camps[1].size() - punt - 1);
     }
     if (camps[2] == "-") {
         l.intensitat = -1;

@@ -5,7 +5,8 @@
 ResultatRegio Motor::avaluaRegioEnCurs(MetodeFons metode) const
 {
     const Magatzem& m = m_magatzem;
-    const RegioAvaluada r{true, m.roiInici, m.roiFinal, m.espectreSeleccionat, metode, m.fonsA, m.fonsB, m.fonsC, m.fonsD};
+    const RegioAvaluada r{true,    m.roiInici, m.roiFinal, m.espectreSeleccionat, metode, m.fonsA,
+                          m.fonsB, m.fonsC,    m.fonsD};
     return avaluaRegio(m, r);
 }
 

@@ -25,10 +25,7 @@ double arrodoneixCoordenada(double v)
     return std::copysign(suma - k2a52, v);
 }
 
-bool finits(double x, double y)
-{
-    return std::isfinite(x) && std::isfinite(y);
-}
+bool finits(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 } // namespace
 
 Motor::Motor(Magatzem& magatzem, EstatVisor& visor, Missatges& missatges)
@@ -36,15 +33,9 @@ Motor::Motor(Magatzem& magatzem, EstatVisor& visor, Missatges& missatges)
 {
 }
 
-int Motor::primerIndex(int primer)
-{
-    return std::max(primer, 0);
-}
+int Motor::primerIndex(int primer) { return std::max(primer, 0); }
 
-int Motor::darrerIndex(int darrer)
-{
-    return std::min(darrer, kPunts - 1);
-}
+int Motor::darrerIndex(int darrer) { return std::min(darrer, kPunts - 1); }
 
 void Motor::dibuixaEixos(Superficie& picture)
 {

@@ -12,8 +12,8 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
     if (n > kMaxCanals)
         falla("byte " + hex(inici) + ": " + std::to_string(n) + " channels, more than " + std::to_string(kMaxCanals));
     if (inici > e.llargada() || 4 * std::uint64_t(n) > e.llargada() - inici)
-        falla("byte " + hex(inici) + ": the counts of " + std::to_string(n) + " channels run past the end of the file (" +
-              std::to_string(e.llargada()) + " bytes)");
+        falla("byte " + hex(inici) + ": the counts of " + std::to_string(n) +
+              " channels run past the end of the file (" + std::to_string(e.llargada()) + " bytes)");
     r.comptes.clear();
     r.comptes.reserve(n);
     std::vector<unsigned char> bloc;
@@ -32,12 +32,14 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
         }
         for (std::size_t j = 0; j < m; ++j) {
             const unsigned char* b = font + 4 * j;
-            const std::uint32_t v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+            const std::uint32_t v =
+                std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
             if (real) {
                 float x;
                 std::memcpy(&x, &v, sizeof x);
                 if (!std::isfinite(x))
-                    falla("byte " + hex(inici + 4 * (i + j)) + ": channel " + std::to_string(i + j) + " holds no number");
+                    falla("byte " + hex(inici + 4 * (i + j)) + ": channel " + std::to_string(i + j) +
+                          " holds no number");
                 r.comptes.push_back(x);
             } else {
                 r.comptes.push_back(double(v));
@@ -80,12 +82,14 @@ Fitxer llegeixChn(const Entrada& e)
     const std::string data = text(e, 16, 8);
     const std::string hora = text(e, 24, 4);
     const std::string segons = text(e, 6, 2);
-    const auto hh = enter(std::string_view(hora).substr(0, 2)), mm = enter(std::string_view(hora).substr(std::min<std::size_t>(2, hora.size())));
+    const auto hh = enter(std::string_view(hora).substr(0, 2)),
+               mm = enter(std::string_view(hora).substr(std::min<std::size_t>(2, hora.size())));
     const auto ss = enter(segons);
     {
         char d[8];
         e.llegeix(16, d, 8);
-        r.dataInici = hh && mm ? dataOrtec(std::string_view(d, 8), int(*hh), int(*mm), int(ss.value_or(0))) : std::string();
+        r.dataInici =
+            hh && mm ? dataOrtec(std::string_view(d, 8), int(*hh), int(*mm), int(ss.value_or(0))) : std::string();
     }
     if (n == 0)
         falla("byte 0x1e: a spectrum of 0 channels");
@@ -145,7 +149,8 @@ Fitxer llegeixSpc(const Entrada& e)
         const auto cs = camps(s, std::string_view(" \0", 2));
         if (cs.size() >= 2 && cs[0].size() >= 9 && cs[1].size() == 8 && cs[1][2] == ':' && cs[1][5] == ':') {
             const std::string d = std::string(cs[0].substr(0, 2)) + std::string(cs[0].substr(3, 3)) +
-                                  std::string(cs[0].substr(7, 2)) + std::string(cs[0].size() > 9 ? cs[0].substr(9, 1) : "0");
+                                  std::string(cs[0].substr(7, 2)) +
+                                  std::string(cs[0].size() > 9 ? cs[0].substr(9, 1) : "0");
             const auto hh = enter(cs[1].substr(0, 2)), mm = enter(cs[1].substr(3, 2)), ss = enter(cs[1].substr(6, 2));
             if (hh && mm && ss)
                 r.dataInici = dataOrtec(d, int(*hh), int(*mm), int(*ss));

@@ -48,8 +48,7 @@ std::size_t EntradaMemoria::llegeixFins(std::uint64_t posicio, void* desti, std:
 }
 
 namespace {
-template <class T>
-T le(const Entrada& e, std::uint64_t o)
+template <class T> T le(const Entrada& e, std::uint64_t o)
 {
     unsigned char b[sizeof(T)];
     e.llegeix(o, b, sizeof b);
@@ -127,7 +126,8 @@ bool Linies::seguent(std::string_view& linia)
         if (m_posicio >= m_e.llargada())
             m_fi = true;
         if (const void* z = std::memchr(m_buffer.data() + abans, '\0', n))
-            falla("byte " + hex(m_posicio - n + std::uint64_t(static_cast<const char*>(z) - (m_buffer.data() + abans))) +
+            falla("byte " +
+                  hex(m_posicio - n + std::uint64_t(static_cast<const char*>(z) - (m_buffer.data() + abans))) +
                   ": a NUL byte in a text file");
     }
 }
@@ -207,8 +207,8 @@ std::string cita(std::string_view s)
 std::string dataIso(int any, int mes, int dia, int hora, int minut, int segon)
 {
     static constexpr int kDies[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (any < 1 || any > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > kDies[mes - 1] || hora < 0 || hora > 23
-        || minut < 0 || minut > 59 || segon < 0 || segon > 60)
+    if (any < 1 || any > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > kDies[mes - 1] || hora < 0 || hora > 23 ||
+        minut < 0 || minut > 59 || segon < 0 || segon > 60)
         return {};
     char b[32];
     std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", any, mes, dia, hora, minut, segon);
@@ -273,12 +273,23 @@ std::optional<double> durada(std::string_view t)
             return std::nullopt;
         double unitat = 0;
         switch (t[i]) {
-        case 'Y': unitat = temps ? 0 : 365.25 * 86400; break;
-        case 'D': unitat = temps ? 0 : 86400; break;
-        case 'H': unitat = temps ? 3600 : 0; break;
-        case 'M': unitat = temps ? 60 : 30.4375 * 86400; break;
-        case 'S': unitat = temps ? 1 : 0; break;
-        default: break;
+        case 'Y':
+            unitat = temps ? 0 : 365.25 * 86400;
+            break;
+        case 'D':
+            unitat = temps ? 0 : 86400;
+            break;
+        case 'H':
+            unitat = temps ? 3600 : 0;
+            break;
+        case 'M':
+            unitat = temps ? 60 : 30.4375 * 86400;
+            break;
+        case 'S':
+            unitat = temps ? 1 : 0;
+            break;
+        default:
+            break;
         }
         if (unitat == 0)
             return std::nullopt;
@@ -300,8 +311,8 @@ void afegeixCompte(std::vector<double>& comptes, double v, const std::string& on
 
 void netejaCalibrat(std::vector<double>& c)
 {
-    const bool valid = std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); })
-                       && std::any_of(c.begin(), c.end(), [](double v) { return v != 0; });
+    const bool valid = std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); }) &&
+                       std::any_of(c.begin(), c.end(), [](double v) { return v != 0; });
     if (!valid) {
         c.clear();
         return;

@@ -16,16 +16,26 @@ using namespace intern;
 const char* nomFormat(Format f)
 {
     switch (f) {
-    case Format::Spe: return "ORTEC .Spe";
-    case Format::Chn: return "ORTEC .Chn";
-    case Format::Spc: return "ORTEC .Spc";
-    case Format::Iec: return "IEC 61455";
-    case Format::Cnf: return "Canberra CNF";
-    case Format::N42: return "N42";
-    case Format::Csv: return "CSV";
-    case Format::TextPrograma: return "Zentavo text (.cal)";
-    case Format::BinariPrograma: return "Zentavo binary (.bin)";
-    case Format::Desconegut: break;
+    case Format::Spe:
+        return "ORTEC .Spe";
+    case Format::Chn:
+        return "ORTEC .Chn";
+    case Format::Spc:
+        return "ORTEC .Spc";
+    case Format::Iec:
+        return "IEC 61455";
+    case Format::Cnf:
+        return "Canberra CNF";
+    case Format::N42:
+        return "N42";
+    case Format::Csv:
+        return "CSV";
+    case Format::TextPrograma:
+        return "Zentavo text (.cal)";
+    case Format::BinariPrograma:
+        return "Zentavo binary (.bin)";
+    case Format::Desconegut:
+        break;
     }
     return "unknown";
 }
@@ -77,8 +87,8 @@ Format detecta(std::string_view d, std::uint64_t llargada)
         return Format::Chn;
     if (d.size() >= 0xA0 && le32(d, 0x70) == 0x00012000u)
         return Format::Cnf;
-    if (d.size() >= 128 && llargada % 128 == 0 && le16(d, 0) == 1 && (le16(d, 2) == 1 || le16(d, 2) == 5)
-        && le16(d, 60) >= 2 && le16(d, 64) > 0)
+    if (d.size() >= 128 && llargada % 128 == 0 && le16(d, 0) == 1 && (le16(d, 2) == 1 || le16(d, 2) == 5) &&
+        le16(d, 60) >= 2 && le16(d, 64) > 0)
         return Format::Spc;
 
     std::string_view t = d;
@@ -89,8 +99,8 @@ Format detecta(std::string_view d, std::uint64_t llargada)
         return Format::N42;
     if (!r.empty() && r.front() == '$' && esText(t))
         return Format::Spe;
-    if (t.size() >= 4 && t[0] == 'A' && std::isdigit(static_cast<unsigned char>(t[1]))
-        && std::isdigit(static_cast<unsigned char>(t[2])) && std::isdigit(static_cast<unsigned char>(t[3])) && esText(t))
+    if (t.size() >= 4 && t[0] == 'A' && std::isdigit(static_cast<unsigned char>(t[1])) &&
+        std::isdigit(static_cast<unsigned char>(t[2])) && std::isdigit(static_cast<unsigned char>(t[3])) && esText(t))
         return Format::Iec;
     if (esText(t) && !r.empty()) {
         // Leading lines that are not numbers: none or one (a heading) for a CSV; the program's text
@@ -167,16 +177,26 @@ struct Descriptor {
 Fitxer llegeixFormat(Format f, const Entrada& e)
 {
     switch (f) {
-    case Format::Spe: return llegeixSpe(e);
-    case Format::Chn: return llegeixChn(e);
-    case Format::Spc: return llegeixSpc(e);
-    case Format::Iec: return llegeixIec(e);
-    case Format::Cnf: return llegeixCnf(e);
-    case Format::N42: return llegeixN42(e);
-    case Format::Csv: return llegeixCsv(e);
-    case Format::TextPrograma: return llegeixTextPrograma(e);
-    case Format::BinariPrograma: return llegeixBinariPrograma(e);
-    case Format::Desconegut: break;
+    case Format::Spe:
+        return llegeixSpe(e);
+    case Format::Chn:
+        return llegeixChn(e);
+    case Format::Spc:
+        return llegeixSpc(e);
+    case Format::Iec:
+        return llegeixIec(e);
+    case Format::Cnf:
+        return llegeixCnf(e);
+    case Format::N42:
+        return llegeixN42(e);
+    case Format::Csv:
+        return llegeixCsv(e);
+    case Format::TextPrograma:
+        return llegeixTextPrograma(e);
+    case Format::BinariPrograma:
+        return llegeixBinariPrograma(e);
+    case Format::Desconegut:
+        break;
     }
     falla("not a spectrum file of a format this program reads");
 }
@@ -231,9 +251,9 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
         return l;
     }
     if (!S_ISREG(st.st_mode)) {
-        l.error = S_ISFIFO(st.st_mode) ? "a pipe (FIFO), not a regular file"
+        l.error = S_ISFIFO(st.st_mode)                           ? "a pipe (FIFO), not a regular file"
                   : (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) ? "a device, not a regular file"
-                                                                  : "not a regular file";
+                                                                 : "not a regular file";
         return l;
     }
     // A file of moderate length is read in one go and parsed from memory; a longer one is read a

@@ -32,9 +32,9 @@ const char* nomFormat(Format format);
 struct Registre {
     std::string nom; // how the list of a file of several records names it
     std::vector<double> comptes;
-    std::optional<double> tempsViu;  // s
-    std::optional<double> tempsReal; // s
-    std::string dataInici;           // "yyyy-mm-ddThh:mm:ss", empty if unknown
+    std::optional<double> tempsViu;      // s
+    std::optional<double> tempsReal;     // s
+    std::string dataInici;               // "yyyy-mm-ddThh:mm:ss", empty if unknown
     std::vector<double> calibratEnergia; // E(x) = sum c[i] x^i; empty if none (or all zero)
     std::string unitatsEnergia;
     std::vector<std::pair<double, double>> desviacions; // (energy, offset added at that energy)

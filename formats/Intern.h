@@ -107,8 +107,7 @@ inline std::optional<double> nombreRapid(std::string_view camp)
     return nombre(camp);
 }
 // Calls f(field) for each field between blanks, tabs or line ends of a line, without building a list.
-template <class F>
-void perCamps(std::string_view linia, F&& f)
+template <class F> void perCamps(std::string_view linia, F&& f)
 {
     const char* p = linia.data();
     const char* fi = p + linia.size();

@@ -43,7 +43,10 @@ pugi::xml_attribute atribut(pugi::xml_node n, std::string_view nom)
     return {};
 }
 
-std::string lloc(pugi::xml_node n) { return "element <" + std::string(local(n.name())) + "> at byte " + std::to_string(n.offset_debug()) + ": "; }
+std::string lloc(pugi::xml_node n)
+{
+    return "element <" + std::string(local(n.name())) + "> at byte " + std::to_string(n.offset_debug()) + ": ";
+}
 
 std::vector<double> nombres(pugi::xml_node n)
 {
@@ -142,12 +145,14 @@ struct Calibrat2011 {
 Fitxer llegeixN42(const Entrada& e)
 {
     if (e.llargada() > kMaxXml)
-        falla("an XML file of " + std::to_string(e.llargada()) + " bytes; at most " + std::to_string(kMaxXml) + " are read");
+        falla("an XML file of " + std::to_string(e.llargada()) + " bytes; at most " + std::to_string(kMaxXml) +
+              " are read");
     std::string dades(std::size_t(e.llargada()), '\0');
     e.llegeix(0, dades.data(), dades.size());
     pugi::xml_document doc;
     // No DOCTYPE processing and no entities beyond XML's own five.
-    const pugi::xml_parse_result res = doc.load_buffer_inplace(dades.data(), dades.size(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_auto);
+    const pugi::xml_parse_result res = doc.load_buffer_inplace(
+        dades.data(), dades.size(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_auto);
     if (!res)
         falla("byte " + std::to_string(res.offset) + ": XML error: " + res.description());
     pugi::xml_node arrel = doc.document_element();
@@ -169,7 +174,8 @@ Fitxer llegeixN42(const Entrada& e)
             if (ev && dv) {
                 const std::vector<double> a = nombres(ev), b = nombres(dv);
                 if (a.size() != b.size())
-                    falla(lloc(dv) + std::to_string(b.size()) + " deviations for " + std::to_string(a.size()) + " energies");
+                    falla(lloc(dv) + std::to_string(b.size()) + " deviations for " + std::to_string(a.size()) +
+                          " energies");
                 for (std::size_t i = 0; i < a.size(); ++i)
                     c.desv.emplace_back(a[i], b[i]);
             }
@@ -187,7 +193,8 @@ Fitxer llegeixN42(const Entrada& e)
     }
     // N42.42-2006: the instrument anywhere below the root.
     if (instrument.empty())
-        if (pugi::xml_node ii = arrel.find_node([](pugi::xml_node n) { return local(n.name()) == "InstrumentInformation"; })) {
+        if (pugi::xml_node ii =
+                arrel.find_node([](pugi::xml_node n) { return local(n.name()) == "InstrumentInformation"; })) {
             instrument = textDe(fill(ii, "Manufacturer"));
             if (const std::string m = textDe(fill(ii, "InstrumentModel")); !m.empty())
                 instrument += (instrument.empty() ? "" : " ") + m;
@@ -214,7 +221,8 @@ Fitxer llegeixN42(const Entrada& e)
         // CountedZeroes makes a few bytes stand for many channels: the file's whole is bounded too.
         total += r.comptes.size();
         if (total > kMaxCanalsTotal)
-            falla(lloc(s) + "the spectra of the file hold more than " + std::to_string(kMaxCanalsTotal) + " channels in all");
+            falla(lloc(s) + "the spectra of the file hold more than " + std::to_string(kMaxCanalsTotal) +
+                  " channels in all");
         r.tempsViu = temps(fill(s, "LiveTimeDuration") ? fill(s, "LiveTimeDuration") : fill(s, "LiveTime"));
         pugi::xml_node real = fill(s, "RealTime");
         if (!real)

@@ -92,7 +92,8 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
         if (p < fi && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
             break;
         if (comptes.size() >= esperats)
-            falla(aLinia(ls.numero() + linies + 1) + "more counts than $DATA: announced (" + std::to_string(esperats) + ")");
+            falla(aLinia(ls.numero() + linies + 1) + "more counts than $DATA: announced (" + std::to_string(esperats) +
+                  ")");
         comptes.push_back(double(v));
     }
     if (p >= fi) {
@@ -127,7 +128,8 @@ Fitxer llegeixSpe(const Entrada& e)
                 if (!v)
                     falla(aLinia(ls.numero()) + "not a count: " + cita(camp));
                 if (r.comptes.size() >= canalsEsperats)
-                    falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) + ")");
+                    falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) +
+                          ")");
                 r.comptes.push_back(*v);
             });
             continue;
@@ -183,7 +185,8 @@ Fitxer llegeixSpe(const Entrada& e)
                 if (!v)
                     falla(aLinia(ls.numero()) + "not a count: " + cita(camp));
                 if (r.comptes.size() >= canalsEsperats)
-                    falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) + ")");
+                    falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) +
+                          ")");
                 r.comptes.push_back(*v);
             }
         } else if (seccio == "$ENER_FIT:" && liniaSeccio == 1) {
@@ -270,8 +273,8 @@ Fitxer llegeixIec(const Entrada& e)
             for (std::string_view camp : camps(t)) {
                 std::size_t a = 0;
                 for (std::size_t i = 1; i <= camp.size(); ++i) {
-                    const bool tall = i == camp.size()
-                                      || ((camp[i] == '-' || camp[i] == '+') && camp[i - 1] != 'E' && camp[i - 1] != 'e');
+                    const bool tall = i == camp.size() ||
+                                      ((camp[i] == '-' || camp[i] == '+') && camp[i - 1] != 'E' && camp[i - 1] != 'e');
                     if (!tall)
                         continue;
                     const auto v = nombre(camp.substr(a, i - a));
@@ -324,7 +327,8 @@ Fitxer llegeixIec(const Entrada& e)
     if (canals < 0)
         falla("the file ends before line 2 (live and real time, channels)");
     if (std::int64_t(r.comptes.size()) != canals)
-        falla("the file ends after " + std::to_string(r.comptes.size()) + " of the " + std::to_string(canals) + " channels");
+        falla("the file ends after " + std::to_string(r.comptes.size()) + " of the " + std::to_string(canals) +
+              " channels");
     for (const std::string& d : descripcio)
         r.titol += (r.titol.empty() ? "" : "; ") + d;
     netejaCalibrat(r.calibratEnergia);
@@ -364,7 +368,8 @@ Fitxer columnes(const Entrada& e, std::size_t saltades, bool capcaleraOpcional, 
         if (columnes == 0) {
             columnes = cs.size();
             if (columnes == 0 || columnes > maxColumnes)
-                falla(aLinia(ls.numero()) + std::to_string(columnes) + " columns; 1 (counts) or 2 (channel, counts) are read");
+                falla(aLinia(ls.numero()) + std::to_string(columnes) +
+                      " columns; 1 (counts) or 2 (channel, counts) are read");
         }
         if (cs.size() != columnes)
             falla(aLinia(ls.numero()) + std::to_string(cs.size()) + " columns where the lines before have " +

@@ -25,15 +25,14 @@ namespace {
 
 const BibliotecaGamma& biblioteca()
 {
-    static const BibliotecaGamma b = BibliotecaGamma::llegeix(
-        "Eu-152 ; 121.7817 ; 28.41 ; 13.517 a ; DDEP\n"
-        "Eu-152 ; 344.2785 ; 26.59 ; 13.517 a ; DDEP\n"
-        "Eu-152 ; 1408.013 ; 20.85 ; 13.517 a ; DDEP\n"
-        "K-40 ; 1460.82 ; 10.66 ; 1.248E9 a ; DDEP\n"
-        "Cs-137 ; 661.657 ; 85.1 ; 30.08 a ; DDEP\n"
-        "Bi-214 ; 609.312 ; 45.49 ; 19.9 min ; DDEP\n"
-        "Bi-214 ; 1120.287 ; 14.91 ; 19.9 min ; DDEP\n"
-        "Aniquilació ; 510.999 ; - ; - ; -\n");
+    static const BibliotecaGamma b = BibliotecaGamma::llegeix("Eu-152 ; 121.7817 ; 28.41 ; 13.517 a ; DDEP\n"
+                                                              "Eu-152 ; 344.2785 ; 26.59 ; 13.517 a ; DDEP\n"
+                                                              "Eu-152 ; 1408.013 ; 20.85 ; 13.517 a ; DDEP\n"
+                                                              "K-40 ; 1460.82 ; 10.66 ; 1.248E9 a ; DDEP\n"
+                                                              "Cs-137 ; 661.657 ; 85.1 ; 30.08 a ; DDEP\n"
+                                                              "Bi-214 ; 609.312 ; 45.49 ; 19.9 min ; DDEP\n"
+                                                              "Bi-214 ; 1120.287 ; 14.91 ; 19.9 min ; DDEP\n"
+                                                              "Aniquilació ; 510.999 ; - ; - ; -\n");
     return b;
 }
 
@@ -85,9 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dades, std::size_t mida)
         comprova(hiEs, "peak not in its group", double(k));
     }
     for (const GrupPics& g : a.cerca.grups)
-        comprova(g.primer >= 0 && g.darrer < int(n) && g.primer <= g.darrer && !g.pics.empty(), "group region", g.primer);
+        comprova(g.primer >= 0 && g.darrer < int(n) && g.primer <= g.darrer && !g.pics.empty(), "group region",
+                 g.primer);
     for (const NuclidTrobat& t : a.nuclids)
-        comprova(std::isfinite(t.puntuacio) && t.trobades >= 1 && t.trobades <= t.esperades, "nuclide score", t.puntuacio);
+        comprova(std::isfinite(t.puntuacio) && t.trobades >= 1 && t.trobades <= t.esperades, "nuclide score",
+                 t.puntuacio);
     for (double c : {0.0, n / 2, n})
         comprova(std::isfinite(a.cerca.fwhmCanal(c)) && a.cerca.fwhmCanal(c) > 0, "width model", c);
 

@@ -79,10 +79,7 @@ std::size_t llegeixBytes(int fd, std::size_t posicio, char* desti, std::size_t m
     return llegits;
 }
 
-int percentatge(double valor)
-{
-    return std::clamp<int>(arrodoneix32(valor), 0, 100);
-}
+int percentatge(double valor) { return std::clamp<int>(arrodoneix32(valor), 0, 100); }
 
 // A numeric field stored in a 32-bit entry: the nearest integer, halves to even; outside 32 bits it
 // does not fit.
@@ -247,8 +244,9 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
     // The file is read a window at a time, so neither its length nor a field that runs to its end
     // takes more memory than the window.
     const int fd = f.fd();
-    LectorCamps lector([fd](std::size_t posicio, char* desti, std::size_t mida) { return llegeixBytes(fd, posicio, desti, mida); },
-                       llargada, finestra);
+    LectorCamps lector(
+        [fd](std::size_t posicio, char* desti, std::size_t mida) { return llegeixBytes(fd, posicio, desti, mida); },
+        llargada, finestra);
     Galgues galgues(progres);
     // Within a long field the gauges move on too, whenever the value grows.
     int darrera = 0;
@@ -259,7 +257,9 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
             galgues.posa(g);
         }
     });
-    const auto bo = [&lector](LectorCamps::Resultat r) { return r == LectorCamps::Resultat::Ok && !lector.errorFont(); };
+    const auto bo = [&lector](LectorCamps::Resultat r) {
+        return r == LectorCamps::Resultat::Ok && !lector.errorFont();
+    };
 
     for (int k = 0; k < 5; ++k)
         if (!bo(lector.saltaText()))
@@ -280,8 +280,8 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
             i += fets;
         } else {
             double canal = 0, compte = 0;
-            if (!bo(lector.llegeixNombreOAtura(canal)) || !cap32(canal, canals[i]) || !bo(lector.llegeixNombreOAtura(compte))
-                || !cap32(compte, comptes[i]) || !bo(lector.saltaText()))
+            if (!bo(lector.llegeixNombreOAtura(canal)) || !cap32(canal, canals[i]) ||
+                !bo(lector.llegeixNombreOAtura(compte)) || !cap32(compte, comptes[i]) || !bo(lector.saltaText()))
                 return fallaFormat();
             ++i;
         }

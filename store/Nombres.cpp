@@ -13,15 +13,11 @@
 // Every conversion here goes through <charconv>: it ignores the C locale, which Qt sets from the
 // environment, so a decimal comma never creeps into a label or into the reading of a file.
 
-double arrodoneix(double v)
-{
-    return std::nearbyint(v);
-}
+double arrodoneix(double v) { return std::nearbyint(v); }
 
 namespace {
 
-template <typename T>
-T arrodoneixSaturat(double v)
+template <typename T> T arrodoneixSaturat(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -35,19 +31,16 @@ T arrodoneixSaturat(double v)
     return static_cast<T>(r);
 }
 
-bool esDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool esDigit(char c) { return c >= '0' && c <= '9'; }
 
 // What a scan of a decimal number found: its characters without blanks and without a leading '+',
 // ready for from_chars, and enough about its magnitude to saturate when from_chars gives up.
 struct Escaneig {
     std::string text;
     bool negatiu = false;
-    bool teDigits = false;    // at least one digit in the mantissa
-    bool senseXifres = true;  // no nonzero mantissa digit seen yet
-    long long enters = 0;     // significant integer digits
+    bool teDigits = false;   // at least one digit in the mantissa
+    bool senseXifres = true; // no nonzero mantissa digit seen yet
+    long long enters = 0;    // significant integer digits
     long long zerosFraccio = 0;
     long long exponent = 0;
 };
@@ -77,8 +70,7 @@ double converteix(const Escaneig& e)
 
 // Reads one decimal number from [p, fi): optional sign, digits with at most one point, optional
 // exponent. `salta` tells which characters are ignored wherever they stand. Returns where it stopped.
-template <typename Salta>
-const char* escaneja(const char* p, const char* fi, Escaneig& e, Salta salta)
+template <typename Salta> const char* escaneja(const char* p, const char* fi, Escaneig& e, Salta salta)
 {
     auto seguent = [&]() {
         while (p < fi && salta(*p))
@@ -154,20 +146,11 @@ const char* escaneja(const char* p, const char* fi, Escaneig& e, Salta salta)
     return p;
 }
 
-bool esBlancLinia(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool esBlancLinia(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool esBlanc(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool esBlanc(char c) { return c == ' ' || c == '\t'; }
 
-bool esFinalLinia(char c)
-{
-    return c == '\r' || c == '\n';
-}
+bool esFinalLinia(char c) { return c == '\r' || c == '\n'; }
 
 // Drops a zero before the decimal point, as the program's texts have always been written
 // ("0.25" -> ".25", "-0.5" -> "-.5").
@@ -187,15 +170,9 @@ std::string textNoFinit(double v)
 
 } // namespace
 
-int16_t arrodoneix16(double v)
-{
-    return arrodoneixSaturat<int16_t>(v);
-}
+int16_t arrodoneix16(double v) { return arrodoneixSaturat<int16_t>(v); }
 
-int32_t arrodoneix32(double v)
-{
-    return arrodoneixSaturat<int32_t>(v);
-}
+int32_t arrodoneix32(double v) { return arrodoneixSaturat<int32_t>(v); }
 
 std::string formatQuatreDecimals(double v)
 {
@@ -229,9 +206,9 @@ std::string textSimple(double v)
         return textNoFinit(v);
     constexpr double maxFloat = std::numeric_limits<float>::max();
     // Beyond the single-precision range the value saturates rather than becoming infinite.
-    const float f = v > maxFloat ? std::numeric_limits<float>::max()
-                  : v < -maxFloat ? -std::numeric_limits<float>::max()
-                                  : static_cast<float>(v);
+    const float f = v > maxFloat    ? std::numeric_limits<float>::max()
+                    : v < -maxFloat ? -std::numeric_limits<float>::max()
+                                    : static_cast<float>(v);
     if (f == 0)
         return "0";
     // Seven significant digits; the exponent form only outside 1E-4 .. 1E+7, as "1.234568E+07".
@@ -263,13 +240,13 @@ double valorInicial(std::string_view text)
     return converteix(e);
 }
 
-LectorCamps::LectorCamps(std::string_view dades)
-    : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
+LectorCamps::LectorCamps(std::string_view dades) : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
 {
 }
 
 LectorCamps::LectorCamps(Font font, std::size_t llargada, std::size_t finestra)
-    : m_llargada(llargada), m_font(std::move(font)), m_midaFinestra(std::max<std::size_t>(1, std::min(finestra, llargada)))
+    : m_llargada(llargada), m_font(std::move(font)),
+      m_midaFinestra(std::max<std::size_t>(1, std::min(finestra, llargada)))
 {
     m_finestra.reset(new char[m_midaFinestra]);
     m_dades = m_finestra.get();
@@ -495,7 +472,8 @@ public:
                 text.push_back('1');
             text.push_back('e');
             text += std::to_string(magnitud);
-            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::general);
+            const auto [ptr, ec] =
+                std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::general);
             fora = ec == std::errc::result_out_of_range;
             if (ec != std::errc() && !fora)
                 r = 0;
@@ -504,7 +482,7 @@ public:
         // magnitude with the exponent counted up to a million, as valorInicial tells it.
         if (fora)
             r = posicioPunt + (m_exponentNegatiu ? -m_exponent : m_exponent) > 0 ? std::numeric_limits<double>::max()
-                                                                                  : 0.0;
+                                                                                 : 0.0;
         v = m_negatiu ? -r : r;
         return true;
     }
@@ -562,8 +540,8 @@ private:
     bool m_senseXifres = true; // no nonzero digit seen yet
     long long m_enters = 0;    // significant integer digits
     long long m_zerosFraccio = 0;
-    std::string m_xifres;      // significant digits, from the first nonzero one
-    bool m_arrodonit = false;  // a nonzero digit beyond those kept
+    std::string m_xifres;     // significant digits, from the first nonzero one
+    bool m_arrodonit = false; // a nonzero digit beyond those kept
     bool m_exponentNegatiu = false;
     long long m_exponent = 0;     // counted up to a million
     long long m_exponentReal = 0; // counted as far as any file can reach

@@ -41,8 +41,8 @@ int main(int argc, char** argv)
         }
         const PicAjustat& p = r.pics[0];
         std::printf("%d %d %d %d 1 %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g %.10g\n", primer, darrer,
-                    r.primerCanal, r.darrerCanal, p.area, p.sigmaArea, p.centroide, p.sigmaCentroide, p.fwhm, p.sigmaFwhm,
-                    r.parametres.b[0], r.parametres.b[1], r.parametres.mig, r.parametres.mitjaAmplada);
+                    r.primerCanal, r.darrerCanal, p.area, p.sigmaArea, p.centroide, p.sigmaCentroide, p.fwhm,
+                    p.sigmaFwhm, r.parametres.b[0], r.parametres.b[1], r.parametres.mig, r.parametres.mitjaAmplada);
     }
     return 0;
 }

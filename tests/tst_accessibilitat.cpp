@@ -167,15 +167,24 @@ void TstAccessibilitat::textLlegible_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("llegit");
-    QTest::newRow("lletra d'accés") << "&Fitxer" << "Fitxer";
-    QTest::newRow("lletra al mig") << "Ei&xir" << "Eixir";
-    QTest::newRow("ampersand doble") << "R&&D" << "R&D";
-    QTest::newRow("ampersand final") << "Grau&" << "Grau";
-    QTest::newRow("blancs al voltant i dins") << " M  =" << "M =";
-    QTest::newRow("blancs que fan dues línies") << "Unitats de     l´Energia" << "Unitats de l´Energia";
-    QTest::newRow("només blancs") << "  " << "";
-    QTest::newRow("buit") << "" << "";
-    QTest::newRow("accents") << "Memòria" << "Memòria";
+    QTest::newRow("lletra d'accés") << "&Fitxer"
+                                    << "Fitxer";
+    QTest::newRow("lletra al mig") << "Ei&xir"
+                                   << "Eixir";
+    QTest::newRow("ampersand doble") << "R&&D"
+                                     << "R&D";
+    QTest::newRow("ampersand final") << "Grau&"
+                                     << "Grau";
+    QTest::newRow("blancs al voltant i dins") << " M  ="
+                                              << "M =";
+    QTest::newRow("blancs que fan dues línies") << "Unitats de     l´Energia"
+                                                << "Unitats de l´Energia";
+    QTest::newRow("només blancs") << "  "
+                                  << "";
+    QTest::newRow("buit") << ""
+                          << "";
+    QTest::newRow("accents") << "Memòria"
+                             << "Memòria";
 }
 
 void TstAccessibilitat::textLlegible()
@@ -238,8 +247,8 @@ void TstAccessibilitat::llegeixPer()
 
 void TstAccessibilitat::tabuladorALaTriada_data()
 {
-    QTest::addColumn<int>("triada");   // -1: none chosen
-    QTest::addColumn<int>("despres");  // chosen afterwards by the program, -1: no change
+    QTest::addColumn<int>("triada");  // -1: none chosen
+    QTest::addColumn<int>("despres"); // chosen afterwards by the program, -1: no change
     QTest::addColumn<QString>("parada");
     QTest::newRow("la primera") << 0 << -1 << "a";
     QTest::newRow("la segona") << 1 << -1 << "b";
@@ -316,8 +325,11 @@ void TstAccessibilitat::arbreConsistent()
             if (fill->parent() != i)
                 errors << QStringLiteral("%1: child %2 (%3) names another parent").arg(on).arg(k).arg(nom(fill));
             if (i->indexOfChild(fill) != k)
-                errors << QStringLiteral("%1: child %2 (%3) at index %4").arg(on).arg(k).arg(nom(fill)).arg(
-                    i->indexOfChild(fill));
+                errors << QStringLiteral("%1: child %2 (%3) at index %4")
+                              .arg(on)
+                              .arg(k)
+                              .arg(nom(fill))
+                              .arg(i->indexOfChild(fill));
         }
     });
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
@@ -380,8 +392,7 @@ void TstAccessibilitat::controls_data()
     // A combo box on Linux is read by its text; its label reaches the reader as a relation.
     QTest::newRow("tipus d'arxiu") << 1 << "ComboExtensions" << int(QAccessible::ComboBox) << "*.*";
     QTest::newRow("galga barra") << 1 << "Gauge1" << int(QAccessible::ProgressBar) << "Lectura del fitxer";
-    QTest::newRow("galga agulla") << 1 << "Gauge2" << int(QAccessible::ProgressBar)
-                                  << "Lectura del fitxer, indicador";
+    QTest::newRow("galga agulla") << 1 << "Gauge2" << int(QAccessible::ProgressBar) << "Lectura del fitxer, indicador";
     const int etiqueta = QAccessible::StaticText;
     QTest::newRow("A. Neta:") << 2 << "Label1(2)" << etiqueta << "A. Neta:";
     QTest::newRow("A. Bruta:") << 2 << "Label1(3)" << etiqueta << "A. Bruta:";
@@ -583,8 +594,8 @@ void TstAccessibilitat::galguesDurantCarrega()
     QVERIFY(p->missatges.mostrats.empty());
     QCOMPARE(p->app.magatzem().nombreEspectres, int16_t(1));
 
-    for (auto [galga, mostres] : {std::pair{control<Galga>(p->f1, "Gauge1"), &barra},
-                                  std::pair{control<Galga>(p->f1, "Gauge2"), &agulla}}) {
+    for (auto [galga, mostres] :
+         {std::pair{control<Galga>(p->f1, "Gauge1"), &barra}, std::pair{control<Galga>(p->f1, "Gauge2"), &agulla}}) {
         QAccessibleInterface* i = enArbre(p->f1, galga);
         QVERIFY(i);
         QCOMPARE(i->role(), QAccessible::ProgressBar);
@@ -713,8 +724,8 @@ void TstAccessibilitat::menus_data()
     QTest::newRow("Fitxer") << 1 << "menufitxer" << int(Qt::Key_F) << "Fitxer" << QStringList{"Eixir"};
     QTest::newRow("Opcions principal") << 1 << "menuopcions" << int(Qt::Key_O) << "Opcions" << QStringList{"Visor"};
     QTest::newRow("Escala") << 2 << "menu2escala" << int(Qt::Key_E) << "Escala"
-                            << QStringList{"100",    "256",  "512",  "1 K",   "2 K",   "4 K",   "8 K",
-                                           "16 K",   "32 K ", "64 K", "128 K", "256 K", "512 K", "1 M"};
+                            << QStringList{"100",  "256",   "512",  "1 K",   "2 K",   "4 K",   "8 K",
+                                           "16 K", "32 K ", "64 K", "128 K", "256 K", "512 K", "1 M"};
     QTest::newRow("Opcions visor") << 2 << "menu2_opcions" << int(Qt::Key_O) << "Opcions"
                                    << QStringList{"Netejar totes les notes", "Boxed"};
     QTest::newRow("Noise") << 2 << "menu2roi" << int(Qt::Key_N) << "Noise"
@@ -815,8 +826,7 @@ void TstAccessibilitat::ordreTabulacio_data()
     QTest::addColumn<int>("opcio");             // format option chosen first, -1: none
     QTest::addColumn<QStringList>("cadena");    // the focus chain as the window sets it
     QTest::addColumn<QStringList>("tabulador"); // what Tab reaches: one option of a group, the chosen one
-    const QStringList carrega{"DirObrir",    "FileObrir",   "FitxObrir",
-                              "OptionEx(0)", "OptionEx(1)", "Command1Abrir(0)"};
+    const QStringList carrega{"DirObrir", "FileObrir", "FitxObrir", "OptionEx(0)", "OptionEx(1)", "Command1Abrir(0)"};
     QTest::newRow("carrega, .cal") << 1 << false << 0 << carrega
                                    << QStringList{"DirObrir", "FileObrir", "FitxObrir", "OptionEx(0)",
                                                   "Command1Abrir(0)"};

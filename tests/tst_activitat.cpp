@@ -103,16 +103,16 @@ void TstActivitat::factorDecaiment_data()
     QTest::addColumn<double>("c1");
     QTest::addColumn<double>("c2");
     QTest::addColumn<double>("d");
-    QTest::newRow("Co-60, a day, certificate 3 a before") << 5.2711 * kAny << 86400.0 << 3 * kAny
-        << 1.000180027694261 << 1.4836400991442893 << 94713975.647756752;
-    QTest::newRow("I-131, 2 h, sampled 2 d before") << 8.0233 * 86400 << 7200.0 << 2 * 86400.0
-        << 1.0036039767372235 << 1.188608818330148 << 176395.68041465609;
-    QTest::newRow("Ac-228, counted 4 half-lives, reference the start") << 6.15 * 3600 << 24 * 3600.0 << 0.0
-        << 2.8988162492819622 << 1.0 << 25749.400909137907;
-    QTest::newRow("Cs-137, reference 100 d after the start") << 30.018 * kAny << 3600.0 << -100 * 86400.0
-        << 1.0000013171089808 << 0.99369782222204502 << -8638200.000790265;
-    QTest::newRow("F-18, 4 h") << 1.82890 * 3600 << 4 * 3600.0 << 1800.0
-        << 1.9425553696925691 << 1.2086431680332381 << 7246.891006239957;
+    QTest::newRow("Co-60, a day, certificate 3 a before")
+        << 5.2711 * kAny << 86400.0 << 3 * kAny << 1.000180027694261 << 1.4836400991442893 << 94713975.647756752;
+    QTest::newRow("I-131, 2 h, sampled 2 d before")
+        << 8.0233 * 86400 << 7200.0 << 2 * 86400.0 << 1.0036039767372235 << 1.188608818330148 << 176395.68041465609;
+    QTest::newRow("Ac-228, counted 4 half-lives, reference the start")
+        << 6.15 * 3600 << 24 * 3600.0 << 0.0 << 2.8988162492819622 << 1.0 << 25749.400909137907;
+    QTest::newRow("Cs-137, reference 100 d after the start")
+        << 30.018 * kAny << 3600.0 << -100 * 86400.0 << 1.0000013171089808 << 0.99369782222204502 << -8638200.000790265;
+    QTest::newRow("F-18, 4 h") << 1.82890 * 3600 << 4 * 3600.0 << 1800.0 << 1.9425553696925691 << 1.2086431680332381
+                               << 7246.891006239957;
 }
 
 void TstActivitat::factorDecaiment()
@@ -144,7 +144,8 @@ void TstActivitat::mitjanaPonderadaAMa()
     CorbaEficiencia c;
     std::string error;
     QVERIFY2(c.fixa({std::log(0.05), -0.5}, {0, 0, 0, 0}, error), error.c_str());
-    const std::vector<LiniaMesurada> l = {{100, 0.3, 0, 20000, 150}, {400, 0.6, 0, 9000, 100}, {900, 0.25, 0, 3100, 60}};
+    const std::vector<LiniaMesurada> l = {
+        {100, 0.3, 0, 20000, 150}, {400, 0.6, 0, 9000, 100}, {900, 0.25, 0, 3100, 60}};
     Mesura m;
     m.tempsViu = m.tempsReal = 1000;
     m.inici = m.referencia = 0;
@@ -236,8 +237,10 @@ void TstActivitat::covarianciaGrauU_data()
     QTest::addColumn<std::vector<double>>("E");
     QTest::addColumn<std::vector<double>>("urel");
     QTest::newRow("dos punts") << std::vector<double>{100, 1000} << std::vector<double>{0.01, 0.03};
-    QTest::newRow("cinc punts") << std::vector<double>{60, 122, 344, 779, 1408} << std::vector<double>{0.05, 0.01, 0.02, 0.02, 0.04};
-    QTest::newRow("punts a la mateixa energia") << std::vector<double>{200, 200, 900, 900} << std::vector<double>{0.02, 0.03, 0.01, 0.05};
+    QTest::newRow("cinc punts") << std::vector<double>{60, 122, 344, 779, 1408}
+                                << std::vector<double>{0.05, 0.01, 0.02, 0.02, 0.04};
+    QTest::newRow("punts a la mateixa energia")
+        << std::vector<double>{200, 200, 900, 900} << std::vector<double>{0.02, 0.03, 0.01, 0.05};
 }
 
 void TstActivitat::covarianciaGrauU()
@@ -434,7 +437,7 @@ void TstActivitat::pullsActivitat()
     struct L {
         double e, i, si;
     };
-    const std::vector<L> font = {{121.78, 0.2841, 0.0013}, {244.70, 0.0755, 0.0004}, {344.28, 0.2659, 0.0012},
+    const std::vector<L> font = {{121.78, 0.2841, 0.0013},  {244.70, 0.0755, 0.0004}, {344.28, 0.2659, 0.0012},
                                  {411.12, 0.02238, 0.0001}, {778.90, 0.1297, 0.0006}, {964.08, 0.1450, 0.0006},
                                  {1112.08, 0.1341, 0.0006}, {1408.01, 0.2085, 0.0008}};
     struct N {
@@ -443,8 +446,21 @@ void TstActivitat::pullsActivitat()
         std::vector<L> linies;
     };
     const std::vector<N> mostra = {
-        {"Cs-134", 150, 2.0644 * kAny, 0.0014 * kAny, {{563.25, 0.08342, 0.00015}, {569.33, 0.15368, 0.00021}, {604.72, 0.9763, 0.0008}, {795.86, 0.8547, 0.0009}, {801.95, 0.08694, 0.00016}, {1365.19, 0.03019, 0.00008}}},
-        {"Ac-228", 250, 6.15 * 3600, 0.03 * 3600, {{338.32, 0.114, 0.004}, {911.20, 0.262, 0.008}, {968.97, 0.159, 0.005}, {1588.19, 0.0306, 0.0012}}},
+        {"Cs-134",
+         150,
+         2.0644 * kAny,
+         0.0014 * kAny,
+         {{563.25, 0.08342, 0.00015},
+          {569.33, 0.15368, 0.00021},
+          {604.72, 0.9763, 0.0008},
+          {795.86, 0.8547, 0.0009},
+          {801.95, 0.08694, 0.00016},
+          {1365.19, 0.03019, 0.00008}}},
+        {"Ac-228",
+         250,
+         6.15 * 3600,
+         0.03 * 3600,
+         {{338.32, 0.114, 0.004}, {911.20, 0.262, 0.008}, {968.97, 0.159, 0.005}, {1588.19, 0.0306, 0.0012}}},
     };
     const double Afont = 3000, uAfont = 0.015, Tfont = 13.522 * kAny, sTfont = 0.016 * kAny;
     Mesura mf;
@@ -459,9 +475,7 @@ void TstActivitat::pullsActivitat()
     ms.referencia = ms.inici - 5 * 3600;
 
     std::vector<std::vector<double>> pulls(mostra.size());
-    const auto comptes = [&](double mitja) {
-        return double(std::poisson_distribution<long>(mitja)(rng));
-    };
+    const auto comptes = [&](double mitja) { return double(std::poisson_distribution<long>(mitja)(rng)); };
     for (int k = 0; k < 1000; ++k) {
         // The source.
         const double Aver = Afont * (1 + uAfont * z(rng));
@@ -499,7 +513,10 @@ void TstActivitat::pullsActivitat()
     for (std::size_t j = 0; j < mostra.size(); ++j) {
         const Moments m = moments(pulls[j]);
         QVERIFY2(std::fabs(m.mitja) < 0.1 && std::fabs(m.desviacio - 1) < 0.1,
-                 qPrintable(QStringLiteral("%1: mean %2, sd %3").arg(QString::fromStdString(mostra[j].nom)).arg(m.mitja).arg(m.desviacio)));
+                 qPrintable(QStringLiteral("%1: mean %2, sd %3")
+                                .arg(QString::fromStdString(mostra[j].nom))
+                                .arg(m.mitja)
+                                .arg(m.desviacio)));
     }
 }
 
@@ -629,7 +646,8 @@ void TstActivitat::eu152ContraSiMateix()
         const double fons = bandes * 9 / 6;
         const double n = bruta - fons;
         QVERIFY2(n > 0, qPrintable(QString::number(l.energia)));
-        linies.push_back({l.energia, l.intensitat / 100, l.sigmaIntensitat / 100, n, std::sqrt(bruta + bandes * 81 / 36)});
+        linies.push_back(
+            {l.energia, l.intensitat / 100, l.sigmaIntensitat / 100, n, std::sqrt(bruta + bandes * 81 / 36)});
     }
     QVERIFY(linies.size() >= 7);
     const double A = 5000;
@@ -787,12 +805,31 @@ void TstActivitat::bibliotecaIncerteses()
 void TstActivitat::entradaDolenta_data()
 {
     QTest::addColumn<int>("cas");
-    const char* noms[] = {"temps viu zero", "temps viu negatiu", "temps viu NaN", "temps viu més que el real",
-                          "temps real zero", "data de referència a mil períodes", "un punt", "punts a una energia",
-                          "eficiència zero", "eficiència negativa", "sigma zero", "grau 0", "grau 6",
-                          "semiperíode desconegut", "semiperíode NaN", "cap línia", "àrea negativa",
-                          "intensitat zero", "massa i volum", "activitat certificada zero", "finestra fora",
-                          "FWHM zero", "corba no ajustada", "fons negatiu", "covariància asimètrica"};
+    const char* noms[] = {"temps viu zero",
+                          "temps viu negatiu",
+                          "temps viu NaN",
+                          "temps viu més que el real",
+                          "temps real zero",
+                          "data de referència a mil períodes",
+                          "un punt",
+                          "punts a una energia",
+                          "eficiència zero",
+                          "eficiència negativa",
+                          "sigma zero",
+                          "grau 0",
+                          "grau 6",
+                          "semiperíode desconegut",
+                          "semiperíode NaN",
+                          "cap línia",
+                          "àrea negativa",
+                          "intensitat zero",
+                          "massa i volum",
+                          "activitat certificada zero",
+                          "finestra fora",
+                          "FWHM zero",
+                          "corba no ajustada",
+                          "fons negatiu",
+                          "covariància asimètrica"};
     for (int i = 0; i < int(std::size(noms)); ++i)
         QTest::newRow(noms[i]) << i;
 }
@@ -814,25 +851,66 @@ void TstActivitat::entradaDolenta()
     QVERIFY(c.ajusta(p, 1, error));
     bool ok = true;
     switch (cas) {
-    case 0: m.tempsViu = 0; break;
-    case 1: m.tempsViu = -5; break;
-    case 2: m.tempsViu = std::nan(""); break;
-    case 3: m.tempsViu = 200; break;
-    case 4: m.tempsReal = 0; break;
-    case 5: T = 1e3; m.referencia = m.inici - 1e6; break;
-    case 6: p.resize(1); break;
-    case 7: for (auto& q : p) q.energia = 500; break;
-    case 8: p[1].eficiencia = 0; break;
-    case 9: p[2].eficiencia = -0.01; break;
-    case 10: p[0].sigma = 0; break;
-    case 11: grau = 0; break;
-    case 12: grau = 6; break;
-    case 13: T = 0; break;
-    case 14: T = std::nan(""); break;
-    case 15: l.clear(); break;
-    case 16: l[0].area = -3; break;
-    case 17: l[0].intensitat = 0; break;
-    case 18: m.massa = 1; m.volum = 1; break;
+    case 0:
+        m.tempsViu = 0;
+        break;
+    case 1:
+        m.tempsViu = -5;
+        break;
+    case 2:
+        m.tempsViu = std::nan("");
+        break;
+    case 3:
+        m.tempsViu = 200;
+        break;
+    case 4:
+        m.tempsReal = 0;
+        break;
+    case 5:
+        T = 1e3;
+        m.referencia = m.inici - 1e6;
+        break;
+    case 6:
+        p.resize(1);
+        break;
+    case 7:
+        for (auto& q : p)
+            q.energia = 500;
+        break;
+    case 8:
+        p[1].eficiencia = 0;
+        break;
+    case 9:
+        p[2].eficiencia = -0.01;
+        break;
+    case 10:
+        p[0].sigma = 0;
+        break;
+    case 11:
+        grau = 0;
+        break;
+    case 12:
+        grau = 6;
+        break;
+    case 13:
+        T = 0;
+        break;
+    case 14:
+        T = std::nan("");
+        break;
+    case 15:
+        l.clear();
+        break;
+    case 16:
+        l[0].area = -3;
+        break;
+    case 17:
+        l[0].intensitat = 0;
+        break;
+    case 18:
+        m.massa = 1;
+        m.volum = 1;
+        break;
     case 19: {
         PuntsDeFont pf;
         ok = puntsDeFont(l, 0, 1, m, T, 0, pf, error);
@@ -840,14 +918,17 @@ void TstActivitat::entradaDolenta()
         QVERIFY(!error.empty());
         return;
     }
-    case 20: case 21: {
+    case 20:
+    case 21: {
         FonsFinestra f;
         ok = fonsFinestra(std::vector<double>(100, 5.0), cas == 20 ? 98.0 : 50.0, cas == 20 ? 4.0 : 0.0, f, error);
         QVERIFY(!ok);
         QVERIFY(!error.empty());
         return;
     }
-    case 22: c = CorbaEficiencia(); break;
+    case 22:
+        c = CorbaEficiencia();
+        break;
     case 23: {
         LimitDeteccio lim;
         QVERIFY(!limitDeteccio(-1, 0, 1, 0, lim, error));

@@ -143,7 +143,8 @@ void TstAnalisiActivitat::eu152PerLaCadena()
         chi2 += (l.activitat - A) * (l.activitat - A) / (l.sigma * l.sigma);
     const double n = double(fila.activitat.linies.size());
     QVERIFY2(chi2 / n <= 2, qPrintable(QString::number(chi2 / n)));
-    QVERIFY2(fila.activitat.chi2 / fila.activitat.graus <= 2, qPrintable(QString::number(fila.activitat.chi2 / fila.activitat.graus)));
+    QVERIFY2(fila.activitat.chi2 / fila.activitat.graus <= 2,
+             qPrintable(QString::number(fila.activitat.chi2 / fila.activitat.graus)));
     QVERIFY(std::fabs(fila.activitat.activitat - A) <= 2 * fila.activitat.sigma);
 }
 
@@ -259,8 +260,8 @@ void TstAnalisiActivitat::pullsDeCapACap()
         const std::vector<PicDeLinia> totes = ajustaLinies(c, calibrat(), buscades, cerca(c));
         const ModelFwhm fw = ModelFwhm::dePics(totes, calibrat());
         for (std::size_t j = 0; j < mostra.size(); ++j) {
-            const FilaActivitat f = analitzaNuclid(mostra[j].nom, mostra[j].linies, totes, c, calibrat(), fw,
-                                                   corba, ms);
+            const FilaActivitat f =
+                analitzaNuclid(mostra[j].nom, mostra[j].linies, totes, c, calibrat(), fw, corba, ms);
             QVERIFY2(f.detectat && f.teActivitat, f.missatge.c_str());
             pulls[j].push_back((f.activitat.activitat - mostra[j].A) / f.activitat.sigma);
         }
@@ -268,7 +269,10 @@ void TstAnalisiActivitat::pullsDeCapACap()
     for (std::size_t j = 0; j < mostra.size(); ++j) {
         const Moments m = moments(pulls[j]);
         QVERIFY2(std::fabs(m.mitja) < 0.1 && std::fabs(m.desviacio - 1) < 0.1,
-                 qPrintable(QStringLiteral("%1: mean %2, sd %3").arg(QString::fromStdString(mostra[j].nom)).arg(m.mitja).arg(m.desviacio)));
+                 qPrintable(QStringLiteral("%1: mean %2, sd %3")
+                                .arg(QString::fromStdString(mostra[j].nom))
+                                .arg(m.mitja)
+                                .arg(m.desviacio)));
     }
     // The points' own scatter about the curve is what their uncertainties say.
     QVERIFY2(std::fabs(moments(chi2).mitja - 1) < 0.15, qPrintable(QString::number(moments(chi2).mitja)));
@@ -312,7 +316,8 @@ void TstAnalisiActivitat::mdaDeCapACap()
     QVERIFY(cs[0].semiperiodeSegons(T, sT));
     FactorDecaiment fd;
     QVERIFY(factorDecaiment(ms, T, fd, error));
-    const double area = f.limit.mdaCurrie * cs[0].intensitat / 100 * eficienciaVertadera(cs[0].energia) * ms.tempsViu / fd.total;
+    const double area =
+        f.limit.mdaCurrie * cs[0].intensitat / 100 * eficienciaVertadera(cs[0].energia) * ms.tempsViu / fd.total;
     std::vector<double> amb = mitges;
     afegeixPic(amb, cs[0].energia, area);
     double canal = 0;

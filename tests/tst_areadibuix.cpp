@@ -519,8 +519,8 @@ void TstAreaDibuix::ratoliEnTwips()
     QCOMPARE(clic.count(), 1);
 
     // Moves arrive with the buttons held and fractional positions in twips.
-    QMouseEvent mou(QEvent::MouseMove, QPointF(12.5, 30.25), a.mapToGlobal(QPointF(12.5, 30.25)),
-                    Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent mou(QEvent::MouseMove, QPointF(12.5, 30.25), a.mapToGlobal(QPointF(12.5, 30.25)), Qt::NoButton,
+                    Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(&a, &mou);
     QCOMPARE(moviment.count(), 1);
     QCOMPARE(moviment.at(0).at(0).value<Qt::MouseButtons>(), Qt::MouseButtons(Qt::RightButton));

@@ -78,7 +78,11 @@ int fill(int argc, char** argv)
     // "dins": Qt reports only the part that takes the click (box or circle and caption), inside it.
     const auto escriu = [&](const QString& nom, const QRect& r, bool dins = false) {
         sortida.write(QStringLiteral("%1\t%2 %3 %4 %5\t%6\n")
-                          .arg(nom).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                          .arg(nom)
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height())
                           .arg(dins ? QStringLiteral("dins") : QStringLiteral("igual"))
                           .toUtf8());
     };
@@ -176,27 +180,28 @@ void TstAtspi::extents()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString veritat = dir.filePath(QStringLiteral("dibuixats.txt"));
-    const QString script = QStringLiteral(
-        "set -u\n"
-        // The number is ours once the server's lock holds our Xvfb's PID; another test may start one
-        // on the same number at the same moment.
-        "n=540\n"
-        "while :; do\n"
-        "  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done\n"
-        "  [ $n -lt 600 ] || exit 3\n"
-        "  \"$XVFB\" :$n -screen 0 \"$MIDA\"x24 -nolisten tcp >/dev/null 2>&1 & x=$!\n"
-        "  for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done\n"
-        "  [ \"$(tr -d ' \\n' </tmp/.X$n-lock 2>/dev/null)\" = \"$x\" ] && break\n"
-        "  kill $x 2>/dev/null; wait $x 2>/dev/null; n=$((n + 1))\n"
-        "done\n"
-        "export DISPLAY=:$n\n"
-        "\"$BUS\" --launch-immediately >/dev/null 2>&1 & b=$!\n"
-        "sleep 0.5\n"
-        "QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR=\"$FACTOR\" \"$FILL\" --dibuixats \"$VERITAT\" & p=$!\n"
-        "for i in $(seq 300); do [ -s \"$VERITAT\" ] && break; sleep 0.05; done\n"
-        "\"$PYTHON\" \"$DUMP\" --app tst_atspi --extents --wait 20; r=$?\n"
-        "kill $p $b $x 2>/dev/null; wait 2>/dev/null\n"
-        "exit $r\n");
+    const QString script =
+        QStringLiteral("set -u\n"
+                       // The number is ours once the server's lock holds our Xvfb's PID; another test may start one
+                       // on the same number at the same moment.
+                       "n=540\n"
+                       "while :; do\n"
+                       "  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done\n"
+                       "  [ $n -lt 600 ] || exit 3\n"
+                       "  \"$XVFB\" :$n -screen 0 \"$MIDA\"x24 -nolisten tcp >/dev/null 2>&1 & x=$!\n"
+                       "  for i in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done\n"
+                       "  [ \"$(tr -d ' \\n' </tmp/.X$n-lock 2>/dev/null)\" = \"$x\" ] && break\n"
+                       "  kill $x 2>/dev/null; wait $x 2>/dev/null; n=$((n + 1))\n"
+                       "done\n"
+                       "export DISPLAY=:$n\n"
+                       "\"$BUS\" --launch-immediately >/dev/null 2>&1 & b=$!\n"
+                       "sleep 0.5\n"
+                       "QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR=\"$FACTOR\" \"$FILL\" "
+                       "--dibuixats \"$VERITAT\" & p=$!\n"
+                       "for i in $(seq 300); do [ -s \"$VERITAT\" ] && break; sleep 0.05; done\n"
+                       "\"$PYTHON\" \"$DUMP\" --app tst_atspi --extents --wait 20; r=$?\n"
+                       "kill $p $b $x 2>/dev/null; wait 2>/dev/null\n"
+                       "exit $r\n");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XVFB"), xvfb);
@@ -247,8 +252,12 @@ void TstAtspi::extents()
             continue;
         ++comparats;
         QVERIFY2(lloc, qPrintable(QStringLiteral("%1 drawn at (%2, %3, %4, %5), reported at %6")
-                                      .arg(c[0]).arg(esperat.x()).arg(esperat.y()).arg(esperat.width())
-                                      .arg(esperat.height()).arg(vistos.join(QStringLiteral(" ")))));
+                                      .arg(c[0])
+                                      .arg(esperat.x())
+                                      .arg(esperat.y())
+                                      .arg(esperat.width())
+                                      .arg(esperat.height())
+                                      .arg(vistos.join(QStringLiteral(" ")))));
     }
     // The controls that matter were all there to compare.
     QVERIFY2(comparats >= 20, qPrintable(QString::number(comparats)));

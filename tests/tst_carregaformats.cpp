@@ -40,8 +40,7 @@ bool deixa(QWidget* on, const QString& cami)
     return deixada.isAccepted();
 }
 
-template <class T>
-T* control(QWidget& finestra, const QString& nom)
+template <class T> T* control(QWidget& finestra, const QString& nom)
 {
     T* c = finestra.findChild<T*>(nom);
     if (!c)
@@ -69,13 +68,21 @@ void TstCarregaFormats::deixaFitxer_data()
 {
     QTest::addColumn<QString>("fitxer");
     QTest::addColumn<int>("k");
-    const char* fitxers[] = {"E-calibration-Eu152.Spe", "background-long.Spe", "Mendocino_07-10-13_Acq-10-10-13.Spe",
-                             "SGM102432.spe", "digibase_5min_30_1.spe", "nai_detector.spe",
-                             "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf", "Alcatraz14.Spc",
-                             "hpge_dummy_test_01.iec", "hpge_dummy_test_02a.iec", "Mn56_DetX_Shielded.n42"};
+    const char* fitxers[] = {"E-calibration-Eu152.Spe",
+                             "background-long.Spe",
+                             "Mendocino_07-10-13_Acq-10-10-13.Spe",
+                             "SGM102432.spe",
+                             "digibase_5min_30_1.spe",
+                             "nai_detector.spe",
+                             "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf",
+                             "Alcatraz14.Spc",
+                             "hpge_dummy_test_01.iec",
+                             "hpge_dummy_test_02a.iec",
+                             "Mn56_DetX_Shielded.n42"};
     for (const char* f : fitxers) {
         const formats::Lectura l = formats::llegeix(QFile::encodeName(original(QLatin1String(f))).toStdString());
-        QTest::newRow(f) << QString::fromLatin1(f) << formats::factorAgrupament(l.fitxer->registres.front().comptes.size(), 2050);
+        QTest::newRow(f) << QString::fromLatin1(f)
+                         << formats::factorAgrupament(l.fitxer->registres.front().comptes.size(), 2050);
     }
 }
 
@@ -182,7 +189,8 @@ void TstCarregaFormats::calibratNoSobreescriu()
 // Plain arguments load after the window is first shown, in their order.
 void TstCarregaFormats::arguments()
 {
-    const QStringList fitxers{original(QStringLiteral("Alcatraz14.Spc")), original(QStringLiteral("hpge_dummy_test_01.iec"))};
+    const QStringList fitxers{original(QStringLiteral("Alcatraz14.Spc")),
+                              original(QStringLiteral("hpge_dummy_test_01.iec"))};
     QByteArrayList args{"zentavo"};
     for (const QString& f : fitxers)
         args << QFile::encodeName(f);
@@ -198,7 +206,8 @@ void TstCarregaFormats::arguments()
     app.inicia(l.ordres.obertures);
     QTRY_COMPARE(app.magatzem().nombreEspectres, int16_t(2));
     for (int s = 0; s < 2; ++s)
-        QCOMPARE(control<Etiqueta>(app.finestraPrincipal(), QStringLiteral("fitxergen(%1)").arg(s))->caption(), fitxers[s]);
+        QCOMPARE(control<Etiqueta>(app.finestraPrincipal(), QStringLiteral("fitxergen(%1)").arg(s))->caption(),
+                 fitxers[s]);
     QCOMPARE(app.magatzem().metadades[0].agrupament, 4);
     QCOMPARE(app.magatzem().metadades[1].agrupament, 1);
 }

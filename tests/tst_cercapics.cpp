@@ -59,8 +59,9 @@ std::vector<double> sintetic(int n, double a, double b, const std::vector<PicVer
         double v = a + b * j;
         for (const PicVer& p : pics) {
             const double s = p.fwhm / (2 * std::sqrt(2 * std::log(2.0)));
-            v += p.area * 0.5 * (std::erf((j + 0.5 - p.canal) / (s * std::sqrt(2.0))) -
-                                 std::erf((j - 0.5 - p.canal) / (s * std::sqrt(2.0))));
+            v += p.area * 0.5 *
+                 (std::erf((j + 0.5 - p.canal) / (s * std::sqrt(2.0))) -
+                  std::erf((j - 0.5 - p.canal) / (s * std::sqrt(2.0))));
         }
         mitjana[std::size_t(j)] = std::max(v, 0.0);
     }
@@ -164,7 +165,8 @@ void TstCercaPics::picsSintetics()
     for (const PicVer& v : veritat) {
         const PicTrobat* p = mesProper(r, v.canal);
         QVERIFY(p);
-        QVERIFY2(std::abs(p->canal - v.canal) < 4 * p->sigmaCanal + 0.05, qPrintable(QStringLiteral("%1 ± %2").arg(p->canal).arg(p->sigmaCanal)));
+        QVERIFY2(std::abs(p->canal - v.canal) < 4 * p->sigmaCanal + 0.05,
+                 qPrintable(QStringLiteral("%1 ± %2").arg(p->canal).arg(p->sigmaCanal)));
         QVERIFY2(std::abs(r.fwhmCanal(v.canal) / fwhm - 1) < 0.15, qPrintable(QString::number(r.fwhmCanal(v.canal))));
     }
     // Anything else is noise: weak (5 sigma is 3e-7 a channel).
@@ -274,7 +276,8 @@ void TstCercaPics::fonsSolSenseFalsos()
     QVERIFY2(falsos3 <= fins3 && falsos3 >= 0.2 * casos * rice(fwhm, 2050, 3),
              qPrintable(QStringLiteral("%1, Rice %2").arg(falsos3).arg(fins3)));
     // Poisson spread of so few: three sigmas of the expected count above it.
-    QVERIFY2(falsos4 <= fins4 + 3 * std::sqrt(fins4) + 1, qPrintable(QStringLiteral("%1, Rice %2").arg(falsos4).arg(fins4)));
+    QVERIFY2(falsos4 <= fins4 + 3 * std::sqrt(fins4) + 1,
+             qPrintable(QStringLiteral("%1, Rice %2").arg(falsos4).arg(fins4)));
 }
 
 // With a FWHM calibration the search takes its width from it through the energy calibration.
@@ -342,7 +345,8 @@ void TstCercaPics::espectresReals()
             if (p.pic.significancia > 30 && a.cerca.grups[std::size_t(p.pic.grup)].pics.size() == 1)
                 QVERIFY2(p.pic.ajustat, qPrintable(QString::number(p.pic.canal)));
         }
-        QVERIFY2(ajustats >= 0.6 * double(a.pics.size()), qPrintable(QStringLiteral("%1 de %2").arg(ajustats).arg(a.pics.size())));
+        QVERIFY2(ajustats >= 0.6 * double(a.pics.size()),
+                 qPrintable(QStringLiteral("%1 de %2").arg(ajustats).arg(a.pics.size())));
     }
     int trobades = 0;
     std::set<std::size_t> llistats;
@@ -373,13 +377,14 @@ void TstCercaPics::nuclidsPerOrdre_data()
     QTest::addColumn<int>("i");
     QTest::addColumn<QStringList>("primers"); // each of the first nuclides is one of these
     QTest::addColumn<int>("quants");
-    QTest::addColumn<QString>("dins");        // and this one is among them
+    QTest::addColumn<QString>("dins"); // and this one is among them
     QTest::addColumn<bool>("ajust");
-    const QStringList naturals = {"K-40", "Bi-214", "Pb-214", "Ra-226", "Th-234", "Pa-234m", "U-235", "Pb-210",
-                                  "Ac-228", "Pb-212", "Bi-212", "Tl-208"};
+    const QStringList naturals = {"K-40",  "Bi-214", "Pb-214", "Ra-226", "Th-234", "Pa-234m",
+                                  "U-235", "Pb-210", "Ac-228", "Pb-212", "Bi-212", "Tl-208"};
     for (bool ajust : {false, true}) {
         const char* a = ajust ? ", ajustat" : "";
-        QTest::newRow(qPrintable(QStringLiteral("Eu-152%1").arg(a))) << 0 << QStringList{"Eu-152"} << 1 << "Eu-152" << ajust;
+        QTest::newRow(qPrintable(QStringLiteral("Eu-152%1").arg(a)))
+            << 0 << QStringList{"Eu-152"} << 1 << "Eu-152" << ajust;
         QTest::newRow(qPrintable(QStringLiteral("fons%1").arg(a))) << 1 << naturals << 5 << "K-40" << ajust;
         QTest::newRow(qPrintable(QStringLiteral("alga%1").arg(a))) << 2 << QStringList{"K-40"} << 1 << "K-40" << ajust;
     }
@@ -432,9 +437,8 @@ void TstCercaPics::bi214NoRu103()
     QVERIFY(p609 && p609->teCandidat);
     QCOMPARE(QString::fromStdString(p609->candidat.nuclid), QStringLiteral("Bi-214"));
     // And the same peak alone, with its 497 keV partner, is Ru-103.
-    const AnalisiEspectre b =
-        analitzaEspectre(sintetic(2050, 40, -0.01, {{497.1, 2.1, 20000}, {610.3, 2.2, 1300}}, 12), 1, 0, 1, OpcionsCerca{},
-                         biblioteca());
+    const AnalisiEspectre b = analitzaEspectre(sintetic(2050, 40, -0.01, {{497.1, 2.1, 20000}, {610.3, 2.2, 1300}}, 12),
+                                               1, 0, 1, OpcionsCerca{}, biblioteca());
     QVERIFY(!b.nuclids.empty());
     QCOMPARE(QString::fromStdString(b.nuclids[0].nuclid), QStringLiteral("Ru-103"));
 }
@@ -444,14 +448,15 @@ void TstCercaPics::rectaPonderadaAMa_data()
     QTest::addColumn<QList<double>>("canals");
     QTest::addColumn<QList<double>>("sigmes");
     QTest::addColumn<QList<double>>("energies");
-    QTest::newRow("dos") << QList<double>{71.84, 951.98} << QList<double>{0.01, 0.03} << QList<double>{121.7817, 1408.013};
+    QTest::newRow("dos") << QList<double>{71.84, 951.98} << QList<double>{0.01, 0.03}
+                         << QList<double>{121.7817, 1408.013};
     QTest::newRow("cinc, sigmes diferents")
         << QList<double>{71.84, 223.97, 521.29, 749.38, 951.98} << QList<double>{0.01, 0.012, 0.03, 0.03, 0.04}
         << QList<double>{121.7817, 344.2785, 778.9045, 1112.076, 1408.013};
     QTest::newRow("sense sigmes") << QList<double>{10, 20, 35} << QList<double>{0, 0, 0} << QList<double>{5, 9.5, 17.8};
-    QTest::newRow("quadràtic fort")
-        << QList<double>{100, 400, 800, 1200, 1600} << QList<double>{0.1, 0.1, 0.1, 0.1, 0.1}
-        << QList<double>{100.5, 401.6, 806.4, 1214.4, 1625.6};
+    QTest::newRow("quadràtic fort") << QList<double>{100, 400, 800, 1200, 1600}
+                                    << QList<double>{0.1, 0.1, 0.1, 0.1, 0.1}
+                                    << QList<double>{100.5, 401.6, 806.4, 1214.4, 1625.6};
 }
 
 // The line and its sigmas, residuals and quadratic term against the closed formulas computed here:
@@ -614,7 +619,8 @@ void TstCercaPics::calibratAutomatic()
     }
     const RectaCalibrat recta = rectaPonderada(ref);
     QVERIFY(recta.valida);
-    QVERIFY2(std::abs(c.recta.M / recta.M - 1) < 0.001, qPrintable(QStringLiteral("%1 %2").arg(c.recta.M).arg(recta.M)));
+    QVERIFY2(std::abs(c.recta.M / recta.M - 1) < 0.001,
+             qPrintable(QStringLiteral("%1 %2").arg(c.recta.M).arg(recta.M)));
     QVERIFY2(std::abs(c.recta.N - recta.N) < 0.5, qPrintable(QStringLiteral("%1 %2").arg(c.recta.N).arg(recta.N)));
     // Every match within a FWHM, and the residuals are those of the line given.
     for (const Aparellament& a : c.aparellats) {

@@ -14,10 +14,7 @@
 
 namespace {
 
-QRgb pixel(const QImage& im, int x, int y)
-{
-    return im.pixel(x, y) | 0xFF000000u;
-}
+QRgb pixel(const QImage& im, int x, int y) { return im.pixel(x, y) | 0xFF000000u; }
 
 QRect caixaColor(const QImage& im, QRgb c)
 {
@@ -30,14 +27,8 @@ QRect caixaColor(const QImage& im, QRgb c)
 }
 
 // Text is smoothed: its pixels are judged by how they lean, not by an exact colour.
-bool fosc(QRgb c)
-{
-    return qGray(c) < 100;
-}
-bool vermellos(QRgb c)
-{
-    return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
-}
+bool fosc(QRgb c) { return qGray(c) < 100; }
+bool vermellos(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; }
 
 template <class Prova> QRect caixaOn(const QImage& im, Prova prova)
 {
@@ -117,8 +108,8 @@ private slots:
 void TstControls::fontPerDefecte_data()
 {
     QTest::addColumn<QString>("tipus");
-    for (const char* t : {"Panell3D", "Marc3D", "Boto3D", "BotoPush", "Etiqueta", "QuadreText", "Casella3D",
-                          "Opcio3D", "BotoDosEstats", "Galga", "Combo"})
+    for (const char* t : {"Panell3D", "Marc3D", "Boto3D", "BotoPush", "Etiqueta", "QuadreText", "Casella3D", "Opcio3D",
+                          "BotoDosEstats", "Galga", "Combo"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
@@ -162,8 +153,8 @@ void TstControls::fontPerDefecte()
     QVERIFY(w->font().bold());
     QVERIFY(!w->font().italic());
     const QString familia = QFontInfo(w->font()).family();
-    QVERIFY2(familia.contains(QLatin1String("Liberation Sans")) ||
-                 familia.contains(QLatin1String("DejaVu Sans")) || familia.contains(QLatin1String("Arial")),
+    QVERIFY2(familia.contains(QLatin1String("Liberation Sans")) || familia.contains(QLatin1String("DejaVu Sans")) ||
+                 familia.contains(QLatin1String("Arial")),
              qPrintable(familia));
 }
 
@@ -843,8 +834,10 @@ void TstControls::memoriaLliureEsMemAvailable()
         QSKIP("this kernel gives no MemAvailable");
     const qint64 llegit = qint64(serveis::memoriaLliure());
     const qint64 marge = 64 * 1024 * 1024;
-    QVERIFY2(std::abs(llegit - disponible) <= marge,
-             qPrintable(QStringLiteral("memoriaLliure %1, MemAvailable %2, MemFree %3").arg(llegit).arg(disponible).arg(lliure)));
+    QVERIFY2(
+        std::abs(llegit - disponible) <= marge,
+        qPrintable(
+            QStringLiteral("memoriaLliure %1, MemAvailable %2, MemFree %3").arg(llegit).arg(disponible).arg(lliure)));
 #else
     QSKIP("MemAvailable is a Linux figure");
 #endif

@@ -52,8 +52,8 @@ QByteArray spe(const std::vector<int32_t>& comptes, int perLinia)
     return t + "\r\n$ROI:\r\n0\r\n$ENER_FIT:\r\n0.000000 0.365531\r\n";
 }
 
-const char* const kReals[] = {"hpge_eu152.csv", "hpge_background.csv", "hpge_kelp_k40.csv",
-                              "csi_d3s_ba133_cs137.csv", "nai_digibase.csv"};
+const char* const kReals[] = {"hpge_eu152.csv", "hpge_background.csv", "hpge_kelp_k40.csv", "csi_d3s_ba133_cs137.csv",
+                              "nai_digibase.csv"};
 
 } // namespace
 
@@ -222,13 +222,13 @@ void TstConverteix::originals_data()
                                     << QList<double>{0, 0.378444};
     QTest::newRow("NaI .spe") << "nai_detector.spe" << QStringList{} << 1001 << QList<double>{};
     QTest::newRow("IEC") << "hpge_dummy_test_01.iec" << QStringList{} << 2048 << QList<double>{};
-    QTest::newRow("CNF") << "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf" << QStringList{"--agrupa", "2"}
-                         << 2048 << QList<double>{-0.2097135, 0.7189929};
+    QTest::newRow("CNF") << "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf"
+                         << QStringList{"--agrupa", "2"} << 2048 << QList<double>{-0.2097135, 0.7189929};
     QTest::newRow("SPC") << "Alcatraz14.Spc" << QStringList{"--agrupa", "4"} << 2048 << QList<double>{};
-    QTest::newRow("N42 2006 summed") << "ba133_source_640s_20100317.n42" << QStringList{"--agrupa", "8", "--suma"} << 2048
-                                     << QList<double>{};
-    QTest::newRow("N42 2006 record 3") << "ba133_source_640s_20100317.n42" << QStringList{"--agrupa", "8", "--registre", "3"}
-                                       << 2048 << QList<double>{};
+    QTest::newRow("N42 2006 summed") << "ba133_source_640s_20100317.n42" << QStringList{"--agrupa", "8", "--suma"}
+                                     << 2048 << QList<double>{};
+    QTest::newRow("N42 2006 record 3") << "ba133_source_640s_20100317.n42"
+                                       << QStringList{"--agrupa", "8", "--registre", "3"} << 2048 << QList<double>{};
     QTest::newRow("N42 2011") << "Mn56_DetX_Shielded.n42" << QStringList{"--agrupa", "8"} << 2048 << QList<double>{};
 }
 
@@ -295,8 +295,8 @@ void TstConverteix::memoriaFitada_data()
     QTest::addColumn<QByteArray>("final");
     QTest::addColumn<int>("codi");
     QTest::newRow("20 MB of newlines in a CSV") << QByteArray("0,1\n") << QByteArray("\n") << QByteArray("1,2\n") << 0;
-    QTest::newRow("20 MB of blank lines in a .Spe") << QByteArray("$DATA:\n0 1\n5\n") << QByteArray("\r\n")
-                                                     << QByteArray("6\n") << 0;
+    QTest::newRow("20 MB of blank lines in a .Spe")
+        << QByteArray("$DATA:\n0 1\n5\n") << QByteArray("\r\n") << QByteArray("6\n") << 0;
     QTest::newRow("one 20 MB field") << QByteArray("0,1\n1,") << QByteArray("9") << QByteArray("\n") << 1;
 }
 
@@ -310,9 +310,11 @@ void TstConverteix::memoriaFitada()
     QFETCH(QByteArray, farciment);
     QFETCH(QByteArray, final);
     QFETCH(int, codi);
-    const QString entrada = escriu(QStringLiteral("gran.txt"), inici + farciment.repeated(20'000'000 / farciment.size()) + final);
+    const QString entrada =
+        escriu(QStringLiteral("gran.txt"), inici + farciment.repeated(20'000'000 / farciment.size()) + final);
     QByteArray error;
-    QCOMPARE(converteix({entrada, m_dir->filePath(QStringLiteral("g.cal"))}, &error, nullptr, QStringLiteral("200000")), codi);
+    QCOMPARE(converteix({entrada, m_dir->filePath(QStringLiteral("g.cal"))}, &error, nullptr, QStringLiteral("200000")),
+             codi);
     if (codi != 0)
         QVERIFY2(error.contains("line 2: longer than"), error.constData());
 }

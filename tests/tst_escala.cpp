@@ -21,7 +21,8 @@ namespace {
 // Sets or clears an environment variable for one test and puts it back afterwards.
 class Entorn {
 public:
-    Entorn(const char* nom, const char* valor) : m_nom(nom), m_abans(qEnvironmentVariableIsSet(nom) ? std::optional(qgetenv(nom)) : std::nullopt)
+    Entorn(const char* nom, const char* valor)
+        : m_nom(nom), m_abans(qEnvironmentVariableIsSet(nom) ? std::optional(qgetenv(nom)) : std::nullopt)
     {
         if (valor)
             qputenv(nom, valor);
@@ -159,9 +160,9 @@ void TstEscala::llegeix()
 
 void TstEscala::ordreDeLesFonts_data()
 {
-    QTest::addColumn<QByteArray>("qtScale");    // QT_SCALE_FACTOR, empty for unset
-    QTest::addColumn<QString>("ordre");         // --escala, null for absent
-    QTest::addColumn<QByteArray>("zentavo");    // ZENTAVO_ESCALA, empty for unset
+    QTest::addColumn<QByteArray>("qtScale"); // QT_SCALE_FACTOR, empty for unset
+    QTest::addColumn<QString>("ordre");      // --escala, null for absent
+    QTest::addColumn<QByteArray>("zentavo"); // ZENTAVO_ESCALA, empty for unset
     QTest::addColumn<int>("origen");
     QTest::addColumn<double>("factor");
     using O = arrencada::Origen;
@@ -203,13 +204,15 @@ void TstEscala::senseX_data()
     QTest::addColumn<QByteArray>("wayland");    // WAYLAND_DISPLAY with XDG_SESSION_TYPE=wayland, empty for neither
     QTest::addColumn<QByteArrayList>("args");
     QTest::addColumn<bool>("senseX");
-    QTest::newRow("Qt's default, no DISPLAY") << QByteArray() << QByteArray() << QByteArray() << QByteArrayList{} << true;
-    QTest::newRow("Qt's default, DISPLAY") << QByteArray() << QByteArray(":9") << QByteArray() << QByteArrayList{} << false;
-    QTest::newRow("xcb with an option, no DISPLAY") << QByteArray("xcb:nograb") << QByteArray() << QByteArray()
-                                                    << QByteArrayList{} << true;
+    QTest::newRow("Qt's default, no DISPLAY")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArrayList{} << true;
+    QTest::newRow("Qt's default, DISPLAY")
+        << QByteArray() << QByteArray(":9") << QByteArray() << QByteArrayList{} << false;
+    QTest::newRow("xcb with an option, no DISPLAY")
+        << QByteArray("xcb:nograb") << QByteArray() << QByteArray() << QByteArrayList{} << true;
     QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArrayList{} << false;
-    QTest::newRow("xcb, then offscreen to fall back on") << QByteArray("xcb;offscreen") << QByteArray() << QByteArray()
-                                                         << QByteArrayList{} << false;
+    QTest::newRow("xcb, then offscreen to fall back on")
+        << QByteArray("xcb;offscreen") << QByteArray() << QByteArray() << QByteArrayList{} << false;
     QTest::newRow("-platform offscreen") << QByteArray() << QByteArray() << QByteArray()
                                          << QByteArrayList{"-platform", "offscreen"} << false;
     QTest::newRow("-display names one") << QByteArray() << QByteArray() << QByteArray()

@@ -33,8 +33,7 @@ Q_DECLARE_METATYPE(liniaOrdres::Fi)
 
 namespace {
 
-template <class T>
-T* control(QWidget& finestra, const QString& nom)
+template <class T> T* control(QWidget& finestra, const QString& nom)
 {
     T* c = finestra.findChild<T*>(nom);
     if (!c)
@@ -42,7 +41,10 @@ T* control(QWidget& finestra, const QString& nom)
     return c;
 }
 
-QString mostra(const char* nom) { return QDir::toNativeSeparators(QStringLiteral(ZENTAVO_SAMPLES_DIR "/") + QLatin1String(nom)); }
+QString mostra(const char* nom)
+{
+    return QDir::toNativeSeparators(QStringLiteral(ZENTAVO_SAMPLES_DIR "/") + QLatin1String(nom));
+}
 
 // A folder with a text spectrum, a binary one and a subfolder, for the drops.
 struct Carpeta {
@@ -188,7 +190,8 @@ void TstEscriptori::deixaFitxer_data()
     QTest::addColumn<bool>("llistat");
     QTest::newRow("text file") << "a.cal" << QString() << true;
     QTest::newRow("binary file") << "b.bin" << QString() << true;
-    QTest::newRow("hidden by *.bin, still taken") << "a.cal" << "*.bin" << false;
+    QTest::newRow("hidden by *.bin, still taken") << "a.cal"
+                                                  << "*.bin" << false;
 }
 
 void TstEscriptori::deixaFitxer()
@@ -261,14 +264,23 @@ void TstEscriptori::ignoraLaResta()
     const QString abans = dir->path();
     std::unique_ptr<QMimeData> dades;
     switch (cas) {
-    case 0: dades = ambUrls({QUrl::fromLocalFile(c.cami("a.cal")).toString(), QUrl::fromLocalFile(c.cami("b.bin")).toString()}); break;
-    case 1: dades = ambUrls({QUrl::fromLocalFile(c.cami("cap.cal")).toString()}); break;
-    case 2: dades = ambUrls({QStringLiteral("https://example.org/a.cal")}); break;
+    case 0:
+        dades =
+            ambUrls({QUrl::fromLocalFile(c.cami("a.cal")).toString(), QUrl::fromLocalFile(c.cami("b.bin")).toString()});
+        break;
+    case 1:
+        dades = ambUrls({QUrl::fromLocalFile(c.cami("cap.cal")).toString()});
+        break;
+    case 2:
+        dades = ambUrls({QStringLiteral("https://example.org/a.cal")});
+        break;
     case 3:
         dades = std::make_unique<QMimeData>();
         dades->setText(c.cami("a.cal"));
         break;
-    default: dades = std::make_unique<QMimeData>(); break;
+    default:
+        dades = std::make_unique<QMimeData>();
+        break;
     }
     QVERIFY(!deixa(&f1, dades.get()));
     // Delivered anyway, the drop changes nothing.
@@ -340,7 +352,7 @@ void TstEscriptori::ordres()
 void TstEscriptori::nomsEnBytes_data()
 {
     QTest::addColumn<QByteArrayList>("args");
-    QTest::addColumn<QByteArrayList>("bruts");  // the paths' bytes, in order
+    QTest::addColumn<QByteArrayList>("bruts"); // the paths' bytes, in order
     QTest::addColumn<QStringList>("visibles"); // the paths as shown
     const QByteArray carpeta = QFile::encodeName(QStringLiteral(ZENTAVO_SAMPLES_DIR)) + '/';
     const QString visible = QStringLiteral(ZENTAVO_SAMPLES_DIR "/");
@@ -349,15 +361,17 @@ void TstEscriptori::nomsEnBytes_data()
         << QByteArrayList{"zentavo", "--cal", "espectre_\xe9.cal"} << QByteArrayList{carpeta + "espectre_\xe9.cal"}
         << QStringList{visible + "espectre_" + substitut + ".cal"};
     QTest::newRow("--bin= with a stray byte, absolute")
-        << QByteArrayList{"zentavo", "--bin=/tmp/a\xff\xfe" "b.bin"} << QByteArrayList{"/tmp/a\xff\xfe" "b.bin"}
+        << QByteArrayList{"zentavo", "--bin=/tmp/a\xff\xfe"
+                                     "b.bin"}
+        << QByteArrayList{"/tmp/a\xff\xfe"
+                          "b.bin"}
         << QStringList{QStringLiteral("/tmp/a") + substitut + substitut + "b.bin"};
-    QTest::newRow("UTF-8 and not, mixed")
-        << QByteArrayList{"zentavo", "--bin", "\xc3\xa9.bin", "--cal", "\xe9.cal"}
-        << QByteArrayList{carpeta + "\xc3\xa9.bin", carpeta + "\xe9.cal"}
-        << QStringList{visible + QChar(0xE9) + ".bin", visible + substitut + ".cal"};
+    QTest::newRow("UTF-8 and not, mixed") << QByteArrayList{"zentavo", "--bin", "\xc3\xa9.bin", "--cal", "\xe9.cal"}
+                                          << QByteArrayList{carpeta + "\xc3\xa9.bin", carpeta + "\xe9.cal"}
+                                          << QStringList{visible + QChar(0xE9) + ".bin", visible + substitut + ".cal"};
     QTest::newRow("Qt's own options and their values left out")
-        << QByteArrayList{"zentavo", "-platform", "offscreen", "--cal", "a.cal", "-style=fusion", "--reverse",
-                          "--bin", "b.bin"}
+        << QByteArrayList{"zentavo",       "-platform", "offscreen", "--cal", "a.cal",
+                          "-style=fusion", "--reverse", "--bin",     "b.bin"}
         << QByteArrayList{carpeta + "a.cal", carpeta + "b.bin"} << QStringList{visible + "a.cal", visible + "b.bin"};
 }
 
@@ -379,21 +393,21 @@ void TstEscriptori::refusa_data()
 {
     QTest::addColumn<QByteArrayList>("args");
     QTest::addColumn<QString>("missatge");
-    QTest::newRow("--escala that is no factor") << QByteArrayList{"zentavo", "--escala", "gran"}
-                                                << "--escala: \"gran\" no és un factor de 0.25 a 8.";
+    QTest::newRow("--escala that is no factor")
+        << QByteArrayList{"zentavo", "--escala", "gran"} << "--escala: \"gran\" no és un factor de 0.25 a 8.";
     QTest::newRow("an unknown option") << QByteArrayList{"zentavo", "--bogus"}
                                        << "Opció desconeguda: \"--bogus\". Les opcions, amb --help.";
-    QTest::newRow("an unknown short option") << QByteArrayList{"zentavo", "-x"}
-                                             << "Opció desconeguda: \"-x\". Les opcions, amb --help.";
+    QTest::newRow("an unknown short option")
+        << QByteArrayList{"zentavo", "-x"} << "Opció desconeguda: \"-x\". Les opcions, amb --help.";
     QTest::newRow("two unknown ones, before --help")
         << QByteArrayList{"zentavo", "--bogus", "--help", "--altra=3"}
         << "Opcions desconegudes: \"--bogus\", \"--altra\". Les opcions, amb --help.";
-    QTest::newRow("--cal without a file") << QByteArrayList{"zentavo", "--bin", "a.bin", "--cal"}
-                                          << "Falta el valor (FITXER) després de \"--cal\".";
-    QTest::newRow("--escala without a factor") << QByteArrayList{"zentavo", "--escala"}
-                                               << "Falta el valor (F) després de \"--escala\".";
-    QTest::newRow("--version with a value") << QByteArrayList{"zentavo", "--version=2"}
-                                            << "L'opció \"--version\" no porta cap valor.";
+    QTest::newRow("--cal without a file")
+        << QByteArrayList{"zentavo", "--bin", "a.bin", "--cal"} << "Falta el valor (FITXER) després de \"--cal\".";
+    QTest::newRow("--escala without a factor")
+        << QByteArrayList{"zentavo", "--escala"} << "Falta el valor (F) després de \"--escala\".";
+    QTest::newRow("--version with a value")
+        << QByteArrayList{"zentavo", "--version=2"} << "L'opció \"--version\" no porta cap valor.";
 }
 
 void TstEscriptori::refusa()
@@ -417,12 +431,13 @@ void TstEscriptori::abansDeLaplicacio_data()
     QTest::newRow("the last one counts") << QStringList{"zentavo", "--escala", "2", "--escala", "3"} << Fi::Continua
                                          << 3.0 << 0;
     QTest::newRow("a file named --escala") << QStringList{"zentavo", "--cal", "--escala"} << Fi::Continua << 0.0 << 1;
-    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << Fi::Continua << 0.0 << 2; // after "--" both are file names
+    QTest::newRow("after --") << QStringList{"zentavo", "--", "--escala", "2"} << Fi::Continua << 0.0
+                              << 2; // after "--" both are file names
     QTest::newRow("--help") << QStringList{"zentavo", "--help"} << Fi::Ajuda << 0.0 << 0;
     QTest::newRow("-h") << QStringList{"zentavo", "-h"} << Fi::Ajuda << 0.0 << 0;
     QTest::newRow("-?") << QStringList{"zentavo", "-?"} << Fi::Ajuda << 0.0 << 0;
-    QTest::newRow("--help before a wrong factor") << QStringList{"zentavo", "--help", "--escala", "x"} << Fi::Ajuda
-                                                  << 0.0 << 0;
+    QTest::newRow("--help before a wrong factor")
+        << QStringList{"zentavo", "--help", "--escala", "x"} << Fi::Ajuda << 0.0 << 0;
     QTest::newRow("--version") << QStringList{"zentavo", "--version"} << Fi::Versio << 0.0 << 0;
     QTest::newRow("-v") << QStringList{"zentavo", "-v"} << Fi::Versio << 0.0 << 0;
     QTest::newRow("a file named --help") << QStringList{"zentavo", "--bin", "--help"} << Fi::Continua << 0.0 << 1;
@@ -449,9 +464,9 @@ void TstEscriptori::obreEnComencar_data()
     const QString f = QString::fromUtf8(textos::formatIncorrecte);
     QTest::newRow("a missing file: the format message, and the program starts")
         << QStringList{"zentavo", "--cal", "cap.cal"} << QStringList{f} << QStringList{} << 0;
-    QTest::newRow("text then binary")
-        << QStringList{"zentavo", "--cal", "mostra1.cal", "--bin", "mostra1.bin"} << QStringList{}
-        << QStringList{mostra("mostra1.cal"), mostra("mostra1.bin")} << 1;
+    QTest::newRow("text then binary") << QStringList{"zentavo", "--cal", "mostra1.cal", "--bin", "mostra1.bin"}
+                                      << QStringList{} << QStringList{mostra("mostra1.cal"), mostra("mostra1.bin")}
+                                      << 1;
     QTest::newRow("a failure between two loads")
         << QStringList{"zentavo", "--bin", "mostra2.bin", "--cal", "mostra1.bin", "--cal", "mostra2.cal"}
         << QStringList{f} << QStringList{mostra("mostra2.bin"), mostra("mostra2.cal")} << 0;
@@ -474,8 +489,7 @@ void TstEscriptori::obreEnComencar()
     QCOMPARE(app.magatzem().nombreEspectres, int16_t(0));
     Form1& f1 = app.finestraPrincipal();
     QTRY_VERIFY(f1.isVisible());
-    QTRY_COMPARE(int(fals.mostrats.size()) + app.magatzem().nombreEspectres,
-                 int(missatges.size() + carregats.size()));
+    QTRY_COMPARE(int(fals.mostrats.size()) + app.magatzem().nombreEspectres, int(missatges.size() + carregats.size()));
     QVERIFY(!app.finestraInici().isVisible());
     QStringList mostrats;
     for (const std::string& m : fals.mostrats)
@@ -502,8 +516,12 @@ void TstEscriptori::obreNomNoUtf8_data()
     QTest::addColumn<QByteArray>("mostra");
     QTest::addColumn<QByteArray>("nom");
     QTest::addColumn<int>("boto"); // OptionEx checked afterwards
-    QTest::newRow("--cal, Latin-1") << QByteArray("--cal") << QByteArray("mostra1.cal") << QByteArray("espectre_\xe9.cal") << 0;
-    QTest::newRow("--bin, a stray byte") << QByteArray("--bin") << QByteArray("mostra2.bin") << QByteArray("\xff" "a.bin") << 1;
+    QTest::newRow("--cal, Latin-1") << QByteArray("--cal") << QByteArray("mostra1.cal")
+                                    << QByteArray("espectre_\xe9.cal") << 0;
+    QTest::newRow("--bin, a stray byte") << QByteArray("--bin") << QByteArray("mostra2.bin")
+                                         << QByteArray("\xff"
+                                                       "a.bin")
+                                         << 1;
 }
 
 // A file whose name is not UTF-8, named on the command line, loads as one picked in the list.
@@ -545,9 +563,8 @@ void TstEscriptori::senseLlocUnMissatge_data()
     // The text reader takes seven spectra, the binary one eight.
     QTest::newRow("eight --cal: seven load, the eighth named in the message")
         << QStringList{"zentavo"} + repetit(8, "--cal", "mostra1.cal") << QStringList{} << QStringList{cal} << 7;
-    QTest::newRow("a thousand --cal: one message")
-        << QStringList{"zentavo"} + repetit(1000, "--cal", "mostra1.cal") << QStringList{}
-        << QStringList(993, cal) << 7;
+    QTest::newRow("a thousand --cal: one message") << QStringList{"zentavo"} + repetit(1000, "--cal", "mostra1.cal")
+                                                   << QStringList{} << QStringList(993, cal) << 7;
     QTest::newRow("ten --bin: eight load")
         << QStringList{"zentavo"} + repetit(10, "--bin", "mostra1.bin") << QStringList{} << QStringList{bin, bin} << 8;
     QTest::newRow("a --bin after the refused --cal still loads")
@@ -613,23 +630,30 @@ void TstEscriptori::programaRespon_data()
     QTest::addColumn<int>("codi");
     QTest::addColumn<QString>("sortida"); // expected in standard output
     QTest::addColumn<QString>("errors");  // standard error, whole; null when only the output is looked at
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Zentavo 1.1 (" << "";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Ús: zentavo [opcions] [fitxer...]\n" << "";
-    QTest::newRow("--help lists --cal") << QStringList{"--help"} << 0 << "--cal <FITXER>" << "";
-    QTest::newRow("--help lists --bin") << QStringList{"--help"} << 0 << "--bin <FITXER>" << "";
-    QTest::newRow("--help lists --escala") << QStringList{"--help"} << 0 << "--escala <F>" << "";
-    QTest::newRow("--help in Catalan") << QStringList{"--help"} << 0 << "-h, -?, --help" << "";
-    QTest::newRow("--help after Qt's -platform") << QStringList{"-platform", "xcb", "--help"} << 0 << "Opcions:\n" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Zentavo 1.1 ("
+                               << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Ús: zentavo [opcions] [fitxer...]\n"
+                            << "";
+    QTest::newRow("--help lists --cal") << QStringList{"--help"} << 0 << "--cal <FITXER>"
+                                        << "";
+    QTest::newRow("--help lists --bin") << QStringList{"--help"} << 0 << "--bin <FITXER>"
+                                        << "";
+    QTest::newRow("--help lists --escala") << QStringList{"--help"} << 0 << "--escala <F>"
+                                           << "";
+    QTest::newRow("--help in Catalan") << QStringList{"--help"} << 0 << "-h, -?, --help"
+                                       << "";
+    QTest::newRow("--help after Qt's -platform") << QStringList{"-platform", "xcb", "--help"} << 0 << "Opcions:\n"
+                                                 << "";
     QTest::newRow("--escala that is no factor")
         << QStringList{"--escala", "gran"} << 1 << QString() << "--escala: \"gran\" no és un factor de 0.25 a 8.\n";
     QTest::newRow("an unknown option") << QStringList{"--bogus"} << 1 << QString()
                                        << "Opció desconeguda: \"--bogus\". Les opcions, amb --help.\n";
-    QTest::newRow("--cal without a file") << QStringList{"--cal"} << 1 << QString()
-                                          << "Falta el valor (FITXER) després de \"--cal\".\n";
+    QTest::newRow("--cal without a file")
+        << QStringList{"--cal"} << 1 << QString() << "Falta el valor (FITXER) després de \"--cal\".\n";
     const QString senseX = QString::fromUtf8("Zentavo necessita una pantalla i no n'hi ha cap: DISPLAY no està "
                                              "definida (ni WAYLAND_DISPLAY).\n");
-    QTest::newRow("a file and no display: said, not aborted") << QStringList{"--cal", "mostra1.cal"} << 1 << QString()
-                                                              << senseX;
+    QTest::newRow("a file and no display: said, not aborted")
+        << QStringList{"--cal", "mostra1.cal"} << 1 << QString() << senseX;
     QTest::newRow("no options and no display") << QStringList{} << 1 << QString() << senseX;
 }
 

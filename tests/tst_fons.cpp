@@ -7,10 +7,7 @@
 #include <memory>
 
 namespace {
-double polinomi(double a, double b, double c, double d, double x)
-{
-    return a * x * x * x + b * x * x + c * x + d;
-}
+double polinomi(double a, double b, double c, double d, double x) { return a * x * x * x + b * x * x + c * x + d; }
 } // namespace
 
 class TstFons : public QObject {
@@ -49,9 +46,15 @@ private:
 void TstFons::fitPerGrau(int grau)
 {
     switch (grau) {
-    case 1: b->motor.fonsRecta(b->visor.general); break;
-    case 2: b->motor.fonsParabola(b->visor.general); break;
-    default: b->motor.fonsCubica(b->visor.general); break;
+    case 1:
+        b->motor.fonsRecta(b->visor.general);
+        break;
+    case 2:
+        b->motor.fonsParabola(b->visor.general);
+        break;
+    default:
+        b->motor.fonsCubica(b->visor.general);
+        break;
     }
 }
 
@@ -283,28 +286,26 @@ void TstFons::ajustsPerPunts_data()
 
     QTest::newRow("recta") << 1 << 0.0 << 0.0 << 2.5 << -30.0 << QList<double>{100, 180} << 100 << 81;
     QTest::newRow("recta al reves") << 1 << 0.0 << 0.0 << 2.5 << -30.0 << QList<double>{180, 100} << 0 << 0;
-    QTest::newRow("recta fraccionaria") << 1 << 0.0 << 0.0 << -0.75 << 812.0 << QList<double>{100.4, 150.5}
-                                        << 100 << 51;
+    QTest::newRow("recta fraccionaria") << 1 << 0.0 << 0.0 << -0.75 << 812.0 << QList<double>{100.4, 150.5} << 100
+                                        << 51;
     QTest::newRow("recta mitjos") << 1 << 0.0 << 0.0 << 1.0 << 0.0 << QList<double>{100.5, 102.5} << 100 << 3;
     QTest::newRow("parabola") << 2 << 0.0 << 0.01 << -3.0 << 400.0 << QList<double>{50, 120, 300} << 50 << 251;
-    QTest::newRow("parabola al reves") << 2 << 0.0 << 0.01 << -3.0 << 400.0 << QList<double>{300, 120, 50} << 0
-                                       << 0;
-    QTest::newRow("parabola del primer al tercer") << 2 << 0.0 << -0.002 << 1.0 << 5.0
-                                                   << QList<double>{50, 300, 120} << 50 << 71;
-    QTest::newRow("parabola desordenada") << 2 << 0.0 << 0.03 << 0.0 << 0.0 << QList<double>{120, 50, 300} << 120
-                                          << 181;
-    QTest::newRow("cubica") << 3 << 1e-5 << -0.01 << 2.0 << 100.0 << QList<double>{100, 200, 400, 700} << 100
-                            << 601;
-    QTest::newRow("cubica al reves") << 3 << 1e-5 << -0.01 << 2.0 << 100.0 << QList<double>{700, 400, 200, 100}
-                                     << 0 << 0;
-    QTest::newRow("cubica desordenada") << 3 << -2e-6 << 0.004 << -1.5 << 700.0
-                                        << QList<double>{400, 100, 700, 200} << 0 << 0;
-    QTest::newRow("cubica del primer al quart") << 3 << 3e-7 << 0.0 << 0.0 << 12.0
-                                                << QList<double>{100, 700, 400, 250} << 100 << 151;
-    QTest::newRow("cubica fraccionaria") << 3 << 1e-4 << -0.02 << 1.25 << 40.0
-                                         << QList<double>{10.5, 33.3, 47.25, 81.5} << 10 << 73;
-    QTest::newRow("cubica amb recta") << 3 << 0.0 << 0.0 << 4.0 << -7.0 << QList<double>{1500, 1520, 1700, 2000}
-                                      << 1500 << 501;
+    QTest::newRow("parabola al reves") << 2 << 0.0 << 0.01 << -3.0 << 400.0 << QList<double>{300, 120, 50} << 0 << 0;
+    QTest::newRow("parabola del primer al tercer")
+        << 2 << 0.0 << -0.002 << 1.0 << 5.0 << QList<double>{50, 300, 120} << 50 << 71;
+    QTest::newRow("parabola desordenada")
+        << 2 << 0.0 << 0.03 << 0.0 << 0.0 << QList<double>{120, 50, 300} << 120 << 181;
+    QTest::newRow("cubica") << 3 << 1e-5 << -0.01 << 2.0 << 100.0 << QList<double>{100, 200, 400, 700} << 100 << 601;
+    QTest::newRow("cubica al reves") << 3 << 1e-5 << -0.01 << 2.0 << 100.0 << QList<double>{700, 400, 200, 100} << 0
+                                     << 0;
+    QTest::newRow("cubica desordenada") << 3 << -2e-6 << 0.004 << -1.5 << 700.0 << QList<double>{400, 100, 700, 200}
+                                        << 0 << 0;
+    QTest::newRow("cubica del primer al quart")
+        << 3 << 3e-7 << 0.0 << 0.0 << 12.0 << QList<double>{100, 700, 400, 250} << 100 << 151;
+    QTest::newRow("cubica fraccionaria") << 3 << 1e-4 << -0.02 << 1.25 << 40.0 << QList<double>{10.5, 33.3, 47.25, 81.5}
+                                         << 10 << 73;
+    QTest::newRow("cubica amb recta") << 3 << 0.0 << 0.0 << 4.0 << -7.0 << QList<double>{1500, 1520, 1700, 2000} << 1500
+                                      << 501;
 }
 
 // Points on a polynomial give that polynomial back, in any order; the coefficients a grade does not

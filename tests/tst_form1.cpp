@@ -330,11 +330,21 @@ void TstForm1::menus_data()
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("text");
-    QTest::newRow("menufitxer") << "menufitxer" << "" << "&Fitxer";
-    QTest::newRow("menu1eixir") << "menu1eixir" << "menufitxer" << "Ei&xir";
-    QTest::newRow("menuopcions") << "menuopcions" << "" << "&Opcions";
-    QTest::newRow("menuzoom") << "menuzoom" << "menuopcions" << "&Visor";
-    QTest::newRow("menuabout") << "menuabout" << "" << "&About...";
+    QTest::newRow("menufitxer") << "menufitxer"
+                                << ""
+                                << "&Fitxer";
+    QTest::newRow("menu1eixir") << "menu1eixir"
+                                << "menufitxer"
+                                << "Ei&xir";
+    QTest::newRow("menuopcions") << "menuopcions"
+                                 << ""
+                                 << "&Opcions";
+    QTest::newRow("menuzoom") << "menuzoom"
+                              << "menuopcions"
+                              << "&Visor";
+    QTest::newRow("menuabout") << "menuabout"
+                               << ""
+                               << "&About...";
 }
 
 void TstForm1::menus()
@@ -398,8 +408,7 @@ void TstForm1::estatInicial()
     QCOMPARE(control<LlistaFitxers>(f, "FileObrir")->path(), control<LlistaCarpetes>(f, "DirObrir")->path());
 
     // The date of the day the window was made.
-    QVERIFY2(control<Etiqueta>(f, "fetxa")->caption() == abans ||
-                 control<Etiqueta>(f, "fetxa")->caption() == despres,
+    QVERIFY2(control<Etiqueta>(f, "fetxa")->caption() == abans || control<Etiqueta>(f, "fetxa")->caption() == despres,
              qPrintable(control<Etiqueta>(f, "fetxa")->caption()));
 
     const Magatzem& m = p.m();
@@ -433,10 +442,9 @@ void TstForm1::colorsDeLesMostres()
 }
 
 // Every 3-D panel of the window.
-const char* const kPanells[] = {"Panel3D10",   "Panel3D11",   "Panel3D9",    "Panel3D4",      "coordenades",
-                                "panell",      "Memory",      "PanelCalibrat", "Panel3D1",    "Panel3D6(0)",
-                                "Panel3D6(1)", "Panel3D6(2)", "Panel3D8",    "Panel3D2",      "Panel3D7(1)",
-                                "Panel3D5"};
+const char* const kPanells[] = {
+    "Panel3D10", "Panel3D11",   "Panel3D9",    "Panel3D4",    "coordenades", "panell",   "Memory",      "PanelCalibrat",
+    "Panel3D1",  "Panel3D6(0)", "Panel3D6(1)", "Panel3D6(2)", "Panel3D8",    "Panel3D2", "Panel3D7(1)", "Panel3D5"};
 
 void TstForm1::bisellsSencers_data()
 {
@@ -494,14 +502,22 @@ void TstForm1::liniesPerBlancs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("referencia");
     QTest::addColumn<QStringList>("linies");
-    QTest::newRow("hi cap") << "abc def" << "abc def" << QStringList{"abc def"};
-    QTest::newRow("trenca al blanc") << "abc def ghi" << "abc def" << QStringList{"abc def", "ghi"};
-    QTest::newRow("blancs de la ruptura fora") << "abc     def" << "abc" << QStringList{"abc", "def"};
-    QTest::newRow("blancs interiors es queden") << "a  b  cccccc" << "a  b" << QStringList{"a  b", "cccccc"};
-    QTest::newRow("accent no trenca") << "de l´Energia" << "de l´E" << QStringList{"de", "l´Energia"};
-    QTest::newRow("paraula massa llarga") << "abcdefgh" << "abc" << QStringList{"abcdefgh"};
-    QTest::newRow("blanc inicial") << " abc def" << " abc" << QStringList{" abc", "def"};
-    QTest::newRow("buit") << "" << "abc" << QStringList{""};
+    QTest::newRow("hi cap") << "abc def"
+                            << "abc def" << QStringList{"abc def"};
+    QTest::newRow("trenca al blanc") << "abc def ghi"
+                                     << "abc def" << QStringList{"abc def", "ghi"};
+    QTest::newRow("blancs de la ruptura fora") << "abc     def"
+                                               << "abc" << QStringList{"abc", "def"};
+    QTest::newRow("blancs interiors es queden") << "a  b  cccccc"
+                                                << "a  b" << QStringList{"a  b", "cccccc"};
+    QTest::newRow("accent no trenca") << "de l´Energia"
+                                      << "de l´E" << QStringList{"de", "l´Energia"};
+    QTest::newRow("paraula massa llarga") << "abcdefgh"
+                                          << "abc" << QStringList{"abcdefgh"};
+    QTest::newRow("blanc inicial") << " abc def"
+                                   << " abc" << QStringList{" abc", "def"};
+    QTest::newRow("buit") << ""
+                          << "abc" << QStringList{""};
 }
 
 void TstForm1::liniesPerBlancs()
@@ -1032,8 +1048,7 @@ void TstForm1::obreVisor()
     QVERIFY(comptaColor(despres, qRgb(255, 0, 0)) > 0);
     if (dibuixa) {
         QCOMPARE(control<Etiqueta>(f2, "escalageneral")->caption(), QStringLiteral("1 K"));
-        QCOMPARE(p.m().ampladaGrafic,
-                 arrodoneix16(control<AreaDibuix>(f2, "PictureGeneral")->ampladaEscala()));
+        QCOMPARE(p.m().ampladaGrafic, arrodoneix16(control<AreaDibuix>(f2, "PictureGeneral")->ampladaEscala()));
         QCOMPARE(p.m().alcadaGrafic, arrodoneix16(control<AreaDibuix>(f2, "PictureGeneral")->alcadaEscala()));
         QVERIFY(comptaNoBlancs(despres) > comptaNoBlancs(abans));
     } else {
@@ -1101,11 +1116,21 @@ void TstForm1::calibrat_data()
     QTest::addColumn<double>("esperatM");
     QTest::addColumn<double>("esperatN");
     QTest::addColumn<bool>("tocat"); // the boxes were typed into
-    QTest::newRow("0.5 i -3") << "0.5" << "-3" << "keV" << 0.5 << -3.0 << true;
-    QTest::newRow("sense tocar") << " " << " " << " " << 0.0 << 0.0 << false;
-    QTest::newRow("coma i text") << "1,5" << "abc" << " keV " << 1.0 << 0.0 << true;
-    QTest::newRow("amb unitat i blancs") << "0.66 keV" << "1 200" << "" << 0.66 << 1200.0 << true;
-    QTest::newRow("exponent") << "2.5E-3" << "-1e2" << "MeV" << 0.0025 << -100.0 << true;
+    QTest::newRow("0.5 i -3") << "0.5"
+                              << "-3"
+                              << "keV" << 0.5 << -3.0 << true;
+    QTest::newRow("sense tocar") << " "
+                                 << " "
+                                 << " " << 0.0 << 0.0 << false;
+    QTest::newRow("coma i text") << "1,5"
+                                 << "abc"
+                                 << " keV " << 1.0 << 0.0 << true;
+    QTest::newRow("amb unitat i blancs") << "0.66 keV"
+                                         << "1 200"
+                                         << "" << 0.66 << 1200.0 << true;
+    QTest::newRow("exponent") << "2.5E-3"
+                              << "-1e2"
+                              << "MeV" << 0.0025 << -100.0 << true;
 }
 
 void TstForm1::calibrat()
@@ -1149,8 +1174,8 @@ void TstForm1::calibratCobreixImatge()
     Programa p;
     QWidget* marc = control<Marc3D>(p.f1, "Frame3D1");
     const QRect imatge = control<Imatge>(p.f1, "Picture1")->geometry();
-    const QPoint boto = control<BotoPush>(p.f1, "Command3")
-                            ->mapTo(marc, control<BotoPush>(p.f1, "Command3")->rect().center());
+    const QPoint boto =
+        control<BotoPush>(p.f1, "Command3")->mapTo(marc, control<BotoPush>(p.f1, "Command3")->rect().center());
     auto dinsPanell = [&](const QPoint& punt) {
         QWidget* w = marc->childAt(punt);
         return w && (w == control<Panell3D>(p.f1, "PanelCalibrat") ||
@@ -1173,15 +1198,23 @@ void TstForm1::lectura_data()
     QTest::addColumn<QString>("textX");
     QTest::addColumn<QString>("textY");
     const QString fraccio = QString::fromStdString(textSimple(2050.0 / 4400.0));
-    QTest::newRow("mig canal, dalt") << 2500.0 << 300.0 << 2050 << 5000 << 3000 << "1025" << "1000";
-    QTest::newRow("eix esquerre, base") << 300.0 << 2700.0 << 2050 << 5000 << 3000 << "0" << "0";
-    QTest::newRow("marges") << 0.0 << 3000.0 << 2050 << 5000 << 3000 << "-139.7727" << "-125";
-    QTest::newRow("sobre el fons") << 5000.0 << 0.0 << 2050 << 5000 << 3000 << "2189.773" << "1125";
+    QTest::newRow("mig canal, dalt") << 2500.0 << 300.0 << 2050 << 5000 << 3000 << "1025"
+                                     << "1000";
+    QTest::newRow("eix esquerre, base") << 300.0 << 2700.0 << 2050 << 5000 << 3000 << "0"
+                                        << "0";
+    QTest::newRow("marges") << 0.0 << 3000.0 << 2050 << 5000 << 3000 << "-139.7727"
+                            << "-125";
+    QTest::newRow("sobre el fons") << 5000.0 << 0.0 << 2050 << 5000 << 3000 << "2189.773"
+                                   << "1125";
     QTest::newRow("fracció de canal") << 301.0 << 1500.0 << 2050 << 5000 << 3000 << fraccio << "500";
-    QTest::newRow("abans de cap càrrega") << 900.0 << 300.0 << 2050 << 0 << 0 << "-2050" << "1000";
-    QTest::newRow("divisor zero") << 900.0 << 300.0 << 2050 << 600 << 600 << "" << "";
-    QTest::newRow("només X sense divisor") << 900.0 << 1500.0 << 1024 << 600 << 3000 << "" << "500";
-    QTest::newRow("vista prèvia") << 2677.5 << 1717.5 << 2050 << 5055 << 3135 << "1094.024" << "440.8284";
+    QTest::newRow("abans de cap càrrega") << 900.0 << 300.0 << 2050 << 0 << 0 << "-2050"
+                                          << "1000";
+    QTest::newRow("divisor zero") << 900.0 << 300.0 << 2050 << 600 << 600 << ""
+                                  << "";
+    QTest::newRow("només X sense divisor") << 900.0 << 1500.0 << 1024 << 600 << 3000 << ""
+                                           << "500";
+    QTest::newRow("vista prèvia") << 2677.5 << 1717.5 << 2050 << 5055 << 3135 << "1094.024"
+                                  << "440.8284";
 }
 
 void TstForm1::lectura()
@@ -1219,8 +1252,7 @@ void TstForm1::lecturaAmbRatoli()
                    Qt::NoModifier);
     QApplication::sendEvent(pre, &ev);
     const QPointF t = pre->aTwips(QPointF(pixel));
-    QCOMPARE(control<Etiqueta>(p.f1, "coordx")->caption(),
-             Form1::textCoordX(t.x(), 2050, p.m().ampladaGrafic));
+    QCOMPARE(control<Etiqueta>(p.f1, "coordx")->caption(), Form1::textCoordX(t.x(), 2050, p.m().ampladaGrafic));
     QCOMPARE(control<Etiqueta>(p.f1, "coordy")->caption(), Form1::textCoordY(t.y(), p.m().alcadaGrafic));
     QVERIFY(!control<Etiqueta>(p.f1, "coordx")->caption().isEmpty());
     QCOMPARE(p.m().escalaVertical, 1000);
@@ -1236,9 +1268,12 @@ void TstForm1::camiComplet_data()
     QTest::addColumn<QString>("cami");
     const QString sep = QDir::separator();
     QTest::newRow("arrel") << QDir::rootPath() << "A.BIN" << QDir::toNativeSeparators(QDir::rootPath()) + "A.BIN";
-    QTest::newRow("carpeta") << "/dades" << "A.BIN" << sep + "dades" + sep + "A.BIN";
-    QTest::newRow("carpeta acabada en separador") << "/dades/" << "A.BIN" << sep + "dades" + sep + "A.BIN";
-    QTest::newRow("dos nivells") << "/dades/1996" << "b.cal" << sep + "dades" + sep + "1996" + sep + "b.cal";
+    QTest::newRow("carpeta") << "/dades"
+                             << "A.BIN" << sep + "dades" + sep + "A.BIN";
+    QTest::newRow("carpeta acabada en separador") << "/dades/"
+                                                  << "A.BIN" << sep + "dades" + sep + "A.BIN";
+    QTest::newRow("dos nivells") << "/dades/1996"
+                                 << "b.cal" << sep + "dades" + sep + "1996" + sep + "b.cal";
 }
 
 void TstForm1::camiComplet()
@@ -1278,11 +1313,8 @@ void TstForm1::triaFitxerIPatro()
     const QRect r = control<LlistaFitxers>(f, "FileObrir")->visualItemRect(items.first());
     QTest::mouseClick(control<LlistaFitxers>(f, "FileObrir")->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(control<QuadreText>(f, "FitxObrir")->text(),
-             QDir::toNativeSeparators(control<LlistaCarpetes>(f, "DirObrir")->path()) + QDir::separator() +
-                 "A.BIN");
-    QVERIFY(!control<QuadreText>(f, "FitxObrir")
-                 ->text()
-                 .contains(QString(QDir::separator()) + QDir::separator()));
+             QDir::toNativeSeparators(control<LlistaCarpetes>(f, "DirObrir")->path()) + QDir::separator() + "A.BIN");
+    QVERIFY(!control<QuadreText>(f, "FitxObrir")->text().contains(QString(QDir::separator()) + QDir::separator()));
 }
 
 void TstForm1::unitatNoPreparada()
@@ -1292,8 +1324,7 @@ void TstForm1::unitatNoPreparada()
     const QString carpeta = control<LlistaCarpetes>(f, "DirObrir")->path();
     const QString fitxers = control<LlistaFitxers>(f, "FileObrir")->path();
     // A drive whose root cannot be listed, like a floppy drive without a disk.
-    control<LlistaUnitats>(f, "DriveObrir")
-        ->addItem(QStringLiteral("a:"), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
+    control<LlistaUnitats>(f, "DriveObrir")->addItem(QStringLiteral("a:"), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));
     const int triada = control<LlistaUnitats>(f, "DriveObrir")->count() - 1;
     control<LlistaUnitats>(f, "DriveObrir")->setCurrentIndex(triada);
     QCOMPARE(control<LlistaUnitats>(f, "DriveObrir")->unitat(), QStringLiteral("/no-hi-ha-cap-unitat-aqui"));

@@ -67,16 +67,22 @@ void TstForm2Cursor::lectura_data()
     QTest::addColumn<double>("y");
     QTest::addColumn<QString>("canal");
     QTest::addColumn<QString>("comptes");
-    QTest::newRow("eix esquerre") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 300.0 << 5715.0 << "0" << ".";
-    QTest::newRow("marge dret") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 8835.0 << 300.0 << "2050" << "1000.";
+    QTest::newRow("eix esquerre") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 300.0 << 5715.0 << "0"
+                                  << ".";
+    QTest::newRow("marge dret") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 8835.0 << 300.0 << "2050"
+                                << "1000.";
     QTest::newRow("Total marge dret") << 9135 << 6015 << 0 << 2048 << 2048 << 1000 << 8835.0 << 300.0 << "2048"
                                       << "1000.";
-    QTest::newRow("Mitat 2 eix") << 9135 << 6015 << 1024 << 2048 << 1024 << 1000 << 300.0 << 5715.0 << "1024" << ".";
-    QTest::newRow("al mig") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 4567.5 << 3007.5 << "1025" << "500.";
+    QTest::newRow("Mitat 2 eix") << 9135 << 6015 << 1024 << 2048 << 1024 << 1000 << 300.0 << 5715.0 << "1024"
+                                 << ".";
+    QTest::newRow("al mig") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 4567.5 << 3007.5 << "1025"
+                            << "500.";
     QTest::newRow("fora de l'eix") << 9135 << 6015 << 0 << 2047 << 2050 << 1000 << 0.0 << 6256.5 << "-72.05624"
                                    << "-100.";
-    QTest::newRow("fraccions") << 2650 << 2600 << 0 << 2047 << 2050 << 256 << 1534.5 << 1300.0 << "1234.5" << "128.";
-    QTest::newRow("canal sota 1") << 2650 << 2600 << 0 << 2047 << 2050 << 256 << 300.25 << 2299.0 << ".25" << ".128";
+    QTest::newRow("fraccions") << 2650 << 2600 << 0 << 2047 << 2050 << 256 << 1534.5 << 1300.0 << "1234.5"
+                               << "128.";
+    QTest::newRow("canal sota 1") << 2650 << 2600 << 0 << 2047 << 2050 << 256 << 300.25 << 2299.0 << ".25"
+                                  << ".128";
     QTest::newRow("set xifres") << 2650 << 2600 << 0 << 2047 << 2050 << 256 << 1534.5678 << 2299.0 << "1234.568"
                                 << ".128";
 }
@@ -106,10 +112,8 @@ void TstForm2Cursor::lectura()
     QCOMPARE(control<Etiqueta>(*banc.f2, "LabelXmouse")->caption(), canal);
     QCOMPARE(control<Etiqueta>(*banc.f2, "LabelYmouse")->caption(), comptes);
     // The marker stays where it is in mouse mode.
-    QCOMPARE(QLineF(control<LiniaControl>(*banc.f2, "Cursor")->x1(),
-                    control<LiniaControl>(*banc.f2, "Cursor")->y1(),
-                    control<LiniaControl>(*banc.f2, "Cursor")->x2(),
-                    control<LiniaControl>(*banc.f2, "Cursor")->y2()),
+    QCOMPARE(QLineF(control<LiniaControl>(*banc.f2, "Cursor")->x1(), control<LiniaControl>(*banc.f2, "Cursor")->y1(),
+                    control<LiniaControl>(*banc.f2, "Cursor")->x2(), control<LiniaControl>(*banc.f2, "Cursor")->y2()),
              marcador);
 }
 
@@ -290,8 +294,7 @@ void TstForm2Cursor::spinsSensePasEnModeRatoli()
     QCOMPARE(f2.cursor().canal, 0);
     banc.modeCursor();
     for (int i = 0; i < 3; ++i)
-        for (int y :
-             {control<BotoGir>(f2, "Spin1")->height() / 4, control<BotoGir>(f2, "Spin1")->height() * 3 / 4})
+        for (int y : {control<BotoGir>(f2, "Spin1")->height() / 4, control<BotoGir>(f2, "Spin1")->height() * 3 / 4})
             QTest::mouseClick(control<BotoGir>(f2, "Spin1"), Qt::LeftButton, {},
                               QPoint(control<BotoGir>(f2, "Spin1")->width() / 2, y));
     // Each click moved the step by one: the label has been written.
@@ -310,8 +313,7 @@ void TstForm2Cursor::altresTecles()
     banc.pas(5);
     f2.posaCanalCursor(700);
     f2.situaCursor();
-    const double x1 = control<LiniaControl>(f2, "Cursor")->x1(),
-                 y1 = control<LiniaControl>(f2, "Cursor")->y1();
+    const double x1 = control<LiniaControl>(f2, "Cursor")->x1(), y1 = control<LiniaControl>(f2, "Cursor")->y1();
     QCOMPARE(y1, banc.yComptes(900 - 700 % 50));
     control<Etiqueta>(f2, "LabelXmouse")->posaCaption(QStringLiteral(" "));
 

@@ -187,10 +187,9 @@ void TstForm2Finestra::lletres()
     QCOMPARE(f2.font().pointSizeF(), 13.5);
     QVERIFY(f2.font().bold());
     for (QWidget* w : std::initializer_list<QWidget*>{
-             control<Etiqueta>(f2, "Label5"), control<Etiqueta>(f2, "LabelXmouse"),
-             control<Boto3D>(f2, "Command3D1"), control<BotoPush>(f2, "Command1"),
-             elementDe<Casella3D>(f2, "fitxer", 3), control<Marc3D>(f2, "Framecursor"),
-             control<Boto3D>(f2, "ROI"), control<Etiqueta>(f2, "ANeta"),
+             control<Etiqueta>(f2, "Label5"), control<Etiqueta>(f2, "LabelXmouse"), control<Boto3D>(f2, "Command3D1"),
+             control<BotoPush>(f2, "Command1"), elementDe<Casella3D>(f2, "fitxer", 3),
+             control<Marc3D>(f2, "Framecursor"), control<Boto3D>(f2, "ROI"), control<Etiqueta>(f2, "ANeta"),
              control<Etiqueta>(f2, "escalageneral")}) {
         QCOMPARE(w->font().pointSizeF(), 8.25);
         QVERIFY2(w->font().bold(), qPrintable(w->objectName()));
@@ -239,12 +238,13 @@ void TstForm2Finestra::colorsEtiquetes_data()
     QTest::addColumn<QColor>("fons");
     const QColor gris(192, 192, 192), blanc(255, 255, 255);
     // On the grey panels and frames.
-    for (const char* nom : {"Unit", "Label5", "Energia", "LabelXmouse", "Label1(1)", "velcur", "Label6", "Label1(0)",
-                            "LabelYmouse", "FWHM", "Label1(5)", "Centroide", "Label1(4)", "ABruta", "Label1(3)",
-                            "ANeta", "Label1(2)"})
+    for (const char* nom :
+         {"Unit", "Label5", "Energia", "LabelXmouse", "Label1(1)", "velcur", "Label6", "Label1(0)", "LabelYmouse",
+          "FWHM", "Label1(5)", "Centroide", "Label1(4)", "ABruta", "Label1(3)", "ANeta", "Label1(2)"})
         QTest::newRow(nom) << QString::fromLatin1(nom) << gris;
     // Inside the plot, and the one under its frame.
-    for (const char* nom : {"Label9(0)", "Label9(1)", "Label9(20)", "etiqueta(21)", "escalageneral", "Label2", "Label4"})
+    for (const char* nom :
+         {"Label9(0)", "Label9(1)", "Label9(20)", "etiqueta(21)", "escalageneral", "Label2", "Label4"})
         QTest::newRow(nom) << QString::fromLatin1(nom) << blanc;
 }
 
@@ -308,18 +308,30 @@ void TstForm2Finestra::accessibilitat_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Zoom2") << "Zoom2" << "Zoom";
-    QTest::newRow("raya2") << "raya2" << "Línia lliure";
-    QTest::newRow("notas2") << "notas2" << "Notes";
-    QTest::newRow("calc") << "calc" << "Calculadora";
-    QTest::newRow("Borrar2") << "Borrar2" << "Goma";
-    QTest::newRow("Command3") << "Command3" << "Copia al porta-retalls";
-    QTest::newRow("Eixir2") << "Eixir2" << "Torna a la finestra principal";
-    QTest::newRow("Command3D3") << "Command3D3" << "Accepta la nota";
-    QTest::newRow("Command3D2") << "Command3D2" << "Esborra la nota";
-    QTest::newRow("goma") << "goma" << "Goma";
-    QTest::newRow("PushMouse") << "PushMouse" << "Mode ratolí";
-    QTest::newRow("PushCursor") << "PushCursor" << "Mode cursor";
+    QTest::newRow("Zoom2") << "Zoom2"
+                           << "Zoom";
+    QTest::newRow("raya2") << "raya2"
+                           << "Línia lliure";
+    QTest::newRow("notas2") << "notas2"
+                            << "Notes";
+    QTest::newRow("calc") << "calc"
+                          << "Calculadora";
+    QTest::newRow("Borrar2") << "Borrar2"
+                             << "Goma";
+    QTest::newRow("Command3") << "Command3"
+                              << "Copia al porta-retalls";
+    QTest::newRow("Eixir2") << "Eixir2"
+                            << "Torna a la finestra principal";
+    QTest::newRow("Command3D3") << "Command3D3"
+                                << "Accepta la nota";
+    QTest::newRow("Command3D2") << "Command3D2"
+                                << "Esborra la nota";
+    QTest::newRow("goma") << "goma"
+                          << "Goma";
+    QTest::newRow("PushMouse") << "PushMouse"
+                               << "Mode ratolí";
+    QTest::newRow("PushCursor") << "PushCursor"
+                                << "Mode cursor";
 }
 
 void TstForm2Finestra::accessibilitat()
@@ -337,31 +349,25 @@ void TstForm2Finestra::label4MaiVisible()
 {
     BancVisor banc;
     Form2& f2 = *banc.f2;
-    QVERIFY(
-        control<Panell3D>(f2, "Panel3D4")->geometry().contains(control<Etiqueta>(f2, "Label4")->geometry()));
+    QVERIFY(control<Panell3D>(f2, "Panel3D4")->geometry().contains(control<Etiqueta>(f2, "Label4")->geometry()));
     // Later siblings paint over earlier ones: Label4 lies under the plot's frame, which is opaque.
     const QObjectList fills = f2.client()->children();
     QVERIFY(fills.indexOf(control<Etiqueta>(f2, "Label4")) >= 0);
-    QVERIFY(fills.indexOf(control<Etiqueta>(f2, "Label4")) <
-            fills.indexOf(control<Panell3D>(f2, "Panel3D4")));
+    QVERIFY(fills.indexOf(control<Etiqueta>(f2, "Label4")) < fills.indexOf(control<Panell3D>(f2, "Panel3D4")));
     f2.show();
-    const QPoint dins =
-        control<Etiqueta>(f2, "Label4")->geometry().center() - control<Panell3D>(f2, "Panel3D4")->pos();
+    const QPoint dins = control<Etiqueta>(f2, "Label4")->geometry().center() - control<Panell3D>(f2, "Panel3D4")->pos();
     QWidget* a = control<Panell3D>(f2, "Panel3D4")->childAt(dins);
     QVERIFY(a == control<AreaDibuix>(f2, "PictureGeneral") ||
             control<AreaDibuix>(f2, "PictureGeneral")->isAncestorOf(a));
     // The eraser and the notes panel lie over the note labels and the marker they share the plot with.
     const QObjectList sobrePlot = control<AreaDibuix>(f2, "PictureGeneral")->children();
-    QVERIFY(sobrePlot.indexOf(control<Imatge>(f2, "goma")) >
-            sobrePlot.indexOf(elementDe<Etiqueta>(f2, "Label9", 0)));
+    QVERIFY(sobrePlot.indexOf(control<Imatge>(f2, "goma")) > sobrePlot.indexOf(elementDe<Etiqueta>(f2, "Label9", 0)));
     QVERIFY(sobrePlot.indexOf(control<Panell3D>(f2, "Panel3DNotas")) >
             sobrePlot.indexOf(control<LiniaControl>(f2, "Cursor")));
     QVERIFY(sobrePlot.indexOf(control<Panell3D>(f2, "Panel3DNotas")) >
             sobrePlot.indexOf(control<Etiqueta>(f2, "escalageneral")));
     // The full-scale value reads whole where it overlaps the end of "Escala:".
-    QVERIFY(control<Etiqueta>(f2, "Label2")
-                ->geometry()
-                .intersects(control<Etiqueta>(f2, "escalageneral")->geometry()));
+    QVERIFY(control<Etiqueta>(f2, "Label2")->geometry().intersects(control<Etiqueta>(f2, "escalageneral")->geometry()));
     QVERIFY(sobrePlot.indexOf(control<Etiqueta>(f2, "escalageneral")) >
             sobrePlot.indexOf(control<Etiqueta>(f2, "Label2")));
 }
@@ -394,10 +400,10 @@ void TstForm2Finestra::menus_data()
     fila("menu2display", "", 3, "&Display");
     fila("menu2formateix", "", 4, "&Formateix");
     fila("menu2eixir", "", 5, "Ei&xir");
-    const QStringList escales = {"100", "256", "512", "1 K", "2 K", "4 K", "8 K", "16 K", "32 K ", "64 K", "128 K",
-                                 "256 K", "512 K", "1 M"};
-    const QStringList nomsEscala = {"menu2es100", "menu2es256", "menu2es512", "menu2es1k", "menu2es2K",
-                                    "menu2es4K", "menu2es8K", "menu2es16K", "menu2es32K", "menu2es64K",
+    const QStringList escales = {"100",  "256",   "512",  "1 K",   "2 K",   "4 K",   "8 K",
+                                 "16 K", "32 K ", "64 K", "128 K", "256 K", "512 K", "1 M"};
+    const QStringList nomsEscala = {"menu2es100",  "menu2es256",  "menu2es512",  "menu2es1k",  "menu2es2K",
+                                    "menu2es4K",   "menu2es8K",   "menu2es16K",  "menu2es32K", "menu2es64K",
                                     "menu2es128k", "menu3es256K", "menu2es512K", "menu2es1M"};
     for (int i = 0; i < escales.size(); ++i)
         fila(nomsEscala[i], "menu2escala", i, escales[i]);
@@ -449,8 +455,7 @@ void TstForm2Finestra::menus()
     QCOMPARE(accio->text(), text);
     QVERIFY(accio->shortcut().isEmpty());
 
-    const QList<QAction*> germans =
-        pare.isEmpty() ? f2.menuBar()->actions() : f2.findChild<QMenu*>(pare)->actions();
+    const QList<QAction*> germans = pare.isEmpty() ? f2.menuBar()->actions() : f2.findChild<QMenu*>(pare)->actions();
     QVERIFY(posicio < germans.size());
     QCOMPARE(germans.at(posicio), accio);
 }
@@ -477,8 +482,8 @@ void TstForm2Finestra::estatInicial()
     for (QWidget* boto : std::initializer_list<QWidget*>{
              control<Boto3D>(f2, "ROI"), control<Boto3D>(f2, "Zoom2"), control<Boto3D>(f2, "calc"),
              control<Boto3D>(f2, "raya2"), control<Boto3D>(f2, "Borrar2"), control<Boto3D>(f2, "notas2"),
-             control<BotoPush>(f2, "Command1"), control<Boto3D>(f2, "Command3"),
-             control<Boto3D>(f2, "Eixir2"), control<Boto3D>(f2, "Command3D1")})
+             control<BotoPush>(f2, "Command1"), control<Boto3D>(f2, "Command3"), control<Boto3D>(f2, "Eixir2"),
+             control<Boto3D>(f2, "Command3D1")})
         QVERIFY2(boto->isEnabled(), qPrintable(boto->objectName()));
 
     // No check marks; everything enabled but the item that clears the notes.
@@ -508,7 +513,7 @@ void TstForm2Finestra::estatInicial()
              QColor(255, 255, 255).rgb());
 
     // The slot colours, red + 256 green + 65536 blue.
-    const int rgb[8][3] = {{0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {0, 255, 0},
+    const int rgb[8][3] = {{0, 0, 0},     {0, 0, 255},   {255, 0, 0},   {0, 255, 0},
                            {0, 192, 192}, {192, 0, 192}, {192, 192, 0}, {0, 64, 64}};
     for (int s = 0; s < 8; ++s)
         QCOMPARE(banc.m->colors[s], rgb[s][0] + 256 * rgb[s][1] + 65536 * rgb[s][2]);

@@ -85,8 +85,8 @@ QList<QPoint> gaussiana(int centre, double sigma, double area)
 {
     QList<QPoint> pic;
     for (int d = -int(6 * sigma); d <= int(6 * sigma); ++d)
-        pic << QPoint(centre + d,
-                      int(std::lround(area / (sigma * std::sqrt(2 * M_PI)) * std::exp(-0.5 * d * d / (sigma * sigma)))));
+        pic << QPoint(centre + d, int(std::lround(area / (sigma * std::sqrt(2 * M_PI)) *
+                                                  std::exp(-0.5 * d * d / (sigma * sigma)))));
     return pic;
 }
 
@@ -141,8 +141,8 @@ void TstForm2Regio::regio_data()
     QTest::newRow("pic asimetric sobre fons inclinat")
         << 100 << 1 << QList<QPoint>{{598, 20}, {599, 60}, {600, 100}, {601, 40}} << true << 580 << 620
         << QStringList{"28920", "220", "599.7273", "2.0267"} << QStringList{};
-    QTest::newRow("sense pic") << 25 << 0 << QList<QPoint>{} << true << 300 << 330
-                               << QStringList{"775", "0", ".", "."} << QStringList{textos::errorFons};
+    QTest::newRow("sense pic") << 25 << 0 << QList<QPoint>{} << true << 300 << 330 << QStringList{"775", "0", ".", "."}
+                               << QStringList{textos::errorFons};
     QTest::newRow("de dreta a esquerra") << 10 << 0 << triangle(110, 5, 50) << true << 120 << 100
                                          << QStringList{"0", "0", ".", "."} << QStringList{textos::errorFons};
     QTest::newRow("centroide zero") << 0 << 0 << QList<QPoint>{{0, 7}} << false << 0 << 10
@@ -329,8 +329,7 @@ void TstForm2Regio::puntsFons_data()
 
     QTest::newRow("recta") << "menu2recta" << 4 << QList<QPointF>{{300, 120}, {700, 40}} << 1;
     QTest::newRow("parabola") << "menu2roigrado2" << 2 << QList<QPointF>{{100, 40}, {150, 55}, {200, 40}} << 2;
-    QTest::newRow("cubica") << "menu2roigrado3" << 3
-                            << QList<QPointF>{{100, 50}, {130, 80}, {170, 60}, {200, 90}} << 3;
+    QTest::newRow("cubica") << "menu2roigrado3" << 3 << QList<QPointF>{{100, 50}, {130, 80}, {170, 60}, {200, 90}} << 3;
     QTest::newRow("parabola de dreta a esquerra")
         << "menu2roigrado2" << 2 << QList<QPointF>{{400, 30}, {350, 70}, {250, 20}} << 2;
     QTest::newRow("cubica amb fraccions")
@@ -384,7 +383,8 @@ void TstForm2Regio::puntsFons()
         const int x0 = v.pixel(capa, v.xCanal(std::nearbyint(primer)));
         const int x1 = v.pixel(capa, v.xCanal(std::nearbyint(darrer)));
         QVERIFY(comptaOpacs(capa, kGris, columnes(capa, x0, x1)) > 0);
-        QCOMPARE(comptaOpacs(capa, kGris, columnes(capa, 0, x0 - 2)) + comptaOpacs(capa, kGris, columnes(capa, x1 + 2)), 0);
+        QCOMPARE(comptaOpacs(capa, kGris, columnes(capa, 0, x0 - 2)) + comptaOpacs(capa, kGris, columnes(capa, x1 + 2)),
+                 0);
     } else {
         QCOMPARE(comptaOpacs(capa, kGris), 0);
     }

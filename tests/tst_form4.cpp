@@ -33,10 +33,14 @@ void TstForm4::disposicio_data()
     QTest::addColumn<QString>("pare");
     QTest::addColumn<QRect>("rect");
     const EscalaTwips e = EscalaTwips::pantalla();
-    QTest::newRow("Panelcomi") << "Panelcomi" << "Form4" << e.toPixel(RectTwips{1800, 5280, 3975, 735});
-    QTest::newRow("Comi") << "Comi" << "Panelcomi" << e.toPixel(RectTwips{120, 120, 3735, 495});
-    QTest::newRow("Picture1") << "Picture1" << "Form4" << e.toPixel(RectTwips{5160, 4440, 480, 480});
-    QTest::newRow("Panel3D1") << "Panel3D1" << "Form4" << e.toPixel(RectTwips{1800, 1680, 4040, 735});
+    QTest::newRow("Panelcomi") << "Panelcomi"
+                               << "Form4" << e.toPixel(RectTwips{1800, 5280, 3975, 735});
+    QTest::newRow("Comi") << "Comi"
+                          << "Panelcomi" << e.toPixel(RectTwips{120, 120, 3735, 495});
+    QTest::newRow("Picture1") << "Picture1"
+                              << "Form4" << e.toPixel(RectTwips{5160, 4440, 480, 480});
+    QTest::newRow("Panel3D1") << "Panel3D1"
+                              << "Form4" << e.toPixel(RectTwips{1800, 1680, 4040, 735});
 }
 
 void TstForm4::disposicio()

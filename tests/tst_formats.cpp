@@ -79,8 +79,8 @@ std::vector<std::pair<double, qsizetype>> n42(const QString& cami)
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("ChannelData"))
             continue;
-        const bool cz = x.attributes().value(QLatin1String("compressionCode")) == QLatin1String("CountedZeroes")
-                        || x.attributes().value(QLatin1String("Compression")) == QLatin1String("CountedZeroes");
+        const bool cz = x.attributes().value(QLatin1String("compressionCode")) == QLatin1String("CountedZeroes") ||
+                        x.attributes().value(QLatin1String("Compression")) == QLatin1String("CountedZeroes");
         const QStringList vs = x.readElementText().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         double total = 0;
         qsizetype n = 0;
@@ -136,8 +136,7 @@ void escriu(const QString& cami, const QByteArray& dades)
     QCOMPARE(f.write(dades), dades.size());
 }
 
-template <class T>
-void posa(QByteArray& d, qsizetype o, T v)
+template <class T> void posa(QByteArray& d, qsizetype o, T v)
 {
     if (d.size() < o + qsizetype(sizeof v))
         d.resize(o + qsizetype(sizeof v), '\0');
@@ -206,15 +205,15 @@ void TstFormats::capcalera_data()
                            << "2021-09-12T10:54:31" << QList<double>{-1.55656e-2, 0.8, -2.97939e-8};
     QTest::newRow("IEC 2a") << "hpge_dummy_test_02a.iec" << int(F::Iec) << 1 << 2048 << 3564.0 << 3600.0
                             << "2021-09-12T10:54:31" << QList<double>{-1.55656e-2, 0.8, -2.97939e-8};
-    QTest::newRow("N42 2006, first of eight") << "ba133_source_640s_20100317.n42" << int(F::N42) << 8 << 16384 << 629.17
-                                              << 639.92 << "2010-04-17T17:33:19"
-                                              << QList<double>{0.1401463, 0.187422, -2.07732e-9};
+    QTest::newRow("N42 2006, first of eight")
+        << "ba133_source_640s_20100317.n42" << int(F::N42) << 8 << 16384 << 629.17 << 639.92 << "2010-04-17T17:33:19"
+        << QList<double>{0.1401463, 0.187422, -2.07732e-9};
     QTest::newRow("N42 2011") << "Mn56_DetX_Shielded.n42" << int(F::N42) << 1 << 16384 << 1800.0 << 1824.650024
                               << "2013-12-26T21:15:00" << QList<double>{-0.319999993, 0.488827497};
     // The binary files print nothing: their times and coefficients as the format stores them (CNF:
     // 100 ns ticks and PDP-11 floats; SPC: IEEE floats, and its text record "900 905").
-    QTest::newRow("CNF") << "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf" << int(F::Cnf) << 1 << 4096
-                         << 841.42 << 849.51 << "2014-01-12T15:12:28" << QList<double>{-0.2097135, 0.7189929};
+    QTest::newRow("CNF") << "01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf" << int(F::Cnf) << 1
+                         << 4096 << 841.42 << 849.51 << "2014-01-12T15:12:28" << QList<double>{-0.2097135, 0.7189929};
     QTest::newRow("SPC") << "Alcatraz14.Spc" << int(F::Spc) << 1 << 8192 << 900.0 << 905.42 << "2012-09-17T13:41:07"
                          << QList<double>{0.5783317, 0.3744360, 2.985859e-7};
 }
@@ -241,7 +240,8 @@ void TstFormats::capcalera()
     QCOMPARE(QString::fromStdString(r.dataInici), data);
     QCOMPARE(int(r.calibratEnergia.size()), int(calibrat.size()));
     for (qsizetype i = 0; i < calibrat.size(); ++i)
-        QVERIFY2(std::abs(r.calibratEnergia[std::size_t(i)] - calibrat[i]) <= 1e-6 * std::max(1e-3, std::abs(calibrat[i])),
+        QVERIFY2(std::abs(r.calibratEnergia[std::size_t(i)] - calibrat[i]) <=
+                     1e-6 * std::max(1e-3, std::abs(calibrat[i])),
                  qPrintable(QString::number(r.calibratEnergia[std::size_t(i)], 'g', 12)));
 }
 
@@ -249,11 +249,16 @@ void TstFormats::comptesSpeComElCsv_data()
 {
     QTest::addColumn<QString>("fitxer");
     QTest::addColumn<QString>("csv");
-    QTest::newRow("Eu152") << "E-calibration-Eu152.Spe" << "hpge_eu152.csv";
-    QTest::newRow("background") << "background-long.Spe" << "hpge_background.csv";
-    QTest::newRow("Mendocino") << "Mendocino_07-10-13_Acq-10-10-13.Spe" << "hpge_kelp_k40.csv";
-    QTest::newRow("CsI") << "SGM102432.spe" << "csi_d3s_ba133_cs137.csv";
-    QTest::newRow("digiBASE") << "digibase_5min_30_1.spe" << "nai_digibase.csv";
+    QTest::newRow("Eu152") << "E-calibration-Eu152.Spe"
+                           << "hpge_eu152.csv";
+    QTest::newRow("background") << "background-long.Spe"
+                                << "hpge_background.csv";
+    QTest::newRow("Mendocino") << "Mendocino_07-10-13_Acq-10-10-13.Spe"
+                               << "hpge_kelp_k40.csv";
+    QTest::newRow("CsI") << "SGM102432.spe"
+                         << "csi_d3s_ba133_cs137.csv";
+    QTest::newRow("digiBASE") << "digibase_5min_30_1.spe"
+                              << "nai_digibase.csv";
 }
 
 // The CSV files were made from these .Spe files by summing k neighbouring channels.
@@ -315,7 +320,8 @@ void TstFormats::totalsIndependents()
     } else if (fitxer.endsWith(QLatin1String(".n42"))) {
         esperat = n42(original(fitxer));
     } else if (fitxer.endsWith(QLatin1String(".cnf"))) {
-        // The data section (kind 0x12005, 13th entry of the table at 0x70) at byte 0x28600: a 512-byte header, then 4096 words.
+        // The data section (kind 0x12005, 13th entry of the table at 0x70) at byte 0x28600: a 512-byte header, then
+        // 4096 words.
         esperat.emplace_back(sumaParaules(d, 0x28600 + 0x200, 4096), 4096);
     } else {
         // Record 22 (word 31 of the first record) holds the 8192 channels (word 33).
@@ -457,7 +463,8 @@ void TstFormats::csvVariants_data()
     QTest::newRow("tabs, CRLF") << QByteArray("0\t5\r\n1\t7\r\n") << QList<double>{5, 7};
     QTest::newRow("semicolons, gap") << QByteArray("0;5\n3;7\n") << QList<double>{5, 0, 0, 7};
     QTest::newRow("one column") << QByteArray("5\n7\n9\n11\n") << QList<double>{5, 7, 9, 11};
-    QTest::newRow("own text") << QByteArray("\"a\"\n\"b\"\n\"c\"\n\"d\"\n\"e\"\n0, 4, 0\n1, 6, 0.5\n") << QList<double>{4, 6};
+    QTest::newRow("own text") << QByteArray("\"a\"\n\"b\"\n\"c\"\n\"d\"\n\"e\"\n0, 4, 0\n1, 6, 0.5\n")
+                              << QList<double>{4, 6};
 }
 
 void TstFormats::csvVariants()
@@ -476,7 +483,8 @@ void TstFormats::dolentes_data()
     QTest::addColumn<QByteArray>("dades");
     QTest::addColumn<QString>("missatge");
     const QByteArray spe = contingut(original(QStringLiteral("E-calibration-Eu152.Spe")));
-    const QByteArray cnf = contingut(original(QStringLiteral("01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf")));
+    const QByteArray cnf =
+        contingut(original(QStringLiteral("01122014152731-GT01122014182338-GA37.4963000N-GO122.4633000W.cnf")));
     const QByteArray spc = contingut(original(QStringLiteral("Alcatraz14.Spc")));
     const QByteArray iec = contingut(original(QStringLiteral("hpge_dummy_test_01.iec")));
     const QByteArray n42 = contingut(original(QStringLiteral("Mn56_DetX_Shielded.n42")));
@@ -492,7 +500,8 @@ void TstFormats::dolentes_data()
     QTest::newRow(".Spe letters in the counts") << QByteArray("$DATA:\n0 2\n1\nzz\n3\n") << "line 4";
     QTest::newRow(".Spe no $DATA") << QByteArray("$SPEC_ID:\nx\n") << "no $DATA";
     QTest::newRow(".Spe bad times") << QByteArray("$MEAS_TIM:\nx y\n$DATA:\n0 0\n1\n") << "line 2";
-    QTest::newRow(".Spe NUL byte") << QByteArray("$DATA:\n0 3000\n") + QByteArray("1\n").repeated(2600) + QByteArray(1, '\0')
+    QTest::newRow(".Spe NUL byte") << QByteArray("$DATA:\n0 3000\n") + QByteArray("1\n").repeated(2600) +
+                                          QByteArray(1, '\0')
                                    << "byte 0x145e: a NUL byte";
     QTest::newRow("CNF cut") << cnf.left(0x28600 + 0x200 + 100) << "byte 0x28800";
     QTest::newRow("CNF without sections") << cnf.left(0x70 + 4) + QByteArray(0x40, '\0') << "no acquisition";
@@ -522,15 +531,18 @@ void TstFormats::dolentes_data()
         QByteArray x("<RadInstrumentData><RadMeasurement>");
         for (int i = 0; i < 64; ++i)
             x += "<Spectrum><ChannelData compressionCode=\"CountedZeroes\">0 1048575 1</ChannelData></Spectrum>";
-        QTest::newRow("N42 CountedZeroes, many spectra") << x + "</RadMeasurement></RadInstrumentData>" << "in all";
+        QTest::newRow("N42 CountedZeroes, many spectra") << x + "</RadMeasurement></RadInstrumentData>"
+                                                         << "in all";
     }
     QTest::newRow("N42 CountedZeroes ends in 0")
         << QByteArray("<RadInstrumentData><RadMeasurement><Spectrum><ChannelData compressionCode=\"CountedZeroes\">"
                       "1 2 0</ChannelData></Spectrum></RadMeasurement></RadInstrumentData>")
         << "at byte";
     QTest::newRow("N42 entity expansion")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
-                      "<RadInstrumentData><RadMeasurement><Spectrum><ChannelData>&b;</ChannelData></Spectrum></RadMeasurement></RadInstrumentData>")
+        << QByteArray(
+               "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+               "<RadInstrumentData><RadMeasurement><Spectrum><ChannelData>&b;</ChannelData></Spectrum></"
+               "RadMeasurement></RadInstrumentData>")
         << "not a number: \"&b;\"";
     QTest::newRow("N42 bad duration")
         << QByteArray("<RadInstrumentData><RadMeasurement><Spectrum><LiveTimeDuration>soon</LiveTimeDuration>"
@@ -575,10 +587,14 @@ void TstFormats::noRegulars_data()
 {
     QTest::addColumn<QString>("tipus");
     QTest::addColumn<QString>("missatge");
-    QTest::newRow("FIFO") << "fifo" << "FIFO";
-    QTest::newRow("folder") << "carpeta" << "folder";
-    QTest::newRow("device") << "/dev/zero" << "device";
-    QTest::newRow("missing") << "cap" << "cannot open";
+    QTest::newRow("FIFO") << "fifo"
+                          << "FIFO";
+    QTest::newRow("folder") << "carpeta"
+                            << "folder";
+    QTest::newRow("device") << "/dev/zero"
+                            << "device";
+    QTest::newRow("missing") << "cap"
+                             << "cannot open";
 }
 
 // Opened without blocking and checked on the open descriptor: a FIFO with no writer does not hang.

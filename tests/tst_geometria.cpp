@@ -34,10 +34,14 @@ void TstGeometria::puntsConeguts_data()
     QTest::addColumn<double>("y");
     // One unit per channel and per count.
     QTest::newRow("unitat") << 2650.0 << 1600.0 << 1000.0 << 2050.0 << 0.0 << 100.0 << 250.0 << 400.0 << 1050.0;
-    QTest::newRow("primer canal a l'eix") << 9600.0 << 6000.0 << 1000.0 << 2050.0 << 0.0 << 0.0 << 0.0 << 300.0 << 5700.0;
-    QTest::newRow("escala plena a dalt") << 9600.0 << 6000.0 << 1000.0 << 2050.0 << 0.0 << 2050.0 << 1000.0 << 9300.0 << 300.0;
-    QTest::newRow("zoom des del canal 50") << 9600.0 << 6000.0 << 4000.0 << 100.0 << 50.0 << 100.0 << 2000.0 << 4800.0 << 3000.0;
-    QTest::newRow("canal per sota del primer") << 9600.0 << 6000.0 << 1000.0 << 100.0 << 50.0 << 40.0 << -500.0 << -600.0 << 8400.0;
+    QTest::newRow("primer canal a l'eix")
+        << 9600.0 << 6000.0 << 1000.0 << 2050.0 << 0.0 << 0.0 << 0.0 << 300.0 << 5700.0;
+    QTest::newRow("escala plena a dalt") << 9600.0 << 6000.0 << 1000.0 << 2050.0 << 0.0 << 2050.0 << 1000.0 << 9300.0
+                                         << 300.0;
+    QTest::newRow("zoom des del canal 50")
+        << 9600.0 << 6000.0 << 4000.0 << 100.0 << 50.0 << 100.0 << 2000.0 << 4800.0 << 3000.0;
+    QTest::newRow("canal per sota del primer")
+        << 9600.0 << 6000.0 << 1000.0 << 100.0 << 50.0 << 40.0 << -500.0 << -600.0 << 8400.0;
 }
 
 // Exactly representable cases: both orders of arithmetic give the same point, and the readouts give

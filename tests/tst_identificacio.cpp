@@ -196,10 +196,14 @@ private:
     {
         b->omple(0, [](int i) {
             switch (i) {
-            case 101: return 20;
-            case 102: return 40;
-            case 103: return 20;
-            default: return 10;
+            case 101:
+                return 20;
+            case 102:
+                return 40;
+            case 103:
+                return 20;
+            default:
+                return 10;
             }
         });
     }
@@ -272,8 +276,8 @@ void TstIdentificacio::mesuraDelFitxer()
     QCOMPARE(e.value(QStringLiteral("Inici de la mesura")), data);
     QCOMPARE(e.contains(QStringLiteral("N per segon de temps viu")), viu > 0);
     if (viu > 0) {
-        const QString esperat = QString::fromStdString(numeroInforme(inf.regio.neta / viu) + " ± " +
-                                                       numeroInforme(inf.sigmaNeta / viu));
+        const QString esperat =
+            QString::fromStdString(numeroInforme(inf.regio.neta / viu) + " ± " + numeroInforme(inf.sigmaNeta / viu));
         QVERIFY2(e.value(QStringLiteral("N per segon de temps viu")).startsWith(esperat),
                  qPrintable(e.value(QStringLiteral("N per segon de temps viu"))));
         QCOMPARE(e.value(QStringLiteral("Temps viu")), QString::fromStdString(numeroInforme(viu) + " s"));
@@ -307,8 +311,8 @@ void TstIdentificacio::casPetitMinimsQuadrats()
     const double Sxx = 310308;
     double v = 0;
     for (int j = 25; j <= 179; ++j) {
-        const double d = (j >= 100 && j <= 104 ? j - 102.0 : 0.0) - 10 * (j - 102.0) / Sxx *
-                                                                      ((j <= 100 ? 1 : 0) + (j >= 104 ? 1 : 0));
+        const double d = (j >= 100 && j <= 104 ? j - 102.0 : 0.0) -
+                         10 * (j - 102.0) / Sxx * ((j <= 100 ? 1 : 0) + (j >= 104 ? 1 : 0));
         v += d * d * b->m.comptes(j, 0);
     }
     QVERIFY(std::abs(inf.sigmaCentroide - std::sqrt(v) / 50) < 1e-12);
@@ -375,7 +379,7 @@ void TstIdentificacio::sigmaNIgualQueLaFormula()
     QCOMPARE(inf.teSigmaCentroide, inf.regio.neta > 0);
     if (inf.teSigmaCentroide)
         QVERIFY2(std::abs(inf.sigmaCentroide - std::sqrt(varC)) <= 1e-5 * std::sqrt(varC),
-             qPrintable(QString("%1 vs %2").arg(inf.sigmaCentroide, 0, 'g', 17).arg(std::sqrt(varC), 0, 'g', 17)));
+                 qPrintable(QString("%1 vs %2").arg(inf.sigmaCentroide, 0, 'g', 17).arg(std::sqrt(varC), 0, 'g', 17)));
 }
 
 // A region near channel 0: the left window is cut short, so the weight sums carry the slope term and
@@ -483,8 +487,8 @@ void TstIdentificacio::candidatsComAMoltDeu()
 {
     std::string text;
     for (int k = 0; k < 12; ++k)
-        text += "X-" + std::to_string(k) + " ; " + (k % 2 ? "101" : "103") + " ; " + std::to_string(k + 1) +
-                " ; 1 d ; T\n";
+        text +=
+            "X-" + std::to_string(k) + " ; " + (k % 2 ? "101" : "103") + " ; " + std::to_string(k + 1) + " ; 1 d ; T\n";
     text += "Prop ; 102.25 ; 0.5 ; 1 d ; T\n";
     ompleCasPetit();
     b->m.calibratM = 1;
@@ -516,7 +520,8 @@ void TstIdentificacio::regioBuidaNoTeCentroide()
 {
     ompleCasPetit();
     b->m.calibratM = 1;
-    const InformeRegio buida = calculaInforme(b->m, regio(110, 100, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
+    const InformeRegio buida =
+        calculaInforme(b->m, regio(110, 100, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita));
     QCOMPARE(buida.regio.bruta, int64_t(0));
     QVERIFY(!buida.regio.teCentroide);
     QVERIFY(buida.candidats.empty());
@@ -525,11 +530,14 @@ void TstIdentificacio::regioBuidaNoTeCentroide()
     QVERIFY(!plana.regio.teFwhm);
     for (const ElementInforme& e : elementsInforme(plana, "f"))
         QVERIFY2(e.valor.find("nan") == std::string::npos && e.valor.find("inf") == std::string::npos, e.valor.c_str());
-    const InformeRegio foraSlot = calculaInforme(b->m, [&] {
-        RegioAvaluada r = regio(100, 104, 0, 10);
-        r.espectre = 40;
-        return r;
-    }(), BibliotecaGamma{});
+    const InformeRegio foraSlot = calculaInforme(
+        b->m,
+        [&] {
+            RegioAvaluada r = regio(100, 104, 0, 10);
+            r.espectre = 40;
+            return r;
+        }(),
+        BibliotecaGamma{});
     QCOMPARE(foraSlot.regio.bruta, int64_t(0));
 }
 
@@ -589,11 +597,12 @@ void TstIdentificacio::bibliotecaDelPrograma()
         QVERIFY2(l.teIntensitat() == !l.semiperiode.empty(), l.nuclid.c_str());
     }
     for (const char* n :
-         {"Na-22", "Mn-54", "Co-57", "Co-60", "Y-88", "Cd-109", "Sn-113", "Ba-133", "Cs-137", "Eu-152", "Eu-154",
-          "Am-241", "Hg-203", "K-40", "Th-234", "Pa-234m", "Ra-226", "Pb-214", "Bi-214", "Pb-210", "U-235", "Ac-228",
-          "Pb-212", "Bi-212", "Tl-208", "Cs-134", "I-131", "Ru-103", "Ru-106", "Zr-95", "Nb-95", "Ce-141", "Ce-144",
-          "Sb-125", "Ag-110m", "Co-58", "Zn-65", "Cr-51", "Fe-59", "Ba-140", "La-140", "Tc-99m", "I-123", "I-125",
-          "In-111", "Tl-201", "Ga-67", "Lu-177", "F-18", "Ir-192", "Be-7", "Aniquilació", "Pb X-K"})
+         {"Na-22",  "Mn-54",  "Co-57",  "Co-60",  "Y-88",   "Cd-109", "Sn-113",      "Ba-133",  "Cs-137",
+          "Eu-152", "Eu-154", "Am-241", "Hg-203", "K-40",   "Th-234", "Pa-234m",     "Ra-226",  "Pb-214",
+          "Bi-214", "Pb-210", "U-235",  "Ac-228", "Pb-212", "Bi-212", "Tl-208",      "Cs-134",  "I-131",
+          "Ru-103", "Ru-106", "Zr-95",  "Nb-95",  "Ce-141", "Ce-144", "Sb-125",      "Ag-110m", "Co-58",
+          "Zn-65",  "Cr-51",  "Fe-59",  "Ba-140", "La-140", "Tc-99m", "I-123",       "I-125",   "In-111",
+          "Tl-201", "Ga-67",  "Lu-177", "F-18",   "Ir-192", "Be-7",   "Aniquilació", "Pb X-K"})
         QVERIFY2(nuclids.count(n) == 1, n);
 
     // A few lines every spectroscopist knows by heart.
@@ -684,7 +693,8 @@ void TstIdentificacio::textCopiat()
     b->m.calibratM = 1;
     b->m.calibratN = 0;
     b->m.unitatsEnergia = "keV";
-    const InformeRegio inf = calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita), std::nullopt);
+    const InformeRegio inf =
+        calculaInforme(b->m, regio(100, 104, 0, 10), BibliotecaGamma::llegeix(kBibliotecaPetita), std::nullopt);
     const auto el = elementsInforme(inf, "pic.cal");
     const QString t = QString::fromStdString(textInforme(el, inf.candidats, ""));
     const QStringList linies = t.split('\n', Qt::SkipEmptyParts);
@@ -783,7 +793,6 @@ void TstIdentificacio::liniesDeReferencia()
     QVERIFY(g.crides().empty());
 }
 
-
 void TstIdentificacio::pullsClassics_data()
 {
     QTest::addColumn<double>("pendent");
@@ -810,8 +819,9 @@ void TstIdentificacio::pullsClassics()
         const int inici = int(std::floor(centre - 2 * fwhm)), final = int(std::ceil(centre + 2 * fwhm));
         double netaVera = 0, momentVer = 0;
         b->omple(0, [&](int i) {
-            const double pic = area * 0.5 * (std::erfc(-(i + 0.5 - centre) / (sigma * std::sqrt(2.0))) -
-                                             std::erfc(-(i - 0.5 - centre) / (sigma * std::sqrt(2.0))));
+            const double pic = area * 0.5 *
+                               (std::erfc(-(i + 0.5 - centre) / (sigma * std::sqrt(2.0))) -
+                                std::erfc(-(i - 0.5 - centre) / (sigma * std::sqrt(2.0))));
             if (i >= inici && i <= final) {
                 netaVera += pic;
                 momentVer += i * pic;
@@ -872,7 +882,8 @@ void TstIdentificacio::ajustEu152()
     QVERIFY2(inf.ajust.convergit, inf.ajust.motiu.c_str());
     QVERIFY(!inf.ajust.pics.empty());
     const PicAjustat& p = inf.ajust.pics.front();
-    qInfo("%.1f keV: classic N %lld +- %.1f; fit N %.1f +- %.1f, c %.3f +- %.3f, FWHM %.3f +- %.3f, chi2/ndf %.2f, %zu peaks",
+    qInfo("%.1f keV: classic N %lld +- %.1f; fit N %.1f +- %.1f, c %.3f +- %.3f, FWHM %.3f +- %.3f, chi2/ndf %.2f, %zu "
+          "peaks",
           energia, (long long)inf.regio.neta, inf.sigmaNeta, p.area, p.sigmaArea, p.centroide, p.sigmaCentroide, p.fwhm,
           p.sigmaFwhm, inf.ajust.chi2PerGrau(), inf.ajust.pics.size());
     // Every line named gets a fitted area, the weak 411.1 and 444 keV lines too (the classic N of
@@ -920,7 +931,8 @@ void TstIdentificacio::ajustALInforme()
     b->m.calibratM = 2;
     b->m.calibratN = 10;
     b->m.unitatsEnergia = "keV";
-    const InformeRegio inf = calculaInforme(b->m, ajusta(493, 508), BibliotecaGamma::llegeix("Xx-1 ; 1010.6 ; 50 ; 1 d ; T\n"));
+    const InformeRegio inf =
+        calculaInforme(b->m, ajusta(493, 508), BibliotecaGamma::llegeix("Xx-1 ; 1010.6 ; 50 ; 1 d ; T\n"));
     QVERIFY(inf.ajust.convergit);
     QCOMPARE(inf.ajust.pics.size(), std::size_t(1));
     const PicAjustat& p = inf.ajust.pics[0];
@@ -935,7 +947,8 @@ void TstIdentificacio::ajustALInforme()
     QStringList etiquetes;
     for (const ElementInforme& e : el)
         etiquetes << QString::fromStdString(e.etiqueta);
-    QCOMPARE(etiquetes, (QStringList{"Ajust", "Interval de l'ajust", "Model", "χ²/ndf", "Fons sota l'ajust", "Pics de l'ajust"}));
+    QCOMPARE(etiquetes,
+             (QStringList{"Ajust", "Interval de l'ajust", "Model", "χ²/ndf", "Fons sota l'ajust", "Pics de l'ajust"}));
     QCOMPARE(el[1].valor, std::string("493 – 508"));
     QCOMPARE(el[2].valor, std::string("fons grau 1"));
     const auto c = columnesPicAjustat(inf, 0);

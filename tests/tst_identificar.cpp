@@ -354,8 +354,7 @@ void TstIdentificar::k40PrimerCandidat()
                 .startsWith(control<Etiqueta>(*p->f2, "ANeta")->caption() + " ± "));
     QVERIFY(Programa::valor(fi, QStringLiteral("Centroide (canals)"))
                 .startsWith(control<Etiqueta>(*p->f2, "Centroide")->caption()));
-    QCOMPARE(Programa::valor(fi, QStringLiteral("Àrea bruta G")),
-             control<Etiqueta>(*p->f2, "ABruta")->caption());
+    QCOMPARE(Programa::valor(fi, QStringLiteral("Àrea bruta G")), control<Etiqueta>(*p->f2, "ABruta")->caption());
 }
 
 // Opening the report changes neither the four results nor the store's region fields, and the Gaussian
@@ -393,7 +392,8 @@ void TstIdentificar::marcarDibuixaALaCapaDePantalla()
         int grisos = 0, retinguts = 0;
         for (int y = 0; y < capa.height(); ++y) {
             for (int dx = -1; dx <= 1; ++dx) {
-                if ((capa.pixel(x + dx, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF) && qAlpha(capa.pixel(x + dx, y)) == 255)
+                if ((capa.pixel(x + dx, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF) &&
+                    qAlpha(capa.pixel(x + dx, y)) == 255)
                     ++grisos;
                 if ((retinguda.pixel(x + dx, y) & 0xFFFFFF) == (kGris.rgb() & 0xFFFFFF))
                     ++retinguts;
@@ -588,7 +588,8 @@ void TstIdentificar::espectreTaulaINuclids()
     for (double e : {121.7817, 344.2785, 778.9045, 964.057, 1408.013}) {
         const int i = filaDe(fi, e);
         QVERIFY2(i >= 0, qPrintable(QString::number(e)));
-        QVERIFY2(pics->topLevelItem(i)->text(5).startsWith(QStringLiteral("Eu-152 ")), qPrintable(pics->topLevelItem(i)->text(5)));
+        QVERIFY2(pics->topLevelItem(i)->text(5).startsWith(QStringLiteral("Eu-152 ")),
+                 qPrintable(pics->topLevelItem(i)->text(5)));
         QVERIFY(pics->topLevelItem(i)->text(3).contains(QStringLiteral(" ± ")));
     }
     QTreeWidget* n = taula(fi, "Nuclids");
@@ -686,7 +687,8 @@ void TstIdentificar::calibratDeMoltsPics()
     QVERIFY(r.teQuadratic);
     QVERIFY(std::abs(r.M / 1.462124 - 1) < 0.002);
     const QString text = fi->findChild<QLabel*>(QStringLiteral("ResultatCalibrat"))->text();
-    QVERIFY2(text.contains(QStringLiteral("de 5 pics")) && text.contains(QStringLiteral("Terme quadràtic")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("de 5 pics")) && text.contains(QStringLiteral("Terme quadràtic")),
+             qPrintable(text));
     int residus = 0;
     for (int i = 0; i < t->topLevelItemCount(); ++i)
         residus += !t->topLevelItem(i)->text(8).isEmpty();
@@ -914,16 +916,16 @@ void TstIdentificar::alCostatDelVisor_data()
     QTest::addColumn<bool>("hiCap");
     QTest::addColumn<QPoint>("posicio");
     const QSize finestra(780, 736);
-    QTest::newRow("a la dreta, 1920 x 1080") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 785, 560) << finestra << true
-                                            << QPoint(785, 0);
+    QTest::newRow("a la dreta, 1920 x 1080")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 0, 785, 560) << finestra << true << QPoint(785, 0);
     QTest::newRow("a l'esquerra") << QRect(0, 0, 1920, 1080) << QRect(1000, 100, 800, 560) << finestra << true
                                   << QPoint(220, 100);
-    QTest::newRow("baixada perque hi capiga") << QRect(0, 0, 1920, 1000) << QRect(0, 600, 785, 300) << finestra << true
-                                              << QPoint(785, 264);
-    QTest::newRow("sense lloc, 1280 x 1024") << QRect(0, 0, 1280, 1024) << QRect(0, 0, 785, 560) << finestra << false
-                                            << QPoint();
-    QTest::newRow("pantalla amb tauler a l'esquerra") << QRect(64, 0, 1856, 1080) << QRect(64, 0, 785, 560) << finestra
-                                                     << true << QPoint(849, 0);
+    QTest::newRow("baixada perque hi capiga")
+        << QRect(0, 0, 1920, 1000) << QRect(0, 600, 785, 300) << finestra << true << QPoint(785, 264);
+    QTest::newRow("sense lloc, 1280 x 1024")
+        << QRect(0, 0, 1280, 1024) << QRect(0, 0, 785, 560) << finestra << false << QPoint();
+    QTest::newRow("pantalla amb tauler a l'esquerra")
+        << QRect(64, 0, 1856, 1080) << QRect(64, 0, 785, 560) << finestra << true << QPoint(849, 0);
 }
 
 // The window goes beside the viewer's controls where the screen has room, never off the screen.

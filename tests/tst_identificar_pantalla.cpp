@@ -113,8 +113,8 @@ void informa(int part, const QString& nom, QWidget* w, FormIdentificar* fi, doub
     const int x2 = o.x() + int(std::lround((l.x() + w->width()) * factor));
     const int y2 = o.y() + int(std::lround((l.y() + w->height()) * factor));
     const bool vist = w->visibleRegion() == QRegion(w->rect());
-    std::printf("%d %s %d %d %d %d %d\n", part, qPrintable(QString(nom).replace(QLatin1Char(' '), QLatin1Char('_'))),
-                x, y, x2 - x, y2 - y, vist ? 1 : 0);
+    std::printf("%d %s %d %d %d %d %d\n", part, qPrintable(QString(nom).replace(QLatin1Char(' '), QLatin1Char('_'))), x,
+                y, x2 - x, y2 - y, vist ? 1 : 0);
 }
 
 int fill(int argc, char** argv, double factor)
@@ -151,7 +151,6 @@ int fill(int argc, char** argv, double factor)
 }
 
 // --- the test ---
-
 
 } // namespace
 
@@ -216,13 +215,21 @@ void TstIdentificarPantalla::botonsALaVista()
         const QRect r(c[2].toInt(), c[3].toInt(), c[4].toInt(), c[5].toInt());
         QVERIFY2(!r.isEmpty() && lliure.contains(r),
                  qPrintable(QStringLiteral("part %1: %2 at %3,%4 %5x%6 outside %7,%8 %9x%10")
-                                .arg(c[0], c[1]).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-                                .arg(lliure.x()).arg(lliure.y()).arg(lliure.width()).arg(lliure.height())));
-        QVERIFY2(c[6] == QLatin1String("1"), qPrintable(QStringLiteral("part %1: %2 not wholly in view").arg(c[0], c[1])));
+                                .arg(c[0], c[1])
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(lliure.x())
+                                .arg(lliure.y())
+                                .arg(lliure.width())
+                                .arg(lliure.height())));
+        QVERIFY2(c[6] == QLatin1String("1"),
+                 qPrintable(QStringLiteral("part %1: %2 not wholly in view").arg(c[0], c[1])));
     }
     // The buttons named in the report's parts are all among them.
-    for (const char* nom : {"0 tabs", "0 Marcar", "0 Calibrar", "0 Copiar", "0 Acceptar", "1 tabs", "1 Acceptar",
-                            "2 tabs", "2 Acceptar"})
+    for (const char* nom :
+         {"0 tabs", "0 Marcar", "0 Calibrar", "0 Copiar", "0 Acceptar", "1 tabs", "1 Acceptar", "2 tabs", "2 Acceptar"})
         QVERIFY2(vistos.contains(QLatin1String(nom)), nom);
 }
 

@@ -172,10 +172,12 @@ void TstImatges::esLaPinturaDelCodi_data()
         const char* nom;
         Dibuix d;
     } icones[] = {
-        {"icona", Dibuix::Icona},   {"rellotge", Dibuix::Rellotge},       {"eixir", Dibuix::Eixir},
-        {"radiacio", Dibuix::Radiacio}, {"zoom", Dibuix::Zoom},           {"regle", Dibuix::Regle},
-        {"notes", Dibuix::Notes},   {"calculadora", Dibuix::Calculadora}, {"goma", Dibuix::Goma},
-        {"portapapers", Dibuix::Portapapers}, {"porta", Dibuix::Porta},   {"check", Dibuix::Check},
+        {"icona", Dibuix::Icona}, {"rellotge", Dibuix::Rellotge},
+        {"eixir", Dibuix::Eixir}, {"radiacio", Dibuix::Radiacio},
+        {"zoom", Dibuix::Zoom},   {"regle", Dibuix::Regle},
+        {"notes", Dibuix::Notes}, {"calculadora", Dibuix::Calculadora},
+        {"goma", Dibuix::Goma},   {"portapapers", Dibuix::Portapapers},
+        {"porta", Dibuix::Porta}, {"check", Dibuix::Check},
         {"botox", Dibuix::BotoX},
     };
     for (const auto& i : icones)
@@ -230,7 +232,7 @@ void TstImatges::marbresGrisosClars()
         }
     const double mitjana = suma / (double(img.width()) * img.height());
     QVERIFY2(mitjana > 180 && mitjana < 205, qPrintable(QString::number(mitjana)));
-    QVERIFY(minim >= 110);     // veins, not black strokes
+    QVERIFY(minim >= 110);        // veins, not black strokes
     QVERIFY(maxim - minim >= 30); // veined, not flat
 }
 

@@ -28,34 +28,22 @@ enum Cami { Fitxer = 0, Inexistent = 1, Carpeta = 2 };
 // The gauges as a reader moves them, recorded.
 struct GalguesGravades {
     std::vector<int> galgues;
-    Progres progres() { return [this](int valor) { galgues.push_back(valor); }; }
+    Progres progres()
+    {
+        return [this](int valor) { galgues.push_back(valor); };
+    }
 };
 
 // Values the slots hold before a load, so every write and every untouched point shows.
-int32_t sentinellaCanal(int i, int s)
-{
-    return -1000000 - 10 * i - s;
-}
-int32_t sentinellaCompte(int i, int s)
-{
-    return -2000000 - 10 * i - s;
-}
+int32_t sentinellaCanal(int i, int s) { return -1000000 - 10 * i - s; }
+int32_t sentinellaCompte(int i, int s) { return -2000000 - 10 * i - s; }
 
 // Counts of binary point k: bits spread over the whole word, sign bit included.
-int32_t patro(int k)
-{
-    return int32_t(uint32_t(k + 1) * 2654435761u);
-}
+int32_t patro(int k) { return int32_t(uint32_t(k + 1) * 2654435761u); }
 
 // Channel and counts of text record i.
-int32_t canalText(int i)
-{
-    return 3 * i + 7;
-}
-int32_t compteText(int i)
-{
-    return (i * 7919) % 100000 - 50;
-}
+int32_t canalText(int i) { return 3 * i + 7; }
+int32_t compteText(int i) { return (i * 7919) % 100000 - 50; }
 
 struct Banc {
     Magatzem m;
@@ -359,8 +347,8 @@ void TstLectors::textCarrega_data()
     QTest::addColumn<QList<qint64>>("canals");
     QTest::addColumn<QList<qint64>>("comptes");
 
-    QTest::newRow("camps amb comes")
-        << QByteArray("12, 345, 0.5\r\n13, 346, x\r\n") << QList<qint64>{12, 13} << QList<qint64>{345, 346};
+    QTest::newRow("camps amb comes") << QByteArray("12, 345, 0.5\r\n13, 346, x\r\n") << QList<qint64>{12, 13}
+                                     << QList<qint64>{345, 346};
     QTest::newRow("nombres separats per blancs")
         << QByteArray("12 345 x\r\n14 0 y\r\n") << QList<qint64>{12, 14} << QList<qint64>{345, 0};
     QTest::newRow("fraccions i exponents")
@@ -372,9 +360,8 @@ void TstLectors::textCarrega_data()
     QTest::newRow("linies buides al final")
         << QByteArray("1,2,3\r\n\r\n  \r\n") << QList<qint64>{1} << QList<qint64>{2};
     QTest::newRow("salts de linia Unix") << QByteArray("1,2,3\n4,5,6\n") << QList<qint64>{1, 4} << QList<qint64>{2, 5};
-    QTest::newRow("limits de 32 bits")
-        << QByteArray("2147483647, -2147483648, x\n2, 2147483646.5, y\n")
-        << QList<qint64>{2147483647, 2} << QList<qint64>{-2147483648LL, 2147483646};
+    QTest::newRow("limits de 32 bits") << QByteArray("2147483647, -2147483648, x\n2, 2147483646.5, y\n")
+                                       << QList<qint64>{2147483647, 2} << QList<qint64>{-2147483648LL, 2147483646};
     QTest::newRow("canals repetits i negatius")
         << QByteArray("-5, 1, x\r\n-5, 2, x\r\n") << QList<qint64>{-5, -5} << QList<qint64>{1, 2};
 }
@@ -469,9 +456,13 @@ void TstLectors::fallades_data()
     // The channel of the second record is already in the slot when its counts fail.
     QTest::newRow("text comptes no numerics") << int(Text) << int(Fitxer) << kCapcalera + "1,2,x\r\n2,3a,x\r\n" << 2;
     QTest::newRow("text camp numeric buit") << int(Text) << int(Fitxer) << kCapcalera + "1,,x\r\n" << 1;
-    QTest::newRow("text comptes fora de 32 bits") << int(Text) << int(Fitxer) << kCapcalera + "1, 2147483648, x\r\n" << 1;
-    QTest::newRow("text negatiu fora de 32 bits") << int(Text) << int(Fitxer) << kCapcalera + "1, -2147483649, x\r\n" << 1;
-    QTest::newRow("text fraccio que arrodoneix fora") << int(Text) << int(Fitxer) << kCapcalera + "1, 2147483647.5, x\r\n" << 1;
+    QTest::newRow("text comptes fora de 32 bits") << int(Text) << int(Fitxer) << kCapcalera + "1, 2147483648, x\r\n"
+                                                  << 1;
+    QTest::newRow("text negatiu fora de 32 bits") << int(Text) << int(Fitxer) << kCapcalera + "1, -2147483649, x\r\n"
+                                                  << 1;
+    QTest::newRow("text fraccio que arrodoneix fora")
+        << int(Text) << int(Fitxer) << kCapcalera + "1, 2147483647.5, x\r\n"
+        << 1;
     QTest::newRow("text canal fora de 32 bits") << int(Text) << int(Fitxer) << kCapcalera + "1e10, 1, x\r\n" << 0;
     QTest::newRow("text exponent enorme") << int(Text) << int(Fitxer) << kCapcalera + "1, 1e999, x\r\n" << 1;
     QTest::newRow("text dues columnes al final") << int(Text) << int(Fitxer) << kCapcalera + "1,2,x\r\n3,4\r\n" << 2;
@@ -673,10 +664,13 @@ void TstLectors::textEnorme_data()
     // What "truncate -s" makes: no comma, no line end, so the first field would be the whole file.
     QTest::newRow("nomes zeros") << QByteArray() << QByteArray() << -1 << 0 << 4 * gib + gib / 2;
     // The counts after three records begin with a zero byte: no number, refused there.
-    QTest::newRow("registres i despres zeros") << kCapcalera + "1, 2, a\r\n3, 4, b\r\n5, 6, c\r\n" << QByteArray() << -1 << 3 << 4 * gib + gib / 2;
+    QTest::newRow("registres i despres zeros") << kCapcalera + "1, 2, a\r\n3, 4, b\r\n5, 6, c\r\n"
+                                               << QByteArray() << -1 << 3 << 4 * gib + gib / 2;
     // A quoted third field may hold anything up to its closing quote: a valid file of one record.
-    QTest::newRow("text entre cometes que ho travessa") << kCapcalera + "7, 8, \"" << QByteArray("\"\r\n") << 1 << 1 << gib + 77;
-    QTest::newRow("capcalera que ho travessa") << QByteArray("a") << QByteArray("\r\nb\r\nc\r\nd\r\ne\r\n9, 10, x\r\n") << 1 << 1 << gib + 77;
+    QTest::newRow("text entre cometes que ho travessa")
+        << kCapcalera + "7, 8, \"" << QByteArray("\"\r\n") << 1 << 1 << gib + 77;
+    QTest::newRow("capcalera que ho travessa")
+        << QByteArray("a") << QByteArray("\r\nb\r\nc\r\nd\r\ne\r\n9, 10, x\r\n") << 1 << 1 << gib + 77;
 }
 
 // A text file of gigabytes (sparse: zeros that take no room; 4.5 GiB passes every 32-bit offset)
@@ -770,8 +764,8 @@ void TstLectors::excepcioEsFalladaDeFormat()
 void TstLectors::espectresReals_data()
 {
     QTest::addColumn<QString>("csv");
-    for (const char* nom : {"hpge_eu152.csv", "hpge_background.csv", "hpge_kelp_k40.csv", "csi_d3s_ba133_cs137.csv",
-                            "nai_digibase.csv"})
+    for (const char* nom :
+         {"hpge_eu152.csv", "hpge_background.csv", "hpge_kelp_k40.csv", "csi_d3s_ba133_cs137.csv", "nai_digibase.csv"})
         QTest::newRow(nom) << QString(ZENTAVO_REAL_SPECTRA_DIR "/") + nom;
 }
 

@@ -72,8 +72,8 @@ QString diferencia(const Resultat& antic, const Resultat& nou)
 {
     if (antic.lectura.punts != nou.lectura.punts)
         return QStringLiteral("points %1 vs %2").arg(antic.lectura.punts).arg(nou.lectura.punts);
-    if ((antic.lectura.missatge == nullptr) != (nou.lectura.missatge == nullptr)
-        || (antic.lectura.missatge && std::strcmp(antic.lectura.missatge, nou.lectura.missatge) != 0))
+    if ((antic.lectura.missatge == nullptr) != (nou.lectura.missatge == nullptr) ||
+        (antic.lectura.missatge && std::strcmp(antic.lectura.missatge, nou.lectura.missatge) != 0))
         return QStringLiteral("message");
     if (antic.canalsVisibles != nou.canalsVisibles)
         return QStringLiteral("canalsVisibles %1 vs %2").arg(antic.canalsVisibles).arg(nou.canalsVisibles);
@@ -83,7 +83,9 @@ QString diferencia(const Resultat& antic, const Resultat& nou)
     if (!estrictamentCreixents(nou.galgues))
         return QStringLiteral("a gauge value told twice or going back");
     if (senseRepetits(antic.galgues) != nou.galgues)
-        return QStringLiteral("gauges: %1 values vs %2").arg(senseRepetits(antic.galgues).size()).arg(nou.galgues.size());
+        return QStringLiteral("gauges: %1 values vs %2")
+            .arg(senseRepetits(antic.galgues).size())
+            .arg(nou.galgues.size());
     return {};
 }
 
@@ -106,7 +108,8 @@ QList<QByteArray> entrades()
 // Variants of one input with a fixed seed: edits that move the readers' decisions.
 QList<QByteArray> variants(const QByteArray& base, std::mt19937& aleatori)
 {
-    static const char kAlfabet[] = " ,\r\n\"-+.eE0123456789\t\x1a" "a";
+    static const char kAlfabet[] = " ,\r\n\"-+.eE0123456789\t\x1a"
+                                   "a";
     QList<QByteArray> r{base};
     const auto uniforme = [&aleatori](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(aleatori)); };
     for (int k = 0; k < 10; ++k) {
@@ -120,7 +123,9 @@ QList<QByteArray> variants(const QByteArray& base, std::mt19937& aleatori)
                 if (on < v.size())
                     v[on] = c;
                 break;
-            case 1: v.insert(on, c); break;
+            case 1:
+                v.insert(on, c);
+                break;
             default:
                 if (on < v.size())
                     v.remove(on, 1 + uniforme(4));
@@ -176,7 +181,9 @@ void TstLectorsDiferencial::igualsQueAbans()
                                          .arg(d, QString::fromLatin1(entrada.left(200).toPercentEncoding(" ,.\"")))));
             };
             for (int slot : {0, 7, 8}) {
-                compara(executa([&](Magatzem& m, const Progres& p) { return antic::llegeixFitxerBinari(cami, slot, m, p); }),
+                compara(executa([&](Magatzem& m, const Progres& p) {
+                            return antic::llegeixFitxerBinari(cami, slot, m, p);
+                        }),
                         executa([&](Magatzem& m, const Progres& p) { return llegeixFitxerBinari(cami, slot, m, p); }),
                         "binary reader");
             }

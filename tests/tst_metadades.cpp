@@ -56,7 +56,8 @@ void TstMetadades::energiaPunt()
         esperat += coeficients[i] * std::pow(canalFitxer, double(i));
     const std::optional<double> e = d.energiaPunt(punt);
     QVERIFY(e);
-    QVERIFY2(std::abs(*e - esperat) <= 1e-9 * std::max(1.0, std::abs(esperat)), qPrintable(QString::number(*e, 'g', 17)));
+    QVERIFY2(std::abs(*e - esperat) <= 1e-9 * std::max(1.0, std::abs(esperat)),
+             qPrintable(QString::number(*e, 'g', 17)));
 }
 
 // For a line, the energy of a grouped point is the mean energy of the file channels it sums.

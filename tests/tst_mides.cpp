@@ -110,7 +110,6 @@ int fill(int argc, char** argv)
 
 // --- the test ---
 
-
 } // namespace
 
 class TstMides : public QObject {
@@ -203,10 +202,16 @@ void TstMides::finestres()
         QVERIFY2(c.size() == 5, qPrintable(linia));
         vistes << c[0];
         const QRect r(c[1].toInt(), c[2].toInt(), c[3].toInt(), c[4].toInt());
-        QVERIFY2(!r.isEmpty() && lliure.contains(r),
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
-                                .arg(c[0]).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-                                .arg(lliure.x()).arg(lliure.y()).arg(lliure.width()).arg(lliure.height())));
+        QVERIFY2(!r.isEmpty() && lliure.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
+                                                                    .arg(c[0])
+                                                                    .arg(r.x())
+                                                                    .arg(r.y())
+                                                                    .arg(r.width())
+                                                                    .arg(r.height())
+                                                                    .arg(lliure.x())
+                                                                    .arg(lliure.y())
+                                                                    .arg(lliure.width())
+                                                                    .arg(lliure.height())));
         if (c[0] == QLatin1String("main") || c[0] == QLatin1String("viewer")) {
             // Filled but for what whole device-independent pixels cannot reach.
             const int folgat = int(std::ceil(factor));

@@ -1,8 +1,8 @@
 // A monkey on the real windows: tens of thousands of random events over the splash, the main window and
 // the viewer, from a fixed seed. After every event the program must still hold at most eight spectra,
-// a displayed range inside the tables and a span that is not 0; now and then, and at the end, nothing in the working folder,
-// the samples or the fuzz corpus may have been created or changed. Questions are answered at random,
-// never Yes to the exit question, so the program must never end.
+// a displayed range inside the tables and a span that is not 0; now and then, and at the end, nothing in the working
+// folder, the samples or the fuzz corpus may have been created or changed. Questions are answered at random, never Yes
+// to the exit question, so the program must never end.
 //
 // ZENTAVO_MONKEY_SEED and ZENTAVO_MONKEY_EVENTS override the seed and the count to replay a failure.
 #include "Aplicacio.h"
@@ -167,8 +167,7 @@ private:
 
     int aLAtzar(int n) { return int(m_rng() % unsigned(n)); }
     bool moneda(int percent) { return aLAtzar(100) < percent; }
-    template <class T>
-    std::vector<T*> visibles(bool habilitats);
+    template <class T> std::vector<T*> visibles(bool habilitats);
     QPointF puntDe(const QWidget* w);
     QString textAtzar();
     void mantenCarpeta();
@@ -184,8 +183,7 @@ private:
     std::map<QString, int> m_perTipus;
 };
 
-template <class T>
-std::vector<T*> TstMonkey::visibles(bool habilitats)
+template <class T> std::vector<T*> TstMonkey::visibles(bool habilitats)
 {
     std::vector<T*> v;
     for (QWidget* finestra : {static_cast<QWidget*>(m_f1), static_cast<QWidget*>(m_f2), static_cast<QWidget*>(m_f4)})
@@ -235,7 +233,8 @@ QString TstMonkey::textAtzar()
     if (moneda(8)) {
         // Numbers at the ends of the double range, and a text long enough to overflow anything 16-bit.
         static const char* const extrems[] = {"1e308", "-1e308", "1e-320", "9999999999", "-2147483649",
-                                              "32768", "-32769", "nan", "inf", "0", "-0", ".", "1e"};
+                                              "32768", "-32769", "nan",    "inf",        "0",
+                                              "-0",    ".",      "1e"};
         t = moneda(20) ? QString(300, QLatin1Char('8')) : QString::fromLatin1(extrems[aLAtzar(13)]);
     }
     return t;
@@ -288,8 +287,7 @@ QString TstMonkey::llistes()
         if (control<LlistaFitxers>(f1, "FileObrir")->count() == 0)
             return QStringLiteral("file list empty");
         const int i = aLAtzar(control<LlistaFitxers>(f1, "FileObrir")->count());
-        control<LlistaFitxers>(f1, "FileObrir")
-            ->scrollToItem(control<LlistaFitxers>(f1, "FileObrir")->item(i));
+        control<LlistaFitxers>(f1, "FileObrir")->scrollToItem(control<LlistaFitxers>(f1, "FileObrir")->item(i));
         const QPoint p = control<LlistaFitxers>(f1, "FileObrir")
                              ->visualItemRect(control<LlistaFitxers>(f1, "FileObrir")->item(i))
                              .center();
@@ -300,8 +298,7 @@ QString TstMonkey::llistes()
         if (control<LlistaCarpetes>(f1, "DirObrir")->count() == 0)
             return QStringLiteral("folder list empty");
         const int i = aLAtzar(control<LlistaCarpetes>(f1, "DirObrir")->count());
-        control<LlistaCarpetes>(f1, "DirObrir")
-            ->scrollToItem(control<LlistaCarpetes>(f1, "DirObrir")->item(i));
+        control<LlistaCarpetes>(f1, "DirObrir")->scrollToItem(control<LlistaCarpetes>(f1, "DirObrir")->item(i));
         const QPoint p = control<LlistaCarpetes>(f1, "DirObrir")
                              ->visualItemRect(control<LlistaCarpetes>(f1, "DirObrir")->item(i))
                              .center();
@@ -409,7 +406,7 @@ QString TstMonkey::tecles()
     for (int i = 0; i < n; ++i) {
         if (moneda(15)) {
             static const Qt::Key especials[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
-                                                Qt::Key_Home, Qt::Key_End,  Qt::Key_F1, Qt::Key_Delete};
+                                                Qt::Key_Home, Qt::Key_End,   Qt::Key_F1, Qt::Key_Delete};
             const Qt::Key k = especials[aLAtzar(8)];
             QTest::keyClick(area, k);
             que += QStringLiteral("[%1]").arg(int(k));
@@ -510,10 +507,8 @@ QString TstMonkey::handler()
         {"Form2.Spin1_Down", [&] { f2.Spin1_Down(); }, pot(control<BotoGir>(f2, "Spin1"))},
         {"Form2.Spin2_Up", [&] { f2.Spin2_Up(); }, pot(control<BotoGir>(f2, "Spin2"))},
         {"Form2.Spin2_Down", [&] { f2.Spin2_Down(); }, pot(control<BotoGir>(f2, "Spin2"))},
-        {"Form2.PushMouse_Click", [&] { f2.PushMouse_Click(); },
-         pot(control<BotoDosEstats>(f2, "PushMouse"))},
-        {"Form2.PushCursor_Click", [&] { f2.PushCursor_Click(); },
-         pot(control<BotoDosEstats>(f2, "PushCursor"))},
+        {"Form2.PushMouse_Click", [&] { f2.PushMouse_Click(); }, pot(control<BotoDosEstats>(f2, "PushMouse"))},
+        {"Form2.PushCursor_Click", [&] { f2.PushCursor_Click(); }, pot(control<BotoDosEstats>(f2, "PushCursor"))},
         {"Form2.ROI_Click", [&] { f2.ROI_Click(); }, pot(control<Boto3D>(f2, "ROI"))},
         {"Form2.Zoom2_Click", [&] { f2.Zoom2_Click(); }, pot(control<Boto3D>(f2, "Zoom2"))},
         {"Form2.notas2_Click", [&] { f2.notas2_Click(); }, pot(control<Boto3D>(f2, "notas2"))},

@@ -35,8 +35,7 @@ bool fora()
            QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
-template <class T = QWidget>
-T* control(QWidget& finestra, const char* nom)
+template <class T = QWidget> T* control(QWidget& finestra, const char* nom)
 {
     T* w = finestra.findChild<T*>(QLatin1String(nom));
     if (!w)
@@ -270,7 +269,8 @@ void TstMostra::tecladeDespresDeLInforme()
 void TstMostra::primerFotogramaMaximitzat()
 {
     if (fora())
-        QSKIP("the offscreen platform sizes a maximized window before it shows it: the first frame needs a real display");
+        QSKIP(
+            "the offscreen platform sizes a maximized window before it shows it: the first frame needs a real display");
     MissatgesFals missatges;
     Aplicacio app(missatges);
     Form1& f1 = app.finestraPrincipal();

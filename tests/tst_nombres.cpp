@@ -15,10 +15,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Doubles compared exactly (QCOMPARE would compare them fuzzily).
-QString textDoble(double v)
-{
-    return QString::number(v, 'g', 17);
-}
+QString textDoble(double v) { return QString::number(v, 'g', 17); }
 } // namespace
 
 class TstNombres : public QObject {
@@ -250,8 +247,7 @@ void TstNombres::valorInicialDeText()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, esperat);
-    QCOMPARE(textDoble(valorInicial(std::string_view(text.constData(), std::size_t(text.size())))),
-             textDoble(esperat));
+    QCOMPARE(textDoble(valorInicial(std::string_view(text.constData(), std::size_t(text.size())))), textDoble(esperat));
 }
 
 // Each row reads `dades` with a list of orders (T text field, N numeric field) and compares every
@@ -267,35 +263,32 @@ void TstNombres::camps_data()
 
     QTest::newRow("capcalera d'un camp per linia")
         << QByteArray("Titol\r\nLinia2\r\n") << "TT" << QStringList{"t:Titol", "t:Linia2"} << true << 15;
-    QTest::newRow("registre amb comes")
-        << QByteArray("12, 345, 0.5\r\n") << "NNT" << QStringList{"n:12", "n:345", "t:0.5"} << true << 14;
+    QTest::newRow("registre amb comes") << QByteArray("12, 345, 0.5\r\n") << "NNT"
+                                        << QStringList{"n:12", "n:345", "t:0.5"} << true << 14;
     QTest::newRow("nombres separats per blancs")
         << QByteArray("12 345 x\r\n") << "NNT" << QStringList{"n:12", "n:345", "t:x"} << true << 10;
     QTest::newRow("blancs abans del separador")
         << QByteArray("12  ,  345  ,  x  \r\n") << "NNT" << QStringList{"n:12", "n:345", "t:x"} << true << 20;
-    QTest::newRow("tabuladors")
-        << QByteArray("\t12\t345\tx\n") << "NNT" << QStringList{"n:12", "n:345", "t:x"} << true << 10;
+    QTest::newRow("tabuladors") << QByteArray("\t12\t345\tx\n") << "NNT" << QStringList{"n:12", "n:345", "t:x"} << true
+                                << 10;
     QTest::newRow("text entre cometes amb una coma")
         << QByteArray("\"a, b\" , 7\n") << "TN" << QStringList{"t:a, b", "n:7"} << true << 11;
     QTest::newRow("res despres de les cometes")
         << QByteArray("\"ab\"cd, 5\n") << "TN" << QStringList{"t:ab", "n:5"} << true << 10;
-    QTest::newRow("cometes sense tancar")
-        << QByteArray("\"abc") << "TT" << QStringList{"t:abc", "FINAL"} << true << 4;
+    QTest::newRow("cometes sense tancar") << QByteArray("\"abc") << "TT" << QStringList{"t:abc", "FINAL"} << true << 4;
     QTest::newRow("dues columnes prenen la linia seguent")
-        << QByteArray("1, 2\r\n3, 4, 5\r\n") << "NNTNNT"
-        << QStringList{"n:1", "n:2", "t:3", "n:4", "n:5", "FINAL"} << true << 15;
+        << QByteArray("1, 2\r\n3, 4, 5\r\n") << "NNTNNT" << QStringList{"n:1", "n:2", "t:3", "n:4", "n:5", "FINAL"}
+        << true << 15;
     QTest::newRow("linia buida es un text buit")
         << QByteArray("a\r\n\r\nb\r\n") << "TTT" << QStringList{"t:a", "t:", "t:b"} << true << 8;
-    QTest::newRow("salts de linia sols")
-        << QByteArray("1\n2\r3\r\n") << "NNN" << QStringList{"n:1", "n:2", "n:3"} << true << 7;
+    QTest::newRow("salts de linia sols") << QByteArray("1\n2\r3\r\n") << "NNN" << QStringList{"n:1", "n:2", "n:3"}
+                                         << true << 7;
     QTest::newRow("salts de linia abans d'un nombre")
         << QByteArray("\r\n\r\n  42,") << "N" << QStringList{"n:42"} << true << 9;
     QTest::newRow("lletres darrere el nombre")
         << QByteArray("12abc, 3\r\n") << "NN" << QStringList{"NONUM", "n:3"} << true << 10;
-    QTest::newRow("camp numeric buit")
-        << QByteArray(",5\r\n") << "NN" << QStringList{"NONUM", "n:5"} << true << 4;
-    QTest::newRow("nomes signe o punt")
-        << QByteArray("-, .\n") << "NN" << QStringList{"NONUM", "NONUM"} << true << 5;
+    QTest::newRow("camp numeric buit") << QByteArray(",5\r\n") << "NN" << QStringList{"NONUM", "n:5"} << true << 4;
+    QTest::newRow("nomes signe o punt") << QByteArray("-, .\n") << "NN" << QStringList{"NONUM", "NONUM"} << true << 5;
     QTest::newRow("exponent sense xifres no es nombre")
         << QByteArray("1e, 2") << "NN" << QStringList{"NONUM", "n:2"} << true << 5;
     QTest::newRow("signe, fraccio i exponent")
@@ -303,18 +296,16 @@ void TstNombres::camps_data()
     QTest::newRow("enters llargs i signe")
         << QByteArray("123456789012345, 1234567890123456789, +7, -0\n") << "NNNN"
         << QStringList{"n:123456789012345", "n:1234567890123456789", "n:7", "n:0"} << true << 45;
-    QTest::newRow("nombre massa gran")
-        << QByteArray("1e999, 2\n") << "NN" << QStringList{"n:1.7976931348623157e308", "n:2"} << true << 9;
-    QTest::newRow("fitxer buit")
-        << QByteArray("") << "TN" << QStringList{"FINAL", "FINAL"} << true << 0;
-    QTest::newRow("nomes blancs i salts")
-        << QByteArray("  \r\n ") << "N" << QStringList{"FINAL"} << true << 5;
+    QTest::newRow("nombre massa gran") << QByteArray("1e999, 2\n") << "NN"
+                                       << QStringList{"n:1.7976931348623157e308", "n:2"} << true << 9;
+    QTest::newRow("fitxer buit") << QByteArray("") << "TN" << QStringList{"FINAL", "FINAL"} << true << 0;
+    QTest::newRow("nomes blancs i salts") << QByteArray("  \r\n ") << "N" << QStringList{"FINAL"} << true << 5;
     QTest::newRow("final sense salt de linia")
         << QByteArray("7, 8, z") << "NNT" << QStringList{"n:7", "n:8", "t:z"} << true << 7;
     QTest::newRow("blancs i marca de final despres del darrer registre")
         << QByteArray("7,8,z\r\n  \r\n\x1a") << "NNT" << QStringList{"n:7", "n:8", "t:z"} << true << 7;
-    QTest::newRow("queda un registre")
-        << QByteArray("7,8,z\r\n9,") << "NNT" << QStringList{"n:7", "n:8", "t:z"} << false << 7;
+    QTest::newRow("queda un registre") << QByteArray("7,8,z\r\n9,") << "NNT" << QStringList{"n:7", "n:8", "t:z"}
+                                       << false << 7;
 }
 
 namespace {

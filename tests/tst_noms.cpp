@@ -109,7 +109,9 @@ void TstNoms::controlsVisibles_data()
     QTest::newRow("line feed") << QByteArray("a\nb.cal") << QStringLiteral("a\\nb.cal");
     QTest::newRow("tab") << QByteArray("a\tb.cal") << QStringLiteral("a\\tb.cal");
     QTest::newRow("carriage return") << QByteArray("a\rb.cal") << QStringLiteral("a\\rb.cal");
-    QTest::newRow("escape and delete") << QByteArray("a\x1b\x7f" "b.cal") << QStringLiteral("a\\x1b\\x7fb.cal");
+    QTest::newRow("escape and delete") << QByteArray("a\x1b\x7f"
+                                                     "b.cal")
+                                       << QStringLiteral("a\\x1b\\x7fb.cal");
 }
 
 void TstNoms::controlsVisibles()
@@ -176,7 +178,8 @@ void TstNoms::camiSencer()
     // A path far longer than the labels: the caption stays, the whole path is the tooltip and the
     // accessible description.
     QTemporaryDir dir;
-    const QString carpeta = dir.path() + QStringLiteral("/mesures_del_laboratori_de_radioactivitat/campanya_de_primavera");
+    const QString carpeta =
+        dir.path() + QStringLiteral("/mesures_del_laboratori_de_radioactivitat/campanya_de_primavera");
     QVERIFY(QDir().mkpath(carpeta));
     QVERIFY(escriu(QFile::encodeName(carpeta + QStringLiteral("/mostra.cal")), espectre()));
     Programa p;

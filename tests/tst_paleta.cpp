@@ -43,7 +43,8 @@ void TstPaleta::mostres_data()
     QTest::newRow("0 black") << 0 << QColor(0, 0, 0) << QColor(255, 255, 255) << QColor(0, 0, 0);
     QTest::newRow("1 blue") << 1 << QColor(0, 0, 255) << QColor(255, 255, 255) << QColor(0, 0, 255);
     QTest::newRow("2 red") << 2 << QColor(255, 0, 0) << QColor(0, 0, 0) << QColor(255, 0, 0);
-    QTest::newRow("3 green, darker in the main window") << 3 << QColor(0, 255, 0) << QColor(0, 0, 0) << QColor(0, 192, 0);
+    QTest::newRow("3 green, darker in the main window")
+        << 3 << QColor(0, 255, 0) << QColor(0, 0, 0) << QColor(0, 192, 0);
     QTest::newRow("4 cyan") << 4 << QColor(0, 192, 192) << QColor(0, 0, 0) << QColor(0, 192, 192);
     QTest::newRow("5 magenta") << 5 << QColor(192, 0, 192) << QColor(0, 0, 0) << QColor(192, 0, 192);
     QTest::newRow("6 olive") << 6 << QColor(192, 192, 0) << QColor(255, 255, 255) << QColor(192, 192, 0);

@@ -33,11 +33,11 @@ void TstPantalla::disponible_data()
     QTest::addColumn<QRect>("area");    // _NET_WORKAREA, null for none
     QTest::addColumn<QSize>("esperat"); // in device-independent pixels
     QTest::newRow("1366x768, nothing set") << QSize(1366, 768) << 0 << QRect() << QSize(1366, 768);
-    QTest::newRow("1920x1080 with a 48-pixel panel") << QSize(1920, 1080) << 0 << QRect(0, 0, 1920, 1032)
-                                                      << QSize(1920, 1032);
+    QTest::newRow("1920x1080 with a 48-pixel panel")
+        << QSize(1920, 1080) << 0 << QRect(0, 0, 1920, 1032) << QSize(1920, 1032);
     QTest::newRow("panel on the left") << QSize(1920, 1080) << 0 << QRect(64, 0, 1856, 1080) << QSize(1856, 1080);
-    QTest::newRow("2880x1620 at Xft.dpi 144 with a panel") << QSize(2880, 1620) << 144 << QRect(0, 0, 2880, 1572)
-                                                            << QSize(1920, 1048);
+    QTest::newRow("2880x1620 at Xft.dpi 144 with a panel")
+        << QSize(2880, 1620) << 144 << QRect(0, 0, 2880, 1572) << QSize(1920, 1048);
     QTest::newRow("3840x2160 at Xft.dpi 192") << QSize(3840, 2160) << 192 << QRect() << QSize(1920, 1080);
 }
 

@@ -250,7 +250,10 @@ void TstPartActivitat::puntsDeFitxer_data()
 {
     QTest::addColumn<QByteArray>("contingut");
     QTest::addColumn<int>("punts");
-    QTest::newRow("cinc punts") << QByteArray("E eps s\n122 0.05 0.001\n244 0.04 0.0008\n344 0.03 0.0006\n779 0.012 0.0002\n1408 0.008 0.0002\n") << 5;
+    QTest::newRow("cinc punts")
+        << QByteArray(
+               "E eps s\n122 0.05 0.001\n244 0.04 0.0008\n344 0.03 0.0006\n779 0.012 0.0002\n1408 0.008 0.0002\n")
+        << 5;
     QTest::newRow("una línia dolenta") << QByteArray("122 0.05 0.001\nabc\n") << -1;
     QTest::newRow("buit") << QByteArray() << -1;
 }
@@ -292,14 +295,30 @@ void TstPartActivitat::entradaDolenta_data()
     QTest::addColumn<QString>("camp");
     QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("missatge");
-    QTest::newRow("temps viu zero") << "TempsViu" << "0" << "temps viu";
-    QTest::newRow("temps viu negatiu") << "TempsViu" << "-65" << "temps viu";
-    QTest::newRow("temps viu més que el real") << "TempsViu" << "100" << "temps viu";
-    QTest::newRow("data que no és una data") << "Referencia" << "ahir" << "data de referència";
-    QTest::newRow("massa i volum") << "Volum" << "2" << "massa";
-    QTest::newRow("un sol punt") << "PuntsEficiencia" << "122 0.05 0.001" << "energies diferents";
-    QTest::newRow("punts a una energia") << "PuntsEficiencia" << "122 0.05 0.001\n122 0.04 0.001" << "energies diferents";
-    QTest::newRow("eficiència zero") << "PuntsEficiencia" << "122 0.05 0.001\n344 0 0.001" << "ε ≤ 0";
+    QTest::newRow("temps viu zero") << "TempsViu"
+                                    << "0"
+                                    << "temps viu";
+    QTest::newRow("temps viu negatiu") << "TempsViu"
+                                       << "-65"
+                                       << "temps viu";
+    QTest::newRow("temps viu més que el real") << "TempsViu"
+                                               << "100"
+                                               << "temps viu";
+    QTest::newRow("data que no és una data") << "Referencia"
+                                             << "ahir"
+                                             << "data de referència";
+    QTest::newRow("massa i volum") << "Volum"
+                                   << "2"
+                                   << "massa";
+    QTest::newRow("un sol punt") << "PuntsEficiencia"
+                                 << "122 0.05 0.001"
+                                 << "energies diferents";
+    QTest::newRow("punts a una energia") << "PuntsEficiencia"
+                                         << "122 0.05 0.001\n122 0.04 0.001"
+                                         << "energies diferents";
+    QTest::newRow("eficiència zero") << "PuntsEficiencia"
+                                     << "122 0.05 0.001\n344 0 0.001"
+                                     << "ε ≤ 0";
 }
 
 void TstPartActivitat::entradaDolenta()

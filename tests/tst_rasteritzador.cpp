@@ -23,10 +23,7 @@ public:
             for (int x = 0; x < ample; ++x)
                 at(x, y) = kFons;
     }
-    PixelsImatge pixels()
-    {
-        return {&m_px[std::size_t(kMarge * m_pas + kMarge)], m_pas, m_ample, m_alt};
-    }
+    PixelsImatge pixels() { return {&m_px[std::size_t(kMarge * m_pas + kMarge)], m_pas, m_ample, m_alt}; }
     uint32_t& at(int x, int y) { return m_px[std::size_t((y + kMarge) * m_pas + x + kMarge)]; }
     int compta(uint32_t c)
     {
@@ -261,8 +258,7 @@ void TstRasteritzador::retalla_data()
     QTest::newRow("in from the left") << QLineF(-100, 20, 100, 20) << true << QLineF(0, 20, 100, 20) << 0.5 << 1.0;
     QTest::newRow("out through the top") << QLineF(50, 25, 50, -75) << true << QLineF(50, 25, 50, 0) << 0.0 << 0.25;
     QTest::newRow("across both sides") << QLineF(-50, 10, 150, 10) << true << QLineF(0, 10, 100, 10) << 0.25 << 0.75;
-    QTest::newRow("far above") << QLineF(50, 25, 50, -1e12) << true << QLineF(50, 25, 50, 0) << 0.0
-                               << 25 / (1e12 + 25);
+    QTest::newRow("far above") << QLineF(50, 25, 50, -1e12) << true << QLineF(50, 25, 50, 0) << 0.0 << 25 / (1e12 + 25);
     QTest::newRow("parallel outside") << QLineF(-10, 0, -10, 50) << false << QLineF() << 0.0 << 0.0;
     QTest::newRow("wholly below") << QLineF(0, 60, 100, 80) << false << QLineF() << 0.0 << 0.0;
     QTest::newRow("passes the corner") << QLineF(90, -20, 120, 10) << false << QLineF() << 0.0 << 0.0;
@@ -303,14 +299,12 @@ void TstRasteritzador::estils_data()
         QTest::newRow(QByteArray("dash w1" + t).constData()) << 1 << 1 << trossos << 24 << 1 << 18.0 / 24;
         QTest::newRow(QByteArray("dot w1" + t).constData()) << 2 << 1 << trossos << 6 << 1 << 0.5;
         QTest::newRow(QByteArray("dash-dot w1" + t).constData()) << 3 << 1 << trossos << 24 << 2 << 0.5;
-        QTest::newRow(QByteArray("dash-dot-dot w1" + t).constData())
-            << 4 << 1 << trossos << 24 << 3 << 15.0 / 24;
+        QTest::newRow(QByteArray("dash-dot-dot w1" + t).constData()) << 4 << 1 << trossos << 24 << 3 << 15.0 / 24;
         QTest::newRow(QByteArray("solid w4" + t).constData()) << 0 << 4 << trossos << 0 << 0 << 1.0;
         QTest::newRow(QByteArray("dash w4" + t).constData()) << 1 << 4 << trossos << 48 << 1 << 18.0 / 24;
         QTest::newRow(QByteArray("dot w4" + t).constData()) << 2 << 4 << trossos << 12 << 1 << 0.5;
         QTest::newRow(QByteArray("dash-dot w4" + t).constData()) << 3 << 4 << trossos << 48 << 2 << 0.5;
-        QTest::newRow(QByteArray("dash-dot-dot w4" + t).constData())
-            << 4 << 4 << trossos << 48 << 3 << 15.0 / 24;
+        QTest::newRow(QByteArray("dash-dot-dot w4" + t).constData()) << 4 << 4 << trossos << 48 << 3 << 15.0 / 24;
     }
     QTest::newRow("dash w2") << 1 << 2 << 1 << 24 << 1 << 18.0 / 24;
     QTest::newRow("dot w3") << 2 << 3 << 1 << 12 << 1 << 0.5;

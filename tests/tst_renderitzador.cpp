@@ -9,15 +9,12 @@
 using Tipus = SuperficieGravadora::Tipus;
 
 namespace {
-bool esCoordenada(double a, double b)
-{
-    return std::abs(a - b) < 1e-9;
-}
+bool esCoordenada(double a, double b) { return std::abs(a - b) < 1e-9; }
 
 bool esLinia(const SuperficieGravadora::Crida& c, double x1, double y1, double x2, double y2)
 {
-    return c.tipus == Tipus::Linia && esCoordenada(c.x1, x1) && esCoordenada(c.y1, y1) && esCoordenada(c.x2, x2)
-        && esCoordenada(c.y2, y2);
+    return c.tipus == Tipus::Linia && esCoordenada(c.x1, x1) && esCoordenada(c.y1, y1) && esCoordenada(c.x2, x2) &&
+           esCoordenada(c.y2, y2);
 }
 
 QString descriu(const SuperficieGravadora::Crida& c)
@@ -78,7 +75,7 @@ void TstRenderitzador::eixos_data()
     const QStringList zoom = {" 512",   " 563.2", " 614.4", " 665.6", " 716.8", " 768",
                               " 819.2", " 870.4", " 921.6", " 972.8", " 1024"};
     const QStringList petit = {" 0", " .5", " 1", " 1.5", " 2", " 2.5", " 3", " 3.5", " 4", " 4.5", " 5"};
-    const QStringList vista = {" 0",    " 204.8", " 409.6", " 614.4", " 819.2", " 1024",
+    const QStringList vista = {" 0",      " 204.8",  " 409.6",  " 614.4",  " 819.2", " 1024",
                                " 1228.8", " 1433.6", " 1638.4", " 1843.2", " 2048"};
 
     QTest::newRow("sencer obert") << 0 << 2050 << 9600 << 6000 << false << sencer;

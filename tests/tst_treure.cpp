@@ -73,11 +73,13 @@ std::vector<Espectre> escriuEspectres(const QTemporaryDir& dir)
         std::vector<int32_t> comptes(static_cast<std::size_t>(punts));
         for (int i = 0; i < punts; ++i) {
             const double d = (i - (90.0 + 60 * k)) / (6.0 + k);
-            comptes[std::size_t(i)] = int32_t(40 + 15 * k + (i * (k + 3)) % 23 + std::lround((250 + 80 * k) * std::exp(-d * d / 2)));
+            comptes[std::size_t(i)] =
+                int32_t(40 + 15 * k + (i * (k + 3)) % 23 + std::lround((250 + 80 * k) * std::exp(-d * d / 2)));
         }
         Espectre e;
         e.binari = k == 3 || k == 7;
-        e.cami = dir.filePath(QStringLiteral("espectre%1.%2").arg(k).arg(e.binari ? QStringLiteral("bin") : QStringLiteral("cal")));
+        e.cami = dir.filePath(
+            QStringLiteral("espectre%1.%2").arg(k).arg(e.binari ? QStringLiteral("bin") : QStringLiteral("cal")));
         QFile f(e.cami);
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(e.cami));
@@ -111,7 +113,7 @@ struct EstatVisualitzacio {
 
 EstatVisualitzacio estatDe(const Magatzem& m)
 {
-    return {m.canalInicial, m.canalFinal,  m.canalsVisibles, m.escalaVertical, m.ampladaGrafic,
+    return {m.canalInicial, m.canalFinal,   m.canalsVisibles, m.escalaVertical, m.ampladaGrafic,
             m.alcadaGrafic, m.grossorLinia, m.estilLinia,     m.modeLinia,      m.colors};
 }
 
@@ -132,12 +134,19 @@ QString diferenciaTaules(const Magatzem& a, const Magatzem& b)
     for (int s = 0; s < kSlots; ++s)
         if (a.puntsCarregats[std::size_t(s)] != b.puntsCarregats[std::size_t(s)])
             return QStringLiteral("slot %1 holds %2 points loaded against %3")
-                .arg(s).arg(a.puntsCarregats[std::size_t(s)]).arg(b.puntsCarregats[std::size_t(s)]);
+                .arg(s)
+                .arg(a.puntsCarregats[std::size_t(s)])
+                .arg(b.puntsCarregats[std::size_t(s)]);
     for (int s = 0; s < kSlots; ++s)
         for (int i = 0; i < kPunts; ++i)
             if (a.canals(i, s) != b.canals(i, s) || a.comptes(i, s) != b.comptes(i, s))
                 return QStringLiteral("slot %1 point %2: (%3, %4) against (%5, %6)")
-                    .arg(s).arg(i).arg(a.canals(i, s)).arg(a.comptes(i, s)).arg(b.canals(i, s)).arg(b.comptes(i, s));
+                    .arg(s)
+                    .arg(i)
+                    .arg(a.canals(i, s))
+                    .arg(a.comptes(i, s))
+                    .arg(b.canals(i, s))
+                    .arg(b.comptes(i, s));
     return {};
 }
 
@@ -204,8 +213,7 @@ void TstTreure::treu_data()
     QTest::newRow("first of eight, line's menu, lines joined")
         << 8 << 0 << std::vector<int>{0, 5, 7} << Via::MenuLinia << 1;
     QTest::newRow("eighth of eight, key") << 8 << 7 << std::vector<int>{2} << Via::Tecla << 0;
-    QTest::newRow("fourth (binary) of eight, key, lines joined")
-        << 8 << 3 << std::vector<int>{4} << Via::Tecla << 1;
+    QTest::newRow("fourth (binary) of eight, key, lines joined") << 8 << 3 << std::vector<int>{4} << Via::Tecla << 1;
 }
 
 void TstTreure::treu()
@@ -246,7 +254,8 @@ void TstTreure::treu()
     }
     // Asked once, naming the file.
     QCOMPARE(int(p.missatges.preguntes.size()), 1);
-    QVERIFY(QString::fromStdString(p.missatges.preguntes.front()).startsWith(QString::fromUtf8(textos::treureEspectre)));
+    QVERIFY(
+        QString::fromStdString(p.missatges.preguntes.front()).startsWith(QString::fromUtf8(textos::treureEspectre)));
     QVERIFY(QString::fromStdString(p.missatges.preguntes.front()).endsWith(m_espectres[std::size_t(treure)].cami));
     QVERIFY(p.missatges.mostrats.empty());
     // The display state is the user's: it stays.
@@ -284,8 +293,8 @@ void TstTreure::treu()
     // The next load takes the slot after the remaining ones, in both programs alike (the eighth slot
     // only through the binary reader).
     const bool vuitena = carregats == kSlotsVisibles;
-    const Espectre& seguent = vuitena && !m_espectres[std::size_t(treure)].binari ? m_espectres[3]
-                                                                                  : m_espectres[std::size_t(treure)];
+    const Espectre& seguent =
+        vuitena && !m_espectres[std::size_t(treure)].binari ? m_espectres[3] : m_espectres[std::size_t(treure)];
     QVERIFY(!vuitena || seguent.binari);
     p.f1.activateWindow();
     p.carrega(seguent.cami, seguent.binari);

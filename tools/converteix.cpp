@@ -98,7 +98,8 @@ int main(int argc, char** argv)
         std::string llista;
         for (std::size_t i = 0; i < rs.size(); ++i)
             llista += "\n  " + std::to_string(i + 1) + ": " + rs[i].nom;
-        falla(entrada + " holds " + std::to_string(rs.size()) + " spectra; choose one with --registre N or sum them with --suma:" + llista);
+        falla(entrada + " holds " + std::to_string(rs.size()) +
+              " spectra; choose one with --registre N or sum them with --suma:" + llista);
     } else {
         r = rs.front();
     }

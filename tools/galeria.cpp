@@ -75,10 +75,12 @@ int main(int argc, char** argv)
         Dibuix d;
     };
     const Icona icones[] = {
-        {"Icona", Dibuix::Icona},       {"Rellotge", Dibuix::Rellotge},   {"Eixir", Dibuix::Eixir},
-        {"Radiacio", Dibuix::Radiacio}, {"Zoom", Dibuix::Zoom},           {"Regle", Dibuix::Regle},
-        {"Notes", Dibuix::Notes},       {"Calculadora", Dibuix::Calculadora}, {"Goma", Dibuix::Goma},
-        {"Portapapers", Dibuix::Portapapers}, {"Porta", Dibuix::Porta},   {"Check", Dibuix::Check},
+        {"Icona", Dibuix::Icona}, {"Rellotge", Dibuix::Rellotge},
+        {"Eixir", Dibuix::Eixir}, {"Radiacio", Dibuix::Radiacio},
+        {"Zoom", Dibuix::Zoom},   {"Regle", Dibuix::Regle},
+        {"Notes", Dibuix::Notes}, {"Calculadora", Dibuix::Calculadora},
+        {"Goma", Dibuix::Goma},   {"Portapapers", Dibuix::Portapapers},
+        {"Porta", Dibuix::Porta}, {"Check", Dibuix::Check},
         {"BotoX", Dibuix::BotoX},
     };
     int i = 0;
@@ -174,8 +176,8 @@ int main(int argc, char** argv)
     bin->setGeometry(px(120, 480, 615, 255));
 
     auto* combo = new Combo(c);
-    combo->addItems({QStringLiteral(" *.*"), QStringLiteral("*.zsp"), QStringLiteral("*.bin"),
-                     QStringLiteral("*.cal"), QStringLiteral("*.pca")});
+    combo->addItems({QStringLiteral(" *.*"), QStringLiteral("*.zsp"), QStringLiteral("*.bin"), QStringLiteral("*.cal"),
+                     QStringLiteral("*.pca")});
     combo->setGeometry(px(8640, 240, 2055, 300));
 
     auto* marcGir = new Marc3D(QStringLiteral("Vel"), c);

@@ -1,8 +1,8 @@
 // genera_imatges OUT_DIR ICON.xpm...: makes the program's pictures once, at build time, into PNG files the
-// toolkit embeds as resources (OUT_DIR/icones, OUT_DIR/pintures): each icon read from its XPM text, and the larger pictures painted by
-// Pintures.h (the splash carries the icon named icona.xpm). Each file is read back and compared with
-// what was made, so the program shows exactly those pixels. Text on the pictures needs the fonts,
-// hence a GUI application (on the offscreen platform, no display needed).
+// toolkit embeds as resources (OUT_DIR/icones, OUT_DIR/pintures): each icon read from its XPM text, and the larger
+// pictures painted by Pintures.h (the splash carries the icon named icona.xpm). Each file is read back and compared
+// with what was made, so the program shows exactly those pixels. Text on the pictures needs the fonts, hence a GUI
+// application (on the offscreen platform, no display needed).
 #include "Pintures.h"
 
 #include <QDir>
@@ -84,12 +84,9 @@ int main(int argc, char** argv)
         const char* nom;
         QImage imatge;
     } pintures[] = {
-        {"marbre16.png", pintures::marbre(16)},
-        {"marbre256.png", pintures::marbre(256)},
-        {"planeta.png", pintures::planeta()},
-        {"galga_termometre.png", pintures::galgaTermometre()},
-        {"galga_dial.png", pintures::galgaDial()},
-        {"splash.png", pintures::splash(icona)},
+        {"marbre16.png", pintures::marbre(16)},    {"marbre256.png", pintures::marbre(256)},
+        {"planeta.png", pintures::planeta()},      {"galga_termometre.png", pintures::galgaTermometre()},
+        {"galga_dial.png", pintures::galgaDial()}, {"splash.png", pintures::splash(icona)},
     };
     for (const auto& p : pintures)
         if (!desa(p.imatge, desti.filePath(QLatin1String(p.nom))))

@@ -31,8 +31,8 @@ public:
     virtual void mostraVisorDavant() = 0;
 
     // --- the main window ---
-    virtual void mostraPrincipal() = 0;           // maximized
-    virtual void amagaPrincipal() = 0;            // hidden, its images given back until it is shown
+    virtual void mostraPrincipal() = 0; // maximized
+    virtual void amagaPrincipal() = 0;  // hidden, its images given back until it is shown
     // Its calibration boxes take M, N and the unit, applied as its "OK" applies them.
     virtual void aplicaCalibrat(const QString& M, const QString& N, const QString& unitats) = 0;
     // The files named at start that wait for the main window to be shown, in order: whether there
@@ -41,5 +41,5 @@ public:
     virtual std::vector<Obertura> prenObertures() = 0;
 
     // --- the splash window ---
-    virtual void mostraQuantA() = 0;              // the About box, in front
+    virtual void mostraQuantA() = 0; // the About box, in front
 };

@@ -57,12 +57,24 @@ QString visible(const QString& lletres) { return QString::fromLocal8Bit(comBytes
 // those followed by a value, and those alone.
 bool opcioQt(std::string_view a, bool* ambValor)
 {
-    static constexpr std::string_view kAmbValor[] = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-geometry",
-        "-qwindowtitle", "-title", "-qwindowicon", "-icon", "-session", "-style", "-stylesheet",
-        "-display", "-name", "-visual"};
-    static constexpr std::string_view kSoles[] = {"-reverse", "-testability", "-nograb", "-dograb", "-sync",
-                                                  "-widgetcount"};
+    static constexpr std::string_view kAmbValor[] = {"-platform",
+                                                     "-platformpluginpath",
+                                                     "-platformtheme",
+                                                     "-plugin",
+                                                     "-qwindowgeometry",
+                                                     "-geometry",
+                                                     "-qwindowtitle",
+                                                     "-title",
+                                                     "-qwindowicon",
+                                                     "-icon",
+                                                     "-session",
+                                                     "-style",
+                                                     "-stylesheet",
+                                                     "-display",
+                                                     "-name",
+                                                     "-visual"};
+    static constexpr std::string_view kSoles[] = {"-reverse", "-testability", "-nograb",
+                                                  "-dograb",  "-sync",        "-widgetcount"};
     static constexpr std::string_view kAmbIgual[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
     if (a.size() > 2 && a[0] == '-' && a[1] == '-')
         a.remove_prefix(1);
@@ -185,10 +197,7 @@ QByteArray carpetaActual()
 
 } // namespace
 
-QString versio()
-{
-    return QStringLiteral("1.1 (") + QString::fromLatin1(kCommitConstruccio) + QLatin1Char(')');
-}
+QString versio() { return QStringLiteral("1.1 (") + QString::fromLatin1(kCommitConstruccio) + QLatin1Char(')'); }
 
 Obertura obertura(FormatFitxer format, const QByteArray& escrit)
 {

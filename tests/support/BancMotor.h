@@ -25,8 +25,7 @@ struct BancMotor {
     }
 
     // Slot s filled with counts f(i) at every point and marked as loaded.
-    template <typename F>
-    void omple(int s, F f)
+    template <typename F> void omple(int s, F f)
     {
         for (int i = 0; i < kPunts; ++i)
             m.comptes(i, s) = f(i);

@@ -23,7 +23,7 @@
 #include <memory>
 
 // Slot colours used by the tests, written as the swatches show them.
-inline const QColor kBlau(0, 0, 255);   // slot 1
+inline const QColor kBlau(0, 0, 255);    // slot 1
 inline const QColor kVermell(255, 0, 0); // slot 2
 
 // The commands that a pick in progress turns off until it ends.
@@ -74,10 +74,7 @@ struct BancVisor {
     double yComptes(double n) const { return GeometriaGrafic::delMagatzem(*m).yEspectre(n); }
 
     // The pointer over the plot, and a left click there, in plot units.
-    void mou(double x, double y)
-    {
-        emit plot()->moviment(Qt::NoButton, x, y);
-    }
+    void mou(double x, double y) { emit plot()->moviment(Qt::NoButton, x, y); }
     void clica(double x, double y)
     {
         mou(x, y);
@@ -85,10 +82,7 @@ struct BancVisor {
         emit plot()->clic();
     }
     void clicaCanal(double c) { clica(xCanal(c), m->alcadaGrafic / 2.0); }
-    void clicDret()
-    {
-        emit plot()->botoPremut(Qt::RightButton, 1000, 1000);
-    }
+    void clicDret() { emit plot()->botoPremut(Qt::RightButton, 1000, 1000); }
 
     QImage retinguda() const { return plot()->imatgeRetinguda(); }
 

@@ -8,8 +8,7 @@
 
 // The control named nom inside finestra; a name that is not there stops the test program, since
 // every test that asks for a control goes on to use it.
-template <class T>
-T* control(const QObject& finestra, const QString& nom)
+template <class T> T* control(const QObject& finestra, const QString& nom)
 {
     T* c = finestra.findChild<T*>(nom);
     if (!c)
@@ -19,8 +18,7 @@ T* control(const QObject& finestra, const QString& nom)
 }
 
 // Element index of the control array nom, named "nom(index)".
-template <class T>
-T* elementDe(const QObject& finestra, const QString& nom, int index)
+template <class T> T* elementDe(const QObject& finestra, const QString& nom, int index)
 {
     return control<T>(finestra, nom + QLatin1Char('(') + QString::number(index) + QLatin1Char(')'));
 }

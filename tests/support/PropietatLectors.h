@@ -42,7 +42,7 @@ struct GalguesExtremes {
 struct Resultat {
     bool fallada = false;
     int16_t canalsVisibles = 0;
-    int escrits = 0; // last point index of the newest slot that differs from the fill, plus one
+    int escrits = 0;   // last point index of the newest slot that differs from the fill, plus one
     std::string falla; // empty when the property holds
 };
 
@@ -177,8 +177,8 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
     GalguesExtremes connexio;
     const Progres progres = [&connexio](int valor) { connexio.posa(valor); };
     MissatgesFals missatges;
-    const Lectura l = lector == Lector::Binari ? llegeixFitxerBinari(cami, s, m, progres)
-                                               : llegeixFitxerText(cami, s, m, progres);
+    const Lectura l =
+        lector == Lector::Binari ? llegeixFitxerBinari(cami, s, m, progres) : llegeixFitxerText(cami, s, m, progres);
     if (l.correcta())
         m.nombreEspectres = int16_t(previs + 1);
     else
@@ -200,7 +200,8 @@ inline Resultat carrega(Lector lector, const std::string& cami, const std::vecto
         if (ss == s)
             continue;
         for (int i = 0; i < kPunts; ++i)
-            if (m.canals(i, ss) != ompliment(passada, i, ss, true) || m.comptes(i, ss) != ompliment(passada, i, ss, false)) {
+            if (m.canals(i, ss) != ompliment(passada, i, ss, true) ||
+                m.comptes(i, ss) != ompliment(passada, i, ss, false)) {
                 falla("slot " + std::to_string(ss) + " point " + std::to_string(i) + " written; newest slot is " +
                       std::to_string(s));
                 break;

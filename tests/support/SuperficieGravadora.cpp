@@ -100,15 +100,9 @@ void SuperficieGravadora::punt(double x, double y, int32_t color)
     grava(nova(Tipus::Punt, x, y, x, y, color));
 }
 
-double SuperficieGravadora::ampladaText(std::string_view text)
-{
-    return kAmpladaCaracter * double(caracters(text));
-}
+double SuperficieGravadora::ampladaText(std::string_view text) { return kAmpladaCaracter * double(caracters(text)); }
 
-double SuperficieGravadora::alcadaText(std::string_view)
-{
-    return kAlcadaText;
-}
+double SuperficieGravadora::alcadaText(std::string_view) { return kAlcadaText; }
 
 void SuperficieGravadora::text(double x, double y, std::string_view text)
 {
@@ -122,10 +116,7 @@ void SuperficieGravadora::text(double x, double y, std::string_view text)
     grava(std::move(c));
 }
 
-void SuperficieGravadora::neteja()
-{
-    grava(nova(Tipus::Neteja));
-}
+void SuperficieGravadora::neteja() { grava(nova(Tipus::Neteja)); }
 
 void SuperficieGravadora::posaModeRetingut(bool actiu)
 {

@@ -21,8 +21,8 @@ public:
         double x2 = 0;
         double y2 = 0;
         int32_t color = kColorPrimerPla;
-        int grossor = 1;   // pen width in force (the new width for Grossor)
-        int estil = 0;     // pen style in force (the new style for Estil)
+        int grossor = 1; // pen width in force (the new width for Grossor)
+        int estil = 0;   // pen style in force (the new style for Estil)
         bool retingut = true;
         std::string text;
     };

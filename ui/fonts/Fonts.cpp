@@ -39,9 +39,6 @@ QFont gotica(double punts, bool negreta)
                    punts, negreta);
 }
 
-QFont controls()
-{
-    return sansSerif(8.25);
-}
+QFont controls() { return sansSerif(8.25); }
 
 } // namespace fonts

@@ -58,14 +58,8 @@ QRectF LlencImatge::prenCanvis()
     return QRectF(QPointF(m_canviX0, m_canviY0), QPointF(m_canviX1, m_canviY1));
 }
 
-double LlencImatge::ampladaEscala() const
-{
-    return m_escala.fromPixel(midaActual().width());
-}
-double LlencImatge::alcadaEscala() const
-{
-    return m_escala.fromPixel(midaActual().height());
-}
+double LlencImatge::ampladaEscala() const { return m_escala.fromPixel(midaActual().width()); }
+double LlencImatge::alcadaEscala() const { return m_escala.fromPixel(midaActual().height()); }
 
 QPointF LlencImatge::aTwips(const QPointF& pixels) const
 {
@@ -84,10 +78,7 @@ void LlencImatge::forcaRaoPixels(qreal rao)
     haCanviat(0, 0, midaActual().width(), midaActual().height());
 }
 
-qreal LlencImatge::raoPixels() const
-{
-    return m_raoForcada > 0 ? m_raoForcada : raoPantalla();
-}
+qreal LlencImatge::raoPixels() const { return m_raoForcada > 0 ? m_raoForcada : raoPantalla(); }
 
 void LlencImatge::ajustaImatges()
 {
@@ -149,10 +140,7 @@ QImage& LlencImatge::capa()
     return m_capa;
 }
 
-QImage& LlencImatge::destinacio()
-{
-    return m_retingut ? m_retinguda : capa();
-}
+QImage& LlencImatge::destinacio() { return m_retingut ? m_retinguda : capa(); }
 
 inline const PixelsImatge& LlencImatge::llenc(bool retinguda)
 {
@@ -267,8 +255,7 @@ void LlencImatge::liniaRetallada(QPointF a, QPointF b)
     const bool visible = rasteritzador::retalla(a, b, limits, t0, t1);
     if (m_traca.esDiscontinua()) {
         // The pattern keeps its phase over the parts cut away outside the picture.
-        const double llarg =
-            std::sqrt((b0.x() - a0.x()) * (b0.x() - a0.x()) + (b0.y() - a0.y()) * (b0.y() - a0.y()));
+        const double llarg = std::sqrt((b0.x() - a0.x()) * (b0.x() - a0.x()) + (b0.y() - a0.y()) * (b0.y() - a0.y()));
         if (!visible) {
             m_traca.avanca(llarg);
             return;
@@ -287,10 +274,7 @@ void LlencImatge::liniaRetallada(QPointF a, QPointF b)
               std::max(a.y(), b.y()) + marge);
 }
 
-void LlencImatge::punt(double x, double y, int32_t color)
-{
-    puntAmbMida(midaActual(), x, y, color);
-}
+void LlencImatge::punt(double x, double y, int32_t color) { puntAmbMida(midaActual(), x, y, color); }
 
 void LlencImatge::puntAmbMida(QSize mida, double x, double y, int32_t color)
 {
@@ -312,14 +296,10 @@ void LlencImatge::puntAmbMida(QSize mida, double x, double y, int32_t color)
 
 double LlencImatge::ampladaText(std::string_view text)
 {
-    return m_escala.fromPixel(
-        m_metriques.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    return m_escala.fromPixel(m_metriques.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))));
 }
 
-double LlencImatge::alcadaText(std::string_view)
-{
-    return m_escala.fromPixel(m_metriques.height());
-}
+double LlencImatge::alcadaText(std::string_view) { return m_escala.fromPixel(m_metriques.height()); }
 
 void LlencImatge::text(double x, double y, std::string_view text)
 {
@@ -361,10 +341,7 @@ void LlencImatge::neteja()
     haCanviat(0, 0, midaActual().width(), midaActual().height());
 }
 
-void LlencImatge::posaModeRetingut(bool actiu)
-{
-    m_retingut = actiu;
-}
+void LlencImatge::posaModeRetingut(bool actiu) { m_retingut = actiu; }
 
 void LlencImatge::descobreix(const QRectF& twips)
 {

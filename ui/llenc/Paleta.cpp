@@ -8,10 +8,7 @@ namespace {
 bool dinsTaula(int slot) { return slot >= 0 && slot < int(kColorsEspectres.size()); }
 } // namespace
 
-QColor espectre(int slot)
-{
-    return dinsTaula(slot) ? colorDe(kColorsEspectres[std::size_t(slot)]) : negre;
-}
+QColor espectre(int slot) { return dinsTaula(slot) ? colorDe(kColorsEspectres[std::size_t(slot)]) : negre; }
 
 QColor textMostra(int slot)
 {
@@ -19,9 +16,6 @@ QColor textMostra(int slot)
     return dinsTaula(slot) ? textos[std::size_t(slot)] : negre;
 }
 
-QColor mostraPrincipal(int slot)
-{
-    return slot == 3 ? QColor(0, 192, 0) : espectre(slot);
-}
+QColor mostraPrincipal(int slot) { return slot == 3 ? QColor(0, 192, 0) : espectre(slot); }
 
 } // namespace paleta

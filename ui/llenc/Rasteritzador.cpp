@@ -112,7 +112,8 @@ QPoint punt(const PixelsImatge& l, double x, double y, int g, double rao, uint32
     if (rao == 1)
         ompleRect(l, ix, iy, ix + g, iy + g, c);
     else
-        ompleRect(l, baix(ix * rao + 0.5), baix(iy * rao + 0.5), baix((ix + g) * rao + 0.5), baix((iy + g) * rao + 0.5), c);
+        ompleRect(l, baix(ix * rao + 0.5), baix(iy * rao + 0.5), baix((ix + g) * rao + 0.5), baix((iy + g) * rao + 0.5),
+                  c);
     return QPoint(ix, iy);
 }
 
@@ -120,8 +121,8 @@ bool retalla(QPointF& a, QPointF& b, const QRectF& r, double& t0, double& t1)
 {
     t0 = 0;
     t1 = 1;
-    if (a.x() >= r.left() && a.x() <= r.right() && b.x() >= r.left() && b.x() <= r.right() &&
-        a.y() >= r.top() && a.y() <= r.bottom() && b.y() >= r.top() && b.y() <= r.bottom())
+    if (a.x() >= r.left() && a.x() <= r.right() && b.x() >= r.left() && b.x() <= r.right() && a.y() >= r.top() &&
+        a.y() <= r.bottom() && b.y() >= r.top() && b.y() <= r.bottom())
         return true; // the usual case: nothing to cut
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};

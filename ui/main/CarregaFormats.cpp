@@ -12,7 +12,8 @@ namespace carregaFormats {
 bool esFormatInstrument(const QString& cami)
 {
     const formats::Format f = formats::detectaFitxer(QFile::encodeName(cami).toStdString());
-    return f != formats::Format::Desconegut && f != formats::Format::TextPrograma && f != formats::Format::BinariPrograma;
+    return f != formats::Format::Desconegut && f != formats::Format::TextPrograma &&
+           f != formats::Format::BinariPrograma;
 }
 
 namespace {
@@ -24,7 +25,8 @@ Resultat carrega(const formats::Lectura& l, const QByteArray& cami, int slot, Ma
 {
     Resultat res;
     if (!l.correcta()) {
-        res.missatge = QStringLiteral("No es pot llegir %1:\n%2").arg(QFile::decodeName(cami), QString::fromStdString(l.error));
+        res.missatge =
+            QStringLiteral("No es pot llegir %1:\n%2").arg(QFile::decodeName(cami), QString::fromStdString(l.error));
         return res;
     }
     const auto& rs = l.fitxer->registres;
@@ -47,7 +49,9 @@ Resultat carrega(const formats::Lectura& l, const QByteArray& cami, int slot, Ma
         const double v = std::nearbyint(c[i]);
         if (!(v >= -2147483648.0 && v <= 2147483647.0)) {
             res.missatge = QStringLiteral("No es pot llegir %1:\nel canal %2 té %3 comptes, més del que hi cap.")
-                               .arg(QFile::decodeName(cami)).arg(i).arg(c[i], 0, 'g', 12);
+                               .arg(QFile::decodeName(cami))
+                               .arg(i)
+                               .arg(c[i], 0, 'g', 12);
             return res;
         }
     }
@@ -77,8 +81,9 @@ Resultat carrega(const formats::Lectura& l, const QByteArray& cami, int slot, Ma
     d.canalsFitxer = int(r.comptes.size());
 
     // Short enough for the status panel; the format's name is in its tooltip.
-    res.estat = k > 1 ? QStringLiteral(" %1 canals, agrupats per %2: %3 punts.").arg(r.comptes.size()).arg(k).arg(c.size())
-                      : QStringLiteral(" %1: %2 canals.").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
+    res.estat =
+        k > 1 ? QStringLiteral(" %1 canals, agrupats per %2: %3 punts.").arg(r.comptes.size()).arg(k).arg(c.size())
+              : QStringLiteral(" %1: %2 canals.").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
     res.detallEstat = QStringLiteral("%1, %2 canals").arg(QString::fromLatin1(d.format)).arg(r.comptes.size());
     if (k > 1)
         res.detallEstat += QStringLiteral(", agrupats de %1 en %1 (sumats): %2 punts").arg(k).arg(c.size());
@@ -93,10 +98,11 @@ Resultat carrega(const formats::Lectura& l, const QByteArray& cami, int slot, Ma
         if (k > 1)
             res.preguntaCalibrat += QStringLiteral(" (per als punts agrupats de %1 en %1)").arg(k);
         if (cal->corbat)
-            res.preguntaCalibrat += QStringLiteral("\nEl calibrat del fitxer és corbat: aquesta és la recta que més s'hi "
-                                                   "acosta, i se n'aparta com a molt %1 %2.")
-                                        .arg(cal->desviacioMaxima, 0, 'f', 3)
-                                        .arg(res.unitats);
+            res.preguntaCalibrat +=
+                QStringLiteral("\nEl calibrat del fitxer és corbat: aquesta és la recta que més s'hi "
+                               "acosta, i se n'aparta com a molt %1 %2.")
+                    .arg(cal->desviacioMaxima, 0, 'f', 3)
+                    .arg(res.unitats);
     }
     return res;
 }

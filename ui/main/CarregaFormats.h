@@ -19,10 +19,10 @@ namespace carregaFormats {
 bool esFormatInstrument(const QString& cami);
 
 struct Resultat {
-    int punts = 0;        // points put into the slot; 0 when nothing was loaded
-    QString missatge;     // why nothing was loaded, for a message box; empty otherwise
-    QString estat;        // for the status: what was loaded, and the grouping if any
-    QString detallEstat;  // the same with the format's name, for the status panel's tooltip
+    int punts = 0;            // points put into the slot; 0 when nothing was loaded
+    QString missatge;         // why nothing was loaded, for a message box; empty otherwise
+    QString estat;            // for the status: what was loaded, and the grouping if any
+    QString detallEstat;      // the same with the format's name, for the status panel's tooltip
     QString preguntaCalibrat; // the question offering the file's calibration; empty without one
     QString M, N, unitats;    // the calibration converted for the grouping, as the panel takes it
 };

@@ -50,8 +50,7 @@
 namespace {
 
 // Siblings are listed topmost first, so each new control goes under the ones made before it.
-template <class T, class... Args>
-T* posa(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
+template <class T, class... Args> T* posa(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
 {
     T* w = crea<T>(pare, nom, r, std::forward<Args>(args)...);
     w->lower();
@@ -89,20 +88,17 @@ void posaFons(QWidget* w, const QColor& color, QPalette::ColorRole rol)
     w->setAutoFillBackground(true);
 }
 
-
 } // namespace
 
 Form1::Form1(Finestres& finestres)
-    : m_finestres(finestres),
-      m_magatzem(finestres.magatzem()),
-      m_missatges(finestres.missatges())
+    : m_finestres(finestres), m_magatzem(finestres.magatzem()), m_missatges(finestres.missatges())
 {
     fontMemoria = [] { return serveis::memoriaLliure(); };
     triaRegistre = [this](const QStringList& noms) {
         bool ok = false;
-        const QString t = QInputDialog::getItem(this, QStringLiteral(" Zentavo"),
-                                                QStringLiteral("El fitxer té %1 espectres. Quin vols carregar?").arg(noms.size() - 1),
-                                                noms, 0, false, &ok);
+        const QString t = QInputDialog::getItem(
+            this, QStringLiteral(" Zentavo"),
+            QStringLiteral("El fitxer té %1 espectres. Quin vols carregar?").arg(noms.size() - 1), noms, 0, false, &ok);
         return ok ? int(noms.indexOf(t)) : -1;
     };
     accessibilitat::registra();
@@ -124,8 +120,8 @@ Form1::~Form1() = default;
 void Form1::llegeixImatges()
 {
     imatgeFons(Dibuix::Marbre16);
-    for (Dibuix d : {Dibuix::Icona, Dibuix::GalgaDial, Dibuix::GalgaTermometre, Dibuix::Planeta, Dibuix::Rellotge,
-                     Dibuix::Eixir})
+    for (Dibuix d :
+         {Dibuix::Icona, Dibuix::GalgaDial, Dibuix::GalgaTermometre, Dibuix::Planeta, Dibuix::Rellotge, Dibuix::Eixir})
         imatge(d);
 }
 
@@ -184,8 +180,8 @@ void Form1::creaControls()
     PictureTitular->setAccessibleName(QStringLiteral("Vista prèvia"));
     escalatitular = etiqueta(PictureTitular, QStringLiteral("escalatitular"), RectTwips{4680, 0, 375, 255},
                              QStringLiteral(" 1 K"), paleta::blanc);
-    Label1 = etiqueta(PictureTitular, QStringLiteral("Label1"), RectTwips{4080, 0, 735, 255},
-                      QStringLiteral("Escala:"), paleta::blanc);
+    Label1 = etiqueta(PictureTitular, QStringLiteral("Label1"), RectTwips{4080, 0, 735, 255}, QStringLiteral("Escala:"),
+                      paleta::blanc);
 
     coordenades = panell3D(c, QStringLiteral("coordenades"), RectTwips{8160, 7800, 3735, 495}, QStringLiteral(" "));
     Label3[1] = etiqueta(coordenades, nomElement(QStringLiteral("Label3"), 1), RectTwips{1920, 120, 255, 375},
@@ -207,10 +203,10 @@ void Form1::creaControls()
 
     Frame3D1 = posa<Marc3D>(c, QStringLiteral("Frame3D1"), RectTwips{240, 120, 11535, 3975});
 
-    PanelCalibrat = panell3D(Frame3D1, QStringLiteral("PanelCalibrat"), RectTwips{6360, 240, 5055, 3615},
-                             QStringLiteral(" "));
-    Panel3D1 = panell3D(PanelCalibrat, QStringLiteral("Panel3D1"), RectTwips{240, 1080, 3495, 2295},
-                        QStringLiteral("  "));
+    PanelCalibrat =
+        panell3D(Frame3D1, QStringLiteral("PanelCalibrat"), RectTwips{6360, 240, 5055, 3615}, QStringLiteral(" "));
+    Panel3D1 =
+        panell3D(PanelCalibrat, QStringLiteral("Panel3D1"), RectTwips{240, 1080, 3495, 2295}, QStringLiteral("  "));
     Panel3D6[0] = panell3D(Panel3D1, nomElement(QStringLiteral("Panel3D6"), 0), RectTwips{1200, 240, 2055, 495},
                            QStringLiteral(" "));
     eme = quadreText(Panel3D6[0], QStringLiteral("eme"), RectTwips{120, 120, 1815, 285}, QStringLiteral(" "));
@@ -231,9 +227,10 @@ void Form1::creaControls()
     accessibilitat::llegeixPer(Ene, Label6[0]);
     accessibilitat::llegeixPer(Unitats, Label6[1]);
     Label6[1]->installEventFilter(this);
-    Panel3D8 = panell3D(PanelCalibrat, QStringLiteral("Panel3D8"), RectTwips{3960, 1560, 855, 1335},
-                        QStringLiteral(" "));
-    Command1 = posa<BotoPush>(Panel3D8, QStringLiteral("Command1"), RectTwips{120, 120, 615, 1095}, QStringLiteral("OK"));
+    Panel3D8 =
+        panell3D(PanelCalibrat, QStringLiteral("Panel3D8"), RectTwips{3960, 1560, 855, 1335}, QStringLiteral(" "));
+    Command1 =
+        posa<BotoPush>(Panel3D8, QStringLiteral("Command1"), RectTwips{120, 120, 615, 1095}, QStringLiteral("OK"));
     Label2 = etiqueta(PanelCalibrat, QStringLiteral("Label2"), RectTwips{600, 240, 3615, 375},
                       QStringLiteral(" Aplicar el Calibrat en Energia"));
     QFont titol = fonts::arial(12);
@@ -252,14 +249,15 @@ void Form1::creaControls()
 
     Command2 = posa<BotoPush>(Frame3D1, QStringLiteral("Command2"), RectTwips{5160, 3480, 1095, 375},
                               QStringLiteral("Memòria"));
-    Command3D2 = posa<Boto3D>(Frame3D1, QStringLiteral("Command3D2"), RectTwips{5400, 2400, 615, 615},
-                              QStringLiteral(" "));
+    Command3D2 =
+        posa<Boto3D>(Frame3D1, QStringLiteral("Command3D2"), RectTwips{5400, 2400, 615, 615}, QStringLiteral(" "));
     Command3D2->posaPicture(imatge(Dibuix::Rellotge));
     accessibilitat::descriu(Command3D2, QStringLiteral("Rellotge"));
 
     Panel3D2 = panell3D(Frame3D1, QStringLiteral("Panel3D2"), RectTwips{120, 240, 4935, 3615});
     Panel3D7[1] = panell3D(Panel3D2, nomElement(QStringLiteral("Panel3D7"), 1), RectTwips{1080, 3000, 2895, 495});
-    FitxObrir = quadreText(Panel3D7[1], QStringLiteral("FitxObrir"), RectTwips{120, 120, 2655, 285}, QStringLiteral(" "));
+    FitxObrir =
+        quadreText(Panel3D7[1], QStringLiteral("FitxObrir"), RectTwips{120, 120, 2655, 285}, QStringLiteral(" "));
     FileObrir = posa<LlistaFitxers>(Panel3D2, QStringLiteral("FileObrir"), RectTwips{2640, 1320, 2055, 1590});
     DirObrir = posa<LlistaCarpetes>(Panel3D2, QStringLiteral("DirObrir"), RectTwips{240, 1320, 2055, 1605});
     Panel3D5 = panell3D(Panel3D2, QStringLiteral("Panel3D5"), RectTwips{2880, 240, 1815, 975});
@@ -311,9 +309,9 @@ void Form1::creaControls()
     FileObrir->setAccessibleName(QStringLiteral("Fitxers"));
 
     // Keyboard order: the picker top to bottom, the load command, then the column and the calibration.
-    QWidget* ordre[] = {ComboExtensions, DriveObrir, DirObrir,       FileObrir,      FitxObrir,
+    QWidget* ordre[] = {ComboExtensions, DriveObrir,  DirObrir,         FileObrir,     FitxObrir,
                         OptionEx[0],     OptionEx[1], Command1Abrir[0], Command3DZoom, Command3DEixir,
-                        Command3D2,      Command2,   Command3,       eme,            Ene,
+                        Command3D2,      Command2,    Command3,         eme,           Ene,
                         Unitats,         Command1};
     for (std::size_t i = 0; i + 1 < std::size(ordre); ++i)
         setTabOrder(ordre[i], ordre[i + 1]);
@@ -734,7 +732,12 @@ bool Form1::arrossegament(QEvent* event)
         e->acceptProposedAction();
         // A spectrum of an instrument's format loads at once; anything else goes to the file picker.
         if (carregaFormats::esFormatInstrument(cami))
-            QMetaObject::invokeMethod(this, [this, cami] { obre(Obertura{FormatFitxer::Instrument, cami}); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, cami] {
+                    obre(Obertura{FormatFitxer::Instrument, cami});
+                },
+                Qt::QueuedConnection);
         else
             mostraAlSelector(cami);
         return true;
@@ -865,7 +868,8 @@ QStringList Form1::liniesPerBlancs(const QString& text, const QFontMetrics& metr
             ++k;
         const QString blancs = text.mid(i, j - i);
         const QString paraula = text.mid(j, k - j);
-        if (!linia.trimmed().isEmpty() && !paraula.isEmpty() && metriques.horizontalAdvance(linia + blancs + paraula) > amplada) {
+        if (!linia.trimmed().isEmpty() && !paraula.isEmpty() &&
+            metriques.horizontalAdvance(linia + blancs + paraula) > amplada) {
             linies << linia;
             linia = paraula;
         } else {
@@ -911,6 +915,7 @@ void Form1::obreFormat(const QString& cami, const QByteArray& brut)
     Memory->posaCaption(r.estat);
     Memory->setToolTip(r.detallEstat);
     // The file's calibration is offered only while none is applied: one the user applied stays.
-    if (m_magatzem.calibratM == 0 && !r.preguntaCalibrat.isEmpty() && m_missatges.pregunta(r.preguntaCalibrat.toStdString()))
+    if (m_magatzem.calibratM == 0 && !r.preguntaCalibrat.isEmpty() &&
+        m_missatges.pregunta(r.preguntaCalibrat.toStdString()))
         aplicaCalibrat(r.M, r.N, r.unitats);
 }

@@ -50,14 +50,14 @@ public:
 
     // --- start-up and status ---
     void Form_Load();
-    void Command2_Click();     // free memory
-    void Command3D2_Click();   // clock
+    void Command2_Click();   // free memory
+    void Command3D2_Click(); // clock
     void menu1eixir_Click();
     void Command3DEixir_Click();
     void menuabout_Click();
-    void Command3DZoom_Click(); // "Visor": viewer instead of this window, drawn
+    void Command3DZoom_Click();     // "Visor": viewer instead of this window, drawn
     void PictureTitular_DblClick(); // viewer beside this window, drawn
-    void menuzoom_Click();     // viewer shown as it stands
+    void menuzoom_Click();          // viewer shown as it stands
     void Picture1_DblClick();
 
     // --- file selection and loading ---

@@ -89,10 +89,10 @@ private:
 const std::vector<QRgb>& paletaVga()
 {
     static const std::vector<QRgb> p = {
-        qRgb(0, 0, 0),     qRgb(0, 0, 128),     qRgb(0, 128, 0),   qRgb(0, 128, 128),
-        qRgb(128, 0, 0),   qRgb(128, 0, 128),   qRgb(128, 128, 0), qRgb(192, 192, 192),
+        qRgb(0, 0, 0),       qRgb(0, 0, 128),   qRgb(0, 128, 0),   qRgb(0, 128, 128),
+        qRgb(128, 0, 0),     qRgb(128, 0, 128), qRgb(128, 128, 0), qRgb(192, 192, 192),
         qRgb(128, 128, 128), qRgb(0, 0, 255),   qRgb(0, 255, 0),   qRgb(0, 255, 255),
-        qRgb(255, 0, 0),   qRgb(255, 0, 255),   qRgb(255, 255, 0), qRgb(255, 255, 255),
+        qRgb(255, 0, 0),     qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255),
     };
     return p;
 }
@@ -140,7 +140,6 @@ QImage quantitza(const QImage& origen, const std::vector<QRgb>& paleta, int forc
     return desti;
 }
 
-
 constexpr int ampleMarbre = 799, altMarbre = 581;
 
 // Grey value per pixel, shared by both marbles: light grey with soft clouds and two systems of veins.
@@ -161,8 +160,8 @@ const std::vector<float>& campMarbre()
                 const double vena2 = std::pow(std::abs(std::sin(fase2)), 60.0);
                 const double ombra = std::pow(std::abs(std::sin(fase1)), 5.0);
                 const double gra = fines.valor(x * 0.7, y * 0.7) - 0.5;
-                const double g = 200.0 + 22.0 * (n - 0.5) + 4.0 * gra - 8.0 * ombra - 26.0 * vena1 * (0.5 + n) -
-                                 14.0 * vena2;
+                const double g =
+                    200.0 + 22.0 * (n - 0.5) + 4.0 * gra - 8.0 * ombra - 26.0 * vena1 * (0.5 + n) - 14.0 * vena2;
                 v[std::size_t(y) * ampleMarbre + x] = float(std::clamp(g, 120.0, 235.0));
             }
         }
@@ -189,7 +188,8 @@ void cub(QPainter& p, QPointF c, double m)
 void piramide(QPainter& p, QPointF base, double m)
 {
     const QPointF cim(base.x() + m * 0.1, base.y() - m * 1.5);
-    const QPointF e(base.x() - m, base.y()), f(base.x() + m * 0.3, base.y() + m * 0.35), g(base.x() + m, base.y() - m * 0.1);
+    const QPointF e(base.x() - m, base.y()), f(base.x() + m * 0.3, base.y() + m * 0.35),
+        g(base.x() + m, base.y() - m * 0.1);
     p.setPen(QPen(QColor(0, 0, 60), 1));
     p.setBrush(QColor(60, 110, 255));
     p.drawPolygon(QPolygonF({cim, e, f}));
@@ -244,7 +244,6 @@ QImage marbre(int nivells)
     return img;
 }
 
-
 QImage planeta()
 {
     constexpr int w = 295, h = 227;
@@ -254,7 +253,9 @@ QImage planeta()
     for (int i = 0; i < 260; ++i) {
         const int x = a.enter(w), y = a.enter(h);
         const int brillantor = a.enter(100);
-        const QRgb c = brillantor > 85 ? qRgb(255, 255, 255) : brillantor > 45 ? qRgb(192, 192, 192) : qRgb(128, 128, 128);
+        const QRgb c = brillantor > 85   ? qRgb(255, 255, 255)
+                       : brillantor > 45 ? qRgb(192, 192, 192)
+                                         : qRgb(128, 128, 128);
         img.setPixel(x, y, c);
         if (brillantor > 96 && x > 1 && y > 1 && x < w - 2 && y < h - 2) {
             img.setPixel(x - 1, y, qRgb(128, 128, 128));
@@ -305,8 +306,8 @@ QImage planeta()
                 const int rb = std::clamp(int(brillant + (n < 0.36 ? 40 * llum : 0)), 0, 255);
                 globus.setPixel(x, y, qRgba(rb, g, rb * 4 / 5, 255));
             }
-        const std::vector<QRgb> verds = {qRgb(0, 40, 0),    qRgb(0, 100, 0),     qRgb(0, 170, 0),
-                                         qRgb(60, 235, 60), qRgb(120, 250, 110), qRgb(190, 255, 160),
+        const std::vector<QRgb> verds = {qRgb(0, 40, 0),     qRgb(0, 100, 0),     qRgb(0, 170, 0),
+                                         qRgb(60, 235, 60),  qRgb(120, 250, 110), qRgb(190, 255, 160),
                                          qRgb(255, 255, 255)};
         QImage pla = quantitza(globus, verds, 48).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < h; ++y)
@@ -341,7 +342,6 @@ QImage planeta()
     };
     return quantitza(img, paleta, 40);
 }
-
 
 // The gauge's bar fills the inner area (left 61, top 16, right 5, bottom 16): one row of the picture, so the
 // thermometer's capillary is exactly that row, walled by dark glass, and the bar reads as its red thread.
@@ -435,7 +435,6 @@ QImage galgaDial()
     p.end();
     return quantitza(img, paletaVga(), 0);
 }
-
 
 QImage splash(const QImage& icona)
 {
@@ -545,13 +544,14 @@ QImage splash(const QImage& icona)
                 continue;
             const QRgb c = img.pixel(x, y);
             const int d = int((a.real() - 0.5) * 60);
-            img.setPixel(x, y, qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                                    std::clamp(qBlue(c) + d, 0, 255)));
+            img.setPixel(x, y,
+                         qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
+                              std::clamp(qBlue(c) + d, 0, 255)));
         }
     const std::vector<QRgb> paleta = {
-        qRgb(0, 0, 0),       qRgb(64, 64, 64),    qRgb(96, 96, 96),   qRgb(128, 128, 128),
+        qRgb(0, 0, 0),       qRgb(64, 64, 64),    qRgb(96, 96, 96),    qRgb(128, 128, 128),
         qRgb(160, 160, 160), qRgb(192, 192, 192), qRgb(224, 224, 224), qRgb(236, 236, 228),
-        qRgb(255, 255, 255), qRgb(255, 0, 0),     qRgb(255, 255, 0),  qRgb(128, 0, 0),
+        qRgb(255, 255, 255), qRgb(255, 0, 0),     qRgb(255, 255, 0),   qRgb(128, 0, 0),
         qRgb(110, 80, 0),    qRgb(205, 165, 40),  qRgb(255, 240, 150), qRgb(160, 120, 20),
     };
     return quantitza(img, paleta, 24);

@@ -14,8 +14,7 @@ namespace respostesX {
 struct Allibera {
     void operator()(void* p) const { std::free(p); }
 };
-template <class T>
-using Resposta = std::unique_ptr<T, Allibera>;
+template <class T> using Resposta = std::unique_ptr<T, Allibera>;
 
 // An atom's request, sent without waiting (only_if_exists: a name the server does not know is NONE).
 inline xcb_intern_atom_cookie_t demanaAtom(xcb_connection_t* c, const char* nom)

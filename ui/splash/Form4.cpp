@@ -30,7 +30,8 @@ void Form4::creaControls()
     Panelcomi = crea<Panell3D>(this, QStringLiteral("Panelcomi"), RectTwips{1800, 5280, 3975, 735});
     Panelcomi->posaCaption(QStringLiteral(" "));
     Panelcomi->lower();
-    Comi = crea<BotoPush>(Panelcomi, QStringLiteral("Comi"), RectTwips{120, 120, 3735, 495}, QStringLiteral(" Acceptar"));
+    Comi =
+        crea<BotoPush>(Panelcomi, QStringLiteral("Comi"), RectTwips{120, 120, 3735, 495}, QStringLiteral(" Acceptar"));
     Comi->setFont(fonts::courier(12));
     Panelcomi->hide();
 

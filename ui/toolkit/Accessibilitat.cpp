@@ -115,7 +115,10 @@ public:
         return propi() ? embolcalla(propi()->childAt(x, y)) : nullptr;
     }
     QAccessibleInterface* parent() const override { return propi() ? embolcalla(propi()->parent()) : nullptr; }
-    QAccessibleInterface* child(int index) const override { return propi() ? embolcalla(propi()->child(index)) : nullptr; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return propi() ? embolcalla(propi()->child(index)) : nullptr;
+    }
     int childCount() const override { return propi() ? propi()->childCount() : 0; }
     int indexOfChild(const QAccessibleInterface* fill) const override
     {
@@ -143,7 +146,10 @@ public:
     }
     QColor foregroundColor() const override { return propi() ? propi()->foregroundColor() : QColor(); }
     QColor backgroundColor() const override { return propi() ? propi()->backgroundColor() : QColor(); }
-    void* interface_cast(QAccessible::InterfaceType t) override { return propi() ? propi()->interface_cast(t) : nullptr; }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return propi() ? propi()->interface_cast(t) : nullptr;
+    }
     void virtual_hook(int id, void* dades) override
     {
         if (propi())

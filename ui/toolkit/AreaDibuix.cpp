@@ -109,8 +109,7 @@ void AreaDibuix::mouseReleaseEvent(QMouseEvent* event)
     const bool segona = m_segonaPremuda;
     m_premudaPendent = false;
     m_segonaPremuda = false;
-    if (eraPremuda && !segona && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()))
+    if (eraPremuda && !segona && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clic();
 }
 

@@ -96,9 +96,9 @@ void dibuixaBoto(QPainter& p, const QAbstractButton* b, const QPixmap& imatge, c
     }
 
     if (b->hasFocus()) {
-        const QRect focus = teText ? fm.boundingRect(rectText, flags, text).adjusted(-2, -1, 2, 1) &
-                                         dins.adjusted(2, 2, -2, -2)
-                                   : dins.adjusted(3, 3, -3, -3);
+        const QRect focus =
+            teText ? fm.boundingRect(rectText, flags, text).adjusted(-2, -1, 2, 1) & dins.adjusted(2, 2, -2, -2)
+                   : dins.adjusted(3, 3, -3, -3);
         p.setPen(QPen(pal.color(QPalette::ButtonText), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(focus.adjusted(0, 0, -1, -1));
@@ -170,10 +170,7 @@ Marc3D::Marc3D(QWidget* parent) : QGroupBox(parent)
     setAutoFillBackground(true);
 }
 
-Marc3D::Marc3D(const QString& caption, QWidget* parent) : Marc3D(parent)
-{
-    setTitle(caption);
-}
+Marc3D::Marc3D(const QString& caption, QWidget* parent) : Marc3D(parent) { setTitle(caption); }
 
 void Marc3D::paintEvent(QPaintEvent*)
 {
@@ -208,10 +205,7 @@ Boto3D::Boto3D(QWidget* parent) : QPushButton(parent)
     setAutoDefault(true);
 }
 
-Boto3D::Boto3D(const QString& caption, QWidget* parent) : Boto3D(parent)
-{
-    setText(caption);
-}
+Boto3D::Boto3D(const QString& caption, QWidget* parent) : Boto3D(parent) { setText(caption); }
 
 void Boto3D::posaPicture(const QPixmap& picture)
 {
@@ -225,10 +219,7 @@ void Boto3D::posaColorCaption(const QColor& color)
     update();
 }
 
-QSize Boto3D::sizeHint() const
-{
-    return midaBoto(this, m_picture);
-}
+QSize Boto3D::sizeHint() const { return midaBoto(this, m_picture); }
 
 void Boto3D::paintEvent(QPaintEvent*)
 {
@@ -244,15 +235,9 @@ BotoPush::BotoPush(QWidget* parent) : QPushButton(parent)
     setAutoDefault(true);
 }
 
-BotoPush::BotoPush(const QString& caption, QWidget* parent) : BotoPush(parent)
-{
-    setText(caption);
-}
+BotoPush::BotoPush(const QString& caption, QWidget* parent) : BotoPush(parent) { setText(caption); }
 
-QSize BotoPush::sizeHint() const
-{
-    return midaBoto(this, QPixmap());
-}
+QSize BotoPush::sizeHint() const { return midaBoto(this, QPixmap()); }
 
 void BotoPush::paintEvent(QPaintEvent*)
 {
@@ -268,10 +253,7 @@ Etiqueta::Etiqueta(QWidget* parent) : QLabel(parent)
     setAutoFillBackground(true);
 }
 
-Etiqueta::Etiqueta(const QString& caption, QWidget* parent) : Etiqueta(parent)
-{
-    setText(caption);
-}
+Etiqueta::Etiqueta(const QString& caption, QWidget* parent) : Etiqueta(parent) { setText(caption); }
 
 void Etiqueta::posaColors(const QColor& text, const QColor& fons)
 {
@@ -321,30 +303,15 @@ void Etiqueta::mouseReleaseEvent(QMouseEvent* event)
         emit clicada();
 }
 
-QuadreText::QuadreText(QWidget* parent) : QLineEdit(parent)
-{
-    aspecte::preparaControl(this, true);
-}
+QuadreText::QuadreText(QWidget* parent) : QLineEdit(parent) { aspecte::preparaControl(this, true); }
 
-Casella3D::Casella3D(QWidget* parent) : QCheckBox(parent)
-{
-    aspecte::preparaControl(this, true);
-}
+Casella3D::Casella3D(QWidget* parent) : QCheckBox(parent) { aspecte::preparaControl(this, true); }
 
-Casella3D::Casella3D(const QString& caption, QWidget* parent) : Casella3D(parent)
-{
-    setText(caption);
-}
+Casella3D::Casella3D(const QString& caption, QWidget* parent) : Casella3D(parent) { setText(caption); }
 
-Opcio3D::Opcio3D(QWidget* parent) : QRadioButton(parent)
-{
-    aspecte::preparaControl(this, true);
-}
+Opcio3D::Opcio3D(QWidget* parent) : QRadioButton(parent) { aspecte::preparaControl(this, true); }
 
-Opcio3D::Opcio3D(const QString& caption, QWidget* parent) : Opcio3D(parent)
-{
-    setText(caption);
-}
+Opcio3D::Opcio3D(const QString& caption, QWidget* parent) : Opcio3D(parent) { setText(caption); }
 
 BotoDosEstats::BotoDosEstats(QWidget* parent) : QToolButton(parent)
 {
@@ -354,10 +321,7 @@ BotoDosEstats::BotoDosEstats(QWidget* parent) : QToolButton(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize BotoDosEstats::sizeHint() const
-{
-    return QSize(25, 25);
-}
+QSize BotoDosEstats::sizeHint() const { return QSize(25, 25); }
 
 void BotoDosEstats::paintEvent(QPaintEvent*)
 {
@@ -378,8 +342,8 @@ void BotoDosEstats::paintEvent(QPaintEvent*)
         const QSize mida = pm.deviceIndependentSize().toSize();
         p.save();
         p.setClipRect(dins);
-        p.drawPixmap(dins.left() + (dins.width() - mida.width()) / 2,
-                     dins.top() + (dins.height() - mida.height()) / 2, pm);
+        p.drawPixmap(dins.left() + (dins.width() - mida.width()) / 2, dins.top() + (dins.height() - mida.height()) / 2,
+                     pm);
         p.restore();
     }
     if (!text().isEmpty()) {
@@ -511,10 +475,7 @@ BotoGir::BotoGir(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize BotoGir::sizeHint() const
-{
-    return QSize(17, 33);
-}
+QSize BotoGir::sizeHint() const { return QSize(17, 33); }
 
 void BotoGir::paintEvent(QPaintEvent*)
 {
@@ -534,8 +495,8 @@ void BotoGir::paintEvent(QPaintEvent*)
         const double mig = std::max(2.0, std::min(r.width() / 4.0, r.height() / 3.0));
         const double sentit = i == 0 ? -1.0 : 1.0;
         QPolygonF fletxa;
-        fletxa << QPointF(c.x() - mig, c.y() - sentit * mig / 2)
-               << QPointF(c.x() + mig, c.y() - sentit * mig / 2) << QPointF(c.x(), c.y() + sentit * mig / 2);
+        fletxa << QPointF(c.x() - mig, c.y() - sentit * mig / 2) << QPointF(c.x() + mig, c.y() - sentit * mig / 2)
+               << QPointF(c.x(), c.y() + sentit * mig / 2);
         const QColor color = isEnabled() ? pal.color(QPalette::ButtonText) : pal.color(QPalette::Dark);
         if (!isEnabled()) {
             p.setPen(Qt::NoPen);
@@ -586,10 +547,7 @@ void BotoGir::keyPressEvent(QKeyEvent* event)
     }
 }
 
-Combo::Combo(QWidget* parent) : QComboBox(parent)
-{
-    aspecte::preparaControl(this, true);
-}
+Combo::Combo(QWidget* parent) : QComboBox(parent) { aspecte::preparaControl(this, true); }
 
 Imatge::Imatge(QWidget* parent) : QLabel(parent)
 {
@@ -597,10 +555,7 @@ Imatge::Imatge(QWidget* parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void Imatge::posaPicture(const QPixmap& picture)
-{
-    setPixmap(picture);
-}
+void Imatge::posaPicture(const QPixmap& picture) { setPixmap(picture); }
 
 void Imatge::posaColorFons(const QColor& color)
 {
@@ -611,10 +566,7 @@ void Imatge::posaColorFons(const QColor& color)
     setAutoFillBackground(true);
 }
 
-void Imatge::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
+void Imatge::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void Imatge::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -766,10 +718,7 @@ Finestra::Finestra(QWidget* parent) : QMainWindow(parent), m_client(new ClientFi
         QApplication::setFont(fonts::controls(), "QMenu");
 }
 
-void Finestra::posaImatgeFons(const QPixmap& fons)
-{
-    static_cast<ClientFinestra*>(m_client)->posaFons(fons.toImage());
-}
+void Finestra::posaImatgeFons(const QPixmap& fons) { static_cast<ClientFinestra*>(m_client)->posaFons(fons.toImage()); }
 
 void Finestra::posaImatgeFons(Dibuix fons)
 {
@@ -791,8 +740,7 @@ QRect Finestra::geometriaRestaurada() const
 {
     // The window's own rectangle holds the menu bar above the client area.
     const int barra = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-    return QRect(m_restaurada.left(), m_restaurada.top() - barra, m_restaurada.width(),
-                 m_restaurada.height() + barra);
+    return QRect(m_restaurada.left(), m_restaurada.top() - barra, m_restaurada.width(), m_restaurada.height() + barra);
 }
 
 void Finestra::setVisible(bool visible)

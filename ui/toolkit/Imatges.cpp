@@ -13,25 +13,44 @@ namespace {
 const char* recurs(Dibuix d)
 {
     switch (d) {
-    case Dibuix::Icona: return ":/icones/icona.png";
-    case Dibuix::Rellotge: return ":/icones/rellotge.png";
-    case Dibuix::Eixir: return ":/icones/eixir.png";
-    case Dibuix::Radiacio: return ":/icones/radiacio.png";
-    case Dibuix::Zoom: return ":/icones/zoom.png";
-    case Dibuix::Regle: return ":/icones/regle.png";
-    case Dibuix::Notes: return ":/icones/notes.png";
-    case Dibuix::Calculadora: return ":/icones/calculadora.png";
-    case Dibuix::Goma: return ":/icones/goma.png";
-    case Dibuix::Portapapers: return ":/icones/portapapers.png";
-    case Dibuix::Porta: return ":/icones/porta.png";
-    case Dibuix::Check: return ":/icones/check.png";
-    case Dibuix::BotoX: return ":/icones/botox.png";
-    case Dibuix::Marbre16: return ":/pintures/marbre16.png";
-    case Dibuix::Marbre256: return ":/pintures/marbre256.png";
-    case Dibuix::Planeta: return ":/pintures/planeta.png";
-    case Dibuix::GalgaTermometre: return ":/pintures/galga_termometre.png";
-    case Dibuix::GalgaDial: return ":/pintures/galga_dial.png";
-    case Dibuix::Splash: return ":/pintures/splash.png";
+    case Dibuix::Icona:
+        return ":/icones/icona.png";
+    case Dibuix::Rellotge:
+        return ":/icones/rellotge.png";
+    case Dibuix::Eixir:
+        return ":/icones/eixir.png";
+    case Dibuix::Radiacio:
+        return ":/icones/radiacio.png";
+    case Dibuix::Zoom:
+        return ":/icones/zoom.png";
+    case Dibuix::Regle:
+        return ":/icones/regle.png";
+    case Dibuix::Notes:
+        return ":/icones/notes.png";
+    case Dibuix::Calculadora:
+        return ":/icones/calculadora.png";
+    case Dibuix::Goma:
+        return ":/icones/goma.png";
+    case Dibuix::Portapapers:
+        return ":/icones/portapapers.png";
+    case Dibuix::Porta:
+        return ":/icones/porta.png";
+    case Dibuix::Check:
+        return ":/icones/check.png";
+    case Dibuix::BotoX:
+        return ":/icones/botox.png";
+    case Dibuix::Marbre16:
+        return ":/pintures/marbre16.png";
+    case Dibuix::Marbre256:
+        return ":/pintures/marbre256.png";
+    case Dibuix::Planeta:
+        return ":/pintures/planeta.png";
+    case Dibuix::GalgaTermometre:
+        return ":/pintures/galga_termometre.png";
+    case Dibuix::GalgaDial:
+        return ":/pintures/galga_dial.png";
+    case Dibuix::Splash:
+        return ":/pintures/splash.png";
     }
     return "";
 }
@@ -96,8 +115,8 @@ QImage aEscalaDePantalla(const QImage& imatge, double escala)
     // made one before it is enlarged, so the large intermediate exists once, in the format the smooth
     // step takes as it is: the same pixels as enlarging its palette picture and converting that.
     QImage gran = enters != escala && nomesGrisosOpacs(imatge)
-                      ? imatge.convertToFormat(QImage::Format_RGB32).scaled(imatge.size() * enters, Qt::IgnoreAspectRatio,
-                                                                           Qt::FastTransformation)
+                      ? imatge.convertToFormat(QImage::Format_RGB32)
+                            .scaled(imatge.size() * enters, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                       : imatge.scaled(imatge.size() * enters, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (enters != escala) {
         const QSize mida(int(std::lround(imatge.width() * escala)), int(std::lround(imatge.height() * escala)));

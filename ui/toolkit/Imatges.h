@@ -5,25 +5,25 @@
 
 // Every icon and picture of the program, drawn anew (pixel art in XPM text, larger pictures by code).
 enum class Dibuix {
-    Icona,          // 32x32: line chart with a red and a black trace on a grid (program icon, "Visor")
-    Rellotge,       // wall clock
-    Eixir,          // running figure leaving through a door
-    Radiacio,       // 32x32 radiation warning sign, black blades on yellow
-    Zoom,           // figure with a magnifying glass
-    Regle,          // set square, pencil and ruler
-    Notes,          // hand writing on a notepad
-    Calculadora,    // pocket calculator
-    Goma,           // eraser
-    Portapapers,    // clipboard holding a chart
-    Porta,          // door with an arrow
-    Check,          // check mark
-    BotoX,          // 24x22 button with an X
-    Marbre16,       // 799x581 grey marble, 16 colours
-    Marbre256,      // 799x581 grey marble, 256 colours
-    Planeta,        // 295x227 green planet, yellow sphere, red cube, blue pyramid on an orbit, starry sky
-    GalgaTermometre,// 183x33 thermometer tube with ticks and a red bulb at the left
-    GalgaDial,      // 64x48 oval dial with dots along its upper half
-    Splash,         // 505x441 splash picture
+    Icona,           // 32x32: line chart with a red and a black trace on a grid (program icon, "Visor")
+    Rellotge,        // wall clock
+    Eixir,           // running figure leaving through a door
+    Radiacio,        // 32x32 radiation warning sign, black blades on yellow
+    Zoom,            // figure with a magnifying glass
+    Regle,           // set square, pencil and ruler
+    Notes,           // hand writing on a notepad
+    Calculadora,     // pocket calculator
+    Goma,            // eraser
+    Portapapers,     // clipboard holding a chart
+    Porta,           // door with an arrow
+    Check,           // check mark
+    BotoX,           // 24x22 button with an X
+    Marbre16,        // 799x581 grey marble, 16 colours
+    Marbre256,       // 799x581 grey marble, 256 colours
+    Planeta,         // 295x227 green planet, yellow sphere, red cube, blue pyramid on an orbit, starry sky
+    GalgaTermometre, // 183x33 thermometer tube with ticks and a red bulb at the left
+    GalgaDial,       // 64x48 oval dial with dots along its upper half
+    Splash,          // 505x441 splash picture
 };
 
 // The picture, at the screen's device pixel ratio. Each picture is made once for that ratio and shared

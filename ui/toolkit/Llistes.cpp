@@ -39,8 +39,8 @@ QIcon iconaCarpeta(bool oberta)
             QPainter p(&pm);
             p.setPen(QColor(0, 0, 0));
             p.setBrush(QColor(255, 255, 0));
-            p.drawPolygon(QPolygon(
-                {QPoint(0, 2), QPoint(5, 2), QPoint(6, 3), QPoint(14, 3), QPoint(14, 12), QPoint(0, 12)}));
+            p.drawPolygon(
+                QPolygon({QPoint(0, 2), QPoint(5, 2), QPoint(6, 3), QPoint(14, 3), QPoint(14, 12), QPoint(0, 12)}));
             p.setPen(QColor(128, 128, 0));
             p.drawLine(1, 4, 13, 4);
             return QIcon(pm);
@@ -51,8 +51,8 @@ QIcon iconaCarpeta(bool oberta)
             QPainter p(&pm);
             p.setPen(QColor(0, 0, 0));
             p.setBrush(QColor(128, 128, 0));
-            p.drawPolygon(QPolygon(
-                {QPoint(0, 2), QPoint(5, 2), QPoint(6, 3), QPoint(13, 3), QPoint(13, 6), QPoint(0, 12)}));
+            p.drawPolygon(
+                QPolygon({QPoint(0, 2), QPoint(5, 2), QPoint(6, 3), QPoint(13, 3), QPoint(13, 6), QPoint(0, 12)}));
             p.setBrush(QColor(255, 255, 0));
             p.drawPolygon(QPolygon({QPoint(0, 12), QPoint(3, 6), QPoint(15, 6), QPoint(12, 12)}));
             return QIcon(pm);

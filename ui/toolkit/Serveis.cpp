@@ -152,9 +152,6 @@ uint64_t memoriaDisponible(const QByteArray& meminfo)
     return 0;
 }
 
-QDateTime ara()
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime ara() { return QDateTime::currentDateTime(); }
 
 } // namespace serveis

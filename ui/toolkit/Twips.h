@@ -21,8 +21,7 @@ inline QString nomElement(const QString& nom, int index)
 }
 
 // Creates a control with its name and twip rectangle; extra arguments go before the parent.
-template <class T, class... Args>
-T* crea(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
+template <class T, class... Args> T* crea(QWidget* pare, const QString& nom, const RectTwips& r, Args&&... args)
 {
     auto* w = new T(std::forward<Args>(args)..., pare);
     w->setObjectName(nom);

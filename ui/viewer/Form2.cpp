@@ -54,9 +54,7 @@ QMenu* menuBarra(QMenuBar* barra, const char* nom, const QString& text)
 } // namespace
 
 Form2::Form2(Finestres& finestres)
-    : m_finestres(finestres),
-      m_magatzem(finestres.magatzem()),
-      m_motor(finestres.motor()),
+    : m_finestres(finestres), m_magatzem(finestres.magatzem()), m_motor(finestres.motor()),
       m_missatges(finestres.missatges())
 {
     // Nothing here may ask the engine for anything: the engine reaches this window through the
@@ -86,21 +84,24 @@ void Form2::creaControls()
     Unit = etiquetaEn(wt[1], QStringLiteral("Unit"), {1680, 480, 615, 255}, QString(), paleta::gris);
     Label5 = etiquetaEn(wt[1], QStringLiteral("Label5"), {1680, 120, 615, 255}, QStringLiteral("Canals"), paleta::gris);
     Energia = etiquetaEn(wt[1], QStringLiteral("Energia"), {600, 480, 975, 255}, QStringLiteral(" "), paleta::gris);
-    LabelXmouse = etiquetaEn(wt[1], QStringLiteral("LabelXmouse"), {600, 120, 975, 255}, QStringLiteral(" "), paleta::gris);
+    LabelXmouse =
+        etiquetaEn(wt[1], QStringLiteral("LabelXmouse"), {600, 120, 975, 255}, QStringLiteral(" "), paleta::gris);
     Label1[1] = etiquetaEn(wt[1], nomElement(QStringLiteral("Label1"), 1), {240, 240, 255, 255}, QStringLiteral("X:"),
                            paleta::gris);
 
     // Right-hand column.
     Panel3D5 = crea<Panell3D>(c, QStringLiteral("Panel3D5"), {9840, 1200, 1935, 6255});
     for (int i = 7; i >= 0; --i) {
-        fitxer[i] = crea<Casella3D>(Panel3D5, nomElement(QStringLiteral("fitxer"), i),
-                                    {240, 3480.0 + 240 * i, 1575, 255});
+        fitxer[i] =
+            crea<Casella3D>(Panel3D5, nomElement(QStringLiteral("fitxer"), i), {240, 3480.0 + 240 * i, 1575, 255});
         fitxer[i]->setChecked(false);
     }
     Command3D1 = crea<Boto3D>(Panel3D5, QStringLiteral("Command3D1"), {360, 5520, 1215, 495}, QStringLiteral("  OK  "));
     Frame3D4 = crea<Marc3D>(Panel3D5, QStringLiteral("Frame3D4"), {240, 2400, 1455, 735}, QStringLiteral("  "));
-    Command1 = crea<BotoPush>(Frame3D4, QStringLiteral("Command1"), {120, 240, 1215, 375}, QStringLiteral("  Identificar"));
-    Framecursor = crea<Marc3D>(Panel3D5, QStringLiteral("Framecursor"), {240, 960, 1455, 1335}, QStringLiteral("Cursor"));
+    Command1 =
+        crea<BotoPush>(Frame3D4, QStringLiteral("Command1"), {120, 240, 1215, 375}, QStringLiteral("  Identificar"));
+    Framecursor =
+        crea<Marc3D>(Panel3D5, QStringLiteral("Framecursor"), {240, 960, 1455, 1335}, QStringLiteral("Cursor"));
     Frame3D6 = crea<Marc3D>(Framecursor, QStringLiteral("Frame3D6"), {0, 240, 855, 1095}, QStringLiteral("Mov."));
     Spin2 = crea<BotoGir>(Frame3D6, QStringLiteral("Spin2"), {120, 360, 615, 495});
     Frame3D5 = crea<Marc3D>(Framecursor, QStringLiteral("Frame3D5"), {840, 240, 615, 1095}, QStringLiteral("Vel"));
@@ -109,7 +110,8 @@ void Form2::creaControls()
     velcur->setAlignment(Qt::AlignCenter);
     velcur->posaVora(true);
     Framecursor->setEnabled(false);
-    Frame3D2 = crea<Marc3D>(Panel3D5, QStringLiteral("Frame3D2"), {240, 120, 1455, 855}, QStringLiteral("Cursor-Mouse"));
+    Frame3D2 =
+        crea<Marc3D>(Panel3D5, QStringLiteral("Frame3D2"), {240, 120, 1455, 855}, QStringLiteral("Cursor-Mouse"));
     PushMouse = crea<BotoDosEstats>(Frame3D2, QStringLiteral("PushMouse"), {840, 360, 375, 375});
     PushCursor = crea<BotoDosEstats>(Frame3D2, QStringLiteral("PushCursor"), {240, 360, 375, 375});
     PushMouse->setChecked(true);
@@ -124,7 +126,8 @@ void Form2::creaControls()
                                          {120, 3480.0 + 240 * (i - 8), 75, 195}, text);
         fitxergencol[i]->posaColors(paleta::textMostra(i - 8), paleta::espectre(i - 8));
     }
-    Label6 = etiquetaEn(Panel3D5, QStringLiteral("Label6"), {1080, 3120, 735, 255}, QStringLiteral("Mostrar"), paleta::gris);
+    Label6 =
+        etiquetaEn(Panel3D5, QStringLiteral("Label6"), {1080, 3120, 735, 255}, QStringLiteral("Mostrar"), paleta::gris);
     QFont subratllada = fonts::sansSerif(8.25);
     subratllada.setUnderline(true);
     Label6->setFont(subratllada);
@@ -133,7 +136,8 @@ void Form2::creaControls()
     Panel3D1[2] = crea<Panell3D>(c, nomElement(QStringLiteral("Panel3D1"), 2), {2880, 120, 1815, 495});
     Label1[0] = etiquetaEn(Panel3D1[2], nomElement(QStringLiteral("Label1"), 0), {240, 120, 255, 255},
                            QStringLiteral("Y:"), paleta::gris);
-    LabelYmouse = etiquetaEn(Panel3D1[2], QStringLiteral("LabelYmouse"), {480, 120, 1215, 255}, QString(), paleta::gris);
+    LabelYmouse =
+        etiquetaEn(Panel3D1[2], QStringLiteral("LabelYmouse"), {480, 120, 1215, 255}, QString(), paleta::gris);
 
     // The plot and what lies over it.
     Panel3D4 = crea<Panell3D>(c, QStringLiteral("Panel3D4"), {240, 1200, 9375, 6255});
@@ -197,7 +201,8 @@ void Form2::creaControls()
     Label1[5] = etiquetaEn(Panel3D3[3], nomElement(QStringLiteral("Label1"), 5), {120, 120, 735, 255},
                            QStringLiteral("FWHM:"), paleta::gris);
     Panel3D3[2] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 2), {5880, 120, 2775, 495});
-    Centroide = etiquetaEn(Panel3D3[2], QStringLiteral("Centroide"), {840, 120, 1815, 255}, QStringLiteral("  "), paleta::gris);
+    Centroide =
+        etiquetaEn(Panel3D3[2], QStringLiteral("Centroide"), {840, 120, 1815, 255}, QStringLiteral("  "), paleta::gris);
     Label1[4] = etiquetaEn(Panel3D3[2], nomElement(QStringLiteral("Label1"), 4), {120, 120, 615, 255},
                            QStringLiteral("Centr:"), paleta::gris);
     Panel3D3[1] = crea<Panell3D>(Panel3D2, nomElement(QStringLiteral("Panel3D3"), 1), {3000, 120, 2775, 495});
@@ -282,16 +287,16 @@ void Form2::creaMenus()
     menu2total = accio(menu2display, "menu2total", QStringLiteral("&Total"));
     menu2mitat = submenu(menu2display, "menu2mitat", QStringLiteral("&Mitat"));
     for (int k = 1; k <= 2; ++k)
-        menu2mitatN[k] = accio(menu2mitat, qPrintable(QStringLiteral("menu2mitat%1").arg(k)),
-                               QStringLiteral("&%1").arg(k));
+        menu2mitatN[k] =
+            accio(menu2mitat, qPrintable(QStringLiteral("menu2mitat%1").arg(k)), QStringLiteral("&%1").arg(k));
     menu2cuart = submenu(menu2display, "menu2cuart", QStringLiteral("&Cuart"));
     for (int k = 1; k <= 4; ++k)
-        menu2cuartN[k] = accio(menu2cuart, qPrintable(QStringLiteral("menu2cuart%1").arg(k)),
-                               QStringLiteral("&%1").arg(k));
+        menu2cuartN[k] =
+            accio(menu2cuart, qPrintable(QStringLiteral("menu2cuart%1").arg(k)), QStringLiteral("&%1").arg(k));
     menu2octau = submenu(menu2display, "menu2octau", QStringLiteral("&Octau"));
     for (int k = 1; k <= 8; ++k)
-        menu2octauN[k] = accio(menu2octau, qPrintable(QStringLiteral("menu2octau%1").arg(k)),
-                               QStringLiteral("&%1").arg(k));
+        menu2octauN[k] =
+            accio(menu2octau, qPrintable(QStringLiteral("menu2octau%1").arg(k)), QStringLiteral("&%1").arg(k));
 
     menu2formateix = menuBarra(barra, "menu2formateix", QStringLiteral("&Formateix"));
     menu2linia = submenu(menu2formateix, "menu2linia", QStringLiteral("&Línia"));

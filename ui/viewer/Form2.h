@@ -141,7 +141,7 @@ public:
     void afegeixNota();      // Command3D3
     void Command3D2_Click(); // clears TextNota
     void Label9_Click();
-    void esborraNotes();     // menu2netejar
+    void esborraNotes(); // menu2netejar
     void Borrar2_Click();
     void clicGoma();
     void raya2_Click();
@@ -153,13 +153,13 @@ public:
     // --- style, selection and window commands (Form2_ordres.cpp) ---
     void posaEstilLinia(int16_t estil); // the five line items
     void menu2punts_Click();
-    void posaGrossor(int16_t grossor);  // menu21 .. menu24
+    void posaGrossor(int16_t grossor); // menu21 .. menu24
     void menu2boxed_Click();
-    void Command3D1_Click();            // "  OK  "
+    void Command3D1_Click(); // "  OK  "
     void PictureGeneral_DblClick();
     void Eixir2_Click();
     void menu2eixir_Click();
-    void Command3_Click();              // clipboard copy
+    void Command3_Click(); // clipboard copy
     void calc_Click();
 
 protected:
@@ -168,17 +168,17 @@ protected:
 
 private:
     // --- controls (layout) ---
-    std::array<Panell3D*, 2> wt{};          // wt(1)
+    std::array<Panell3D*, 2> wt{}; // wt(1)
     Etiqueta* Unit = nullptr;
     Etiqueta* Label5 = nullptr;
     Etiqueta* Energia = nullptr;
     Etiqueta* LabelXmouse = nullptr;
-    std::array<Etiqueta*, 6> Label1{};      // Label1(0) .. Label1(5)
+    std::array<Etiqueta*, 6> Label1{}; // Label1(0) .. Label1(5)
     Panell3D* Panel3D5 = nullptr;
     std::array<Casella3D*, 8> fitxer{};
-    Boto3D* Command3D1 = nullptr;           // "  OK  "
+    Boto3D* Command3D1 = nullptr; // "  OK  "
     Marc3D* Frame3D4 = nullptr;
-    BotoPush* Command1 = nullptr;           // "  Identificar"
+    BotoPush* Command1 = nullptr; // "  Identificar"
     Marc3D* Framecursor = nullptr;
     Marc3D* Frame3D6 = nullptr;
     BotoGir* Spin2 = nullptr;
@@ -190,7 +190,7 @@ private:
     BotoDosEstats* PushCursor = nullptr;
     std::array<Etiqueta*, 16> fitxergencol{}; // fitxergencol(8) .. (15)
     Etiqueta* Label6 = nullptr;
-    std::array<Panell3D*, 3> Panel3D1{};    // Panel3D1(2)
+    std::array<Panell3D*, 3> Panel3D1{}; // Panel3D1(2)
     Etiqueta* LabelYmouse = nullptr;
     Panell3D* Panel3D4 = nullptr;
     AreaDibuix* PictureGeneral = nullptr;
@@ -202,7 +202,7 @@ private:
     Boto3D* Command3D2 = nullptr;
     LiniaControl* Cursor = nullptr;
     std::array<Etiqueta*, 21> Label9{};
-    std::array<Etiqueta*, 22> etiqueta{};   // etiqueta(21)
+    std::array<Etiqueta*, 22> etiqueta{}; // etiqueta(21)
     Etiqueta* escalageneral = nullptr;
     Etiqueta* Label2 = nullptr;
     Panell3D* Panel3D2 = nullptr;
@@ -236,21 +236,21 @@ private:
     QMenu* menu2display = nullptr;
     QAction* menu2total = nullptr;
     QMenu *menu2mitat = nullptr, *menu2cuart = nullptr, *menu2octau = nullptr;
-    std::array<QAction*, 3> menu2mitatN{};  // menu2mitat1, menu2mitat2 at [1], [2]
-    std::array<QAction*, 5> menu2cuartN{};  // menu2cuart1 .. 4
-    std::array<QAction*, 9> menu2octauN{};  // menu2octau1 .. 8
+    std::array<QAction*, 3> menu2mitatN{}; // menu2mitat1, menu2mitat2 at [1], [2]
+    std::array<QAction*, 5> menu2cuartN{}; // menu2cuart1 .. 4
+    std::array<QAction*, 9> menu2octauN{}; // menu2octau1 .. 8
     QMenu* menu2formateix = nullptr;
     QMenu* menu2linia = nullptr;
     QAction *menu2cont = nullptr, *menu2estilo1 = nullptr, *menu2estilo2 = nullptr, *menu2estilo3 = nullptr,
             *menu2estilo4 = nullptr, *menu2punts = nullptr;
     QMenu* menu2grossor = nullptr;
-    std::array<QAction*, 5> menu2N{};       // menu21 .. menu24
+    std::array<QAction*, 5> menu2N{}; // menu21 .. menu24
     QAction* menu2eixir = nullptr;
 
     // The four result labels, after the message when the region has no width.
     void mostraResultat(const ResultatRegio& r);
 
-    void creaControls();  // the layout table
+    void creaControls(); // the layout table
     void creaMenus();
     void connecta();
 

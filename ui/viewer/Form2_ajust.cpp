@@ -10,7 +10,8 @@ void Form2::dibuixaAjust(const ResultatAjust* ajust)
 {
     // Only the layer goes: what lies under the curve in the retained picture shows through again.
     if (m_ajustFinsA > m_ajustDesDe)
-        PictureGeneral->descobreix(QRectF(m_ajustDesDe, 0, m_ajustFinsA - m_ajustDesDe, PictureGeneral->alcadaEscala()));
+        PictureGeneral->descobreix(
+            QRectF(m_ajustDesDe, 0, m_ajustFinsA - m_ajustDesDe, PictureGeneral->alcadaEscala()));
     m_ajustDesDe = m_ajustFinsA = 0;
     if (!ajust || !ajust->convergit)
         return;

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The count under the marker; a channel or slot outside the tables reads as 0.
 int32_t compteA(const Magatzem& m, int canal)
 {

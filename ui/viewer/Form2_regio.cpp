@@ -20,7 +20,6 @@
 
 namespace {
 
-
 } // namespace
 
 void Form2::PictureGeneral_Click()
@@ -46,11 +45,18 @@ void Form2::PictureGeneral_Click()
         ratllaClic();
 
     switch (m_seleccio.metodeFons) {
-    case MetodeFons::Parabola: puntFons(3, &Motor::fonsParabola); break;
-    case MetodeFons::Cubica: puntFons(4, &Motor::fonsCubica); break;
-    case MetodeFons::Recta: puntFons(2, &Motor::fonsRecta); break;
+    case MetodeFons::Parabola:
+        puntFons(3, &Motor::fonsParabola);
+        break;
+    case MetodeFons::Cubica:
+        puntFons(4, &Motor::fonsCubica);
+        break;
+    case MetodeFons::Recta:
+        puntFons(2, &Motor::fonsRecta);
+        break;
     case MetodeFons::Cap:
-    case MetodeFons::MinimsQuadrats: break;
+    case MetodeFons::MinimsQuadrats:
+        break;
     }
 }
 

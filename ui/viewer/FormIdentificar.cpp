@@ -174,8 +174,8 @@ void FormIdentificar::colocaAlCostat()
     const QWidget* centre = finestra && finestra->centralWidget() ? finestra->centralWidget() : &m_visor;
     const QRect fills = centre->childrenRect();
     const QRect visor = fills.isEmpty() ? m_visor.frameGeometry()
-                                        : QRect(centre->mapToGlobal(fills.topLeft()), fills.size()).united(
-                                              QRect(m_visor.frameGeometry().topLeft(), QSize(1, 1)));
+                                        : QRect(centre->mapToGlobal(fills.topLeft()), fills.size())
+                                              .united(QRect(m_visor.frameGeometry().topLeft(), QSize(1, 1)));
     if (const std::optional<QPoint> p = posicioAlCostat(lliure, visor, frameGeometry().size().expandedTo(size())))
         move(*p);
 }

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 // A number as the fields take it: a full stop or a comma as decimal point; nothing else may follow.
 std::optional<double> nombre(QString t)
 {
@@ -96,10 +95,7 @@ std::vector<double> picsDeLaCerca(const std::vector<double>& comptes, int canals
 
 // --- the curve drawn ---
 
-GraficEficiencia::GraficEficiencia(QWidget* parent) : QWidget(parent)
-{
-    setAutoFillBackground(false);
-}
+GraficEficiencia::GraficEficiencia(QWidget* parent) : QWidget(parent) { setAutoFillBackground(false); }
 
 void GraficEficiencia::posaCorba(const std::vector<PuntEficiencia>& punts, const CorbaEficiencia& corba)
 {
@@ -161,8 +157,8 @@ void GraficEficiencia::paintEvent(QPaintEvent*)
                 p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DotLine));
                 p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
                 p.setPen(QPen(paleta::negre, 1));
-                p.drawText(QRectF(0, y - fm.height() / 2.0, esquerra - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                           QString::number(e));
+                p.drawText(QRectF(0, y - fm.height() / 2.0, esquerra - 4, fm.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, QString::number(e));
             }
         }
     }
@@ -196,12 +192,15 @@ void GraficEficiencia::paintEvent(QPaintEvent*)
         if (!(q.energia > 0 && q.eficiencia > 0))
             continue;
         const double x = X(q.energia), y = Y(q.eficiencia);
-        p.drawLine(QPointF(x, Y(q.eficiencia + q.sigma)), QPointF(x, Y(std::max(q.eficiencia - q.sigma, q.eficiencia * 1e-3))));
+        p.drawLine(QPointF(x, Y(q.eficiencia + q.sigma)),
+                   QPointF(x, Y(std::max(q.eficiencia - q.sigma, q.eficiencia * 1e-3))));
         p.fillRect(QRectF(x - 2.5, y - 2.5, 5, 5), QColor(0xC0, 0x00, 0x00));
     }
     // Residuals in sigmas, -4 to 4.
     p.setClipRect(residus);
-    const auto R = [&](double r) { return residus.center().y() - std::clamp(r, -4.0, 4.0) / 4.0 * (residus.height() / 2.0 - 2); };
+    const auto R = [&](double r) {
+        return residus.center().y() - std::clamp(r, -4.0, 4.0) / 4.0 * (residus.height() / 2.0 - 2);
+    };
     p.setPen(QPen(paleta::gris, 1));
     p.drawLine(QPointF(residus.left(), R(0)), QPointF(residus.right(), R(0)));
     if (m_corba.valida()) {
@@ -478,9 +477,14 @@ void PartActivitat::AjustarCorba_Click()
         return;
     }
     m_grafic->posaCorba(p, m_corba);
-    QString t = QStringLiteral("Corba de grau %1: χ²/ndf = %2/%3").arg(m_corba.grau()).arg(sig(m_corba.chi2())).arg(m_corba.graus());
+    QString t = QStringLiteral("Corba de grau %1: χ²/ndf = %2/%3")
+                    .arg(m_corba.grau())
+                    .arg(sig(m_corba.chi2()))
+                    .arg(m_corba.graus());
     if (m_corba.sigmaRelativaComuna() > 0)
-        t += QStringLiteral(", %1 fonts, incertesa comuna fins a %2 %").arg(m_sigmaGrups.size()).arg(sig(100 * m_corba.sigmaRelativaComuna()));
+        t += QStringLiteral(", %1 fonts, incertesa comuna fins a %2 %")
+                 .arg(m_sigmaGrups.size())
+                 .arg(sig(100 * m_corba.sigmaRelativaComuna()));
     mostraEstat(t + QStringLiteral("."), false);
 }
 
@@ -592,7 +596,8 @@ void PartActivitat::PuntsFont_Click()
     if (!llegeixMesura(m, m_dataFont->text()))
         return;
     const std::string nuclid = m_nuclidFont->currentText().toStdString();
-    const std::vector<LiniaGamma> linies = liniesUtils(FormIdentificar::biblioteca(), nuclid, cal.energia(0), cal.energia(cal.canals - 1));
+    const std::vector<LiniaGamma> linies =
+        liniesUtils(FormIdentificar::biblioteca(), nuclid, cal.energia(0), cal.energia(cal.canals - 1));
     const std::vector<double> c = comptesDe(s);
     const std::vector<PicDeLinia> pics = ajustaLinies(c, cal, linies, picsDeLaCerca(c, cal.canals));
     PuntsDeFont punts;
@@ -624,7 +629,10 @@ void PartActivitat::PuntsFont_Click()
     m_grups = grups;
     m_sigmaGrups = sigmes;
     mostraEstat(QStringLiteral("%1 punts de %2 de %3 línies; incertesa comuna %4 %; %5 punts en total.")
-                    .arg(punts.punts.size()).arg(textQt(nuclid)).arg(linies.size()).arg(sig(100 * punts.sigmaRelativaComuna))
+                    .arg(punts.punts.size())
+                    .arg(textQt(nuclid))
+                    .arg(linies.size())
+                    .arg(sig(100 * punts.sigmaRelativaComuna))
                     .arg(tots.size()),
                 false);
 }
@@ -658,7 +666,8 @@ void PartActivitat::CalcularActivitat_Click()
     const double e1 = std::min(cal.energia(cal.canals - 1), m_corba.energiaMaxima());
     std::vector<std::string> nuclids;
     std::vector<std::string> desconeguts;
-    const QStringList demanats = m_nuclids->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    const QStringList demanats =
+        m_nuclids->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     const std::vector<std::string> tots = nuclidsAmbSemiperiode(bib);
     if (demanats.isEmpty()) {
         for (const std::string& n : tots)
@@ -699,18 +708,21 @@ void PartActivitat::CalcularActivitat_Click()
     for (const FilaActivitat& f : m_files)
         detectats += f.detectat;
     mostraEstat(QStringLiteral("%1 nuclids, %2 detectats, de %3 a %4 keV.")
-                    .arg(m_files.size()).arg(detectats).arg(QString::number(e0, 'f', 0)).arg(QString::number(e1, 'f', 0)),
+                    .arg(m_files.size())
+                    .arg(detectats)
+                    .arg(QString::number(e0, 'f', 0))
+                    .arg(QString::number(e1, 'f', 0)),
                 false);
 }
 
 void PartActivitat::ompleTaula()
 {
     const QString u = m_unitatEspecifica.isEmpty() ? QStringLiteral("kg") : m_unitatEspecifica;
-    QStringList cap = {QStringLiteral("Nuclid"), QStringLiteral("A (Bq)"), QStringLiteral("σ (Bq)"),
-                       QStringLiteral("A (Bq/%1)").arg(u), QStringLiteral("σ (Bq/%1)").arg(u),
-                       QStringLiteral("MDA (Bq)"), QStringLiteral("a* (Bq)"), QStringLiteral("a# (Bq)"),
-                       QStringLiteral("Estat"), QStringLiteral("χ²/ndf"), QStringLiteral("Línies (keV)"),
-                       QStringLiteral("Nota")};
+    QStringList cap = {
+        QStringLiteral("Nuclid"),           QStringLiteral("A (Bq)"),           QStringLiteral("σ (Bq)"),
+        QStringLiteral("A (Bq/%1)").arg(u), QStringLiteral("σ (Bq/%1)").arg(u), QStringLiteral("MDA (Bq)"),
+        QStringLiteral("a* (Bq)"),          QStringLiteral("a# (Bq)"),          QStringLiteral("Estat"),
+        QStringLiteral("χ²/ndf"),           QStringLiteral("Línies (keV)"),     QStringLiteral("Nota")};
     m_taula->clear();
     m_taula->setColumnCount(int(cap.size()));
     m_taula->setHeaderLabels(cap);
@@ -734,7 +746,9 @@ void PartActivitat::ompleTaula()
           << (f.teLimit && f.limit.teLimitIso ? sig(f.limit.limitIsoBq) : QString());
         // A nuclide with no line inside the spectrum and the curve (or not in the library) was not
         // looked for at all: neither detected nor not; its note says why.
-        c << (f.detectat ? QStringLiteral("detectat") : f.pics.empty() ? QStringLiteral("-") : QStringLiteral("no detectat"));
+        c << (f.detectat       ? QStringLiteral("detectat")
+              : f.pics.empty() ? QStringLiteral("-")
+                               : QStringLiteral("no detectat"));
         c << (f.teActivitat && f.activitat.graus > 0 ? sig(f.activitat.chi2 / f.activitat.graus) : QString());
         c << linies.join(QLatin1Char(' '));
         c << textQt(f.missatge);

@@ -30,7 +30,10 @@ namespace {
 
 QString num(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
-QString ambSigma(double v, double s, int decimals) { return num(v, decimals) + QStringLiteral(" ± ") + num(s, decimals); }
+QString ambSigma(double v, double s, int decimals)
+{
+    return num(v, decimals) + QStringLiteral(" ± ") + num(s, decimals);
+}
 
 // Decimals that show a value to about its uncertainty.
 int decimalsDe(double sigma)
@@ -39,7 +42,6 @@ int decimalsDe(double sigma)
         return 2;
     return std::clamp(int(std::ceil(-std::log10(sigma))) + 1, 0, 6);
 }
-
 
 enum Columna { cCanal, cEnergia, cFwhm, cArea, cSenyal, cCandidat, cDiferencia, cLinia, cResidu, kColumnes };
 
@@ -70,7 +72,10 @@ public:
     std::function<void(int)> clicat;
 
     // Picture x of channel c and y of count n, in pixels.
-    double x(double c) const { return kMarge + (width() - 2 * kMarge) * (c + 0.5) / std::max<double>(m_comptes.size(), 1); }
+    double x(double c) const
+    {
+        return kMarge + (width() - 2 * kMarge) * (c + 0.5) / std::max<double>(m_comptes.size(), 1);
+    }
     double y(double n) const
     {
         const double h = height() - 2 * kMarge;
@@ -118,7 +123,8 @@ protected:
             return;
         int millor = 0;
         for (std::size_t k = 1; k < m_pics.size(); ++k)
-            if (std::abs(x(m_pics[k]) - e->position().x()) < std::abs(x(m_pics[std::size_t(millor)]) - e->position().x()))
+            if (std::abs(x(m_pics[k]) - e->position().x()) <
+                std::abs(x(m_pics[std::size_t(millor)]) - e->position().x()))
                 millor = int(k);
         if (std::abs(x(m_pics[std::size_t(millor)]) - e->position().x()) <= 6)
             clicat(millor);
@@ -166,15 +172,15 @@ void PartEspectre::creaControls()
     const EscalaTwips escala = EscalaTwips::pantalla();
     setMinimumSize(escala.toPixel(RectTwips{0, 0, kAmple, kAlt}).size());
 
-    m_etiquetaEspectre = crea<Etiqueta>(this, QStringLiteral("etiquetaEspectre"), {120, 165, 855, 255},
-                                        QStringLiteral("Espectre:"));
+    m_etiquetaEspectre =
+        crea<Etiqueta>(this, QStringLiteral("etiquetaEspectre"), {120, 165, 855, 255}, QStringLiteral("Espectre:"));
     m_etiquetaEspectre->posaColors(paleta::negre, paleta::gris);
     m_espectres = crea<Combo>(this, QStringLiteral("EspectreTriat"), {975, 120, 4200, 315});
     m_espectres->setAccessibleName(QStringLiteral("Espectre"));
     m_etiquetaEspectre->setBuddy(m_espectres);
 
-    m_etiquetaLlindar = crea<Etiqueta>(this, QStringLiteral("etiquetaLlindar"), {5400, 165, 1200, 255},
-                                       QStringLiteral("Llindar (σ):"));
+    m_etiquetaLlindar =
+        crea<Etiqueta>(this, QStringLiteral("etiquetaLlindar"), {5400, 165, 1200, 255}, QStringLiteral("Llindar (σ):"));
     m_etiquetaLlindar->posaColors(paleta::negre, paleta::gris);
     m_llindar = crea<QDoubleSpinBox>(this, QStringLiteral("Llindar"), {6600, 120, 900, 315});
     m_llindar->setRange(1, 50);
@@ -198,7 +204,8 @@ void PartEspectre::creaControls()
     m_pics->setColumnCount(kColumnes);
     m_pics->setHeaderLabels({QStringLiteral("Canal"), QStringLiteral("Energia (keV)"), QStringLiteral("FWHM"),
                              QStringLiteral("N"), QStringLiteral("N/σN"), QStringLiteral("Candidat"),
-                             QStringLiteral("ΔE (keV)"), QStringLiteral("Línia (keV)"), QStringLiteral("Residu (keV)")});
+                             QStringLiteral("ΔE (keV)"), QStringLiteral("Línia (keV)"),
+                             QStringLiteral("Residu (keV)")});
     m_pics->setRootIsDecorated(false);
     m_pics->setAllColumnsShowFocus(true);
     m_pics->setUniformRowHeights(true);
@@ -241,8 +248,8 @@ void PartEspectre::creaControls()
     m_calibrarAuto = crea<Boto3D>(this, QStringLiteral("CalibrarAuto"), {kAmple - 120 - 2775, baix + 1980, 2775, 420},
                                   QStringLiteral("Calibrar automàticament"));
 
-    m_marcarTots = crea<Boto3D>(this, QStringLiteral("MarcarTots"), {120, botons, 1500, 420},
-                                QStringLiteral("Marcar tots"));
+    m_marcarTots =
+        crea<Boto3D>(this, QStringLiteral("MarcarTots"), {120, botons, 1500, 420}, QStringLiteral("Marcar tots"));
     m_copiar = crea<Boto3D>(this, QStringLiteral("CopiarPics"), {1740, botons, 1215, 420}, QStringLiteral("Copiar"));
 
     setTabOrder(m_espectres, m_llindar);
@@ -283,7 +290,10 @@ int PartEspectre::espectreTriat() const
     return i >= 0 && i < int(m_slots.size()) ? m_slots[std::size_t(i)] : -1;
 }
 
-QWidget* PartEspectre::focus() const { return m_pics->topLevelItemCount() > 0 ? static_cast<QWidget*>(m_pics) : m_espectres; }
+QWidget* PartEspectre::focus() const
+{
+    return m_pics->topLevelItemCount() > 0 ? static_cast<QWidget*>(m_pics) : m_espectres;
+}
 
 void PartEspectre::analitza()
 {
@@ -341,7 +351,8 @@ void PartEspectre::omple()
         it->setText(cArea, ambSigma(p.pic.area, p.pic.sigmaArea, 0));
         it->setText(cSenyal, num(p.pic.senyal(), 1));
         if (p.teCandidat) {
-            it->setText(cCandidat, textQt(p.candidat.nuclid) + QLatin1Char(' ') + textQt(formatQuatreDecimals(p.candidat.energia)));
+            it->setText(cCandidat, textQt(p.candidat.nuclid) + QLatin1Char(' ') +
+                                       textQt(formatQuatreDecimals(p.candidat.energia)));
             it->setText(cDiferencia, (p.diferencia >= 0 ? QStringLiteral("+") : QString()) + num(p.diferencia, 2));
             it->setText(cLinia, textQt(formatQuatreDecimals(p.candidat.energia)));
         } else if (!p.regla.empty()) {
@@ -396,8 +407,9 @@ void PartEspectre::recalculaRecta()
         m_pics->topLevelItem(k)->setText(cResidu, QString());
     if (m_recta.valida)
         for (std::size_t i = 0; i < m_picsRecta.size(); ++i)
-            m_pics->topLevelItem(m_picsRecta[i])->setText(cResidu, (m_recta.residus[i] >= 0 ? QStringLiteral("+") : QString()) +
-                                                                   num(m_recta.residus[i], 3));
+            m_pics->topLevelItem(m_picsRecta[i])
+                ->setText(cResidu,
+                          (m_recta.residus[i] >= 0 ? QStringLiteral("+") : QString()) + num(m_recta.residus[i], 3));
     m_omplint = false;
     QString t;
     if (!m_recta.valida) {

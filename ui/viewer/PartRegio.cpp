@@ -23,7 +23,6 @@
 
 namespace {
 
-
 } // namespace
 
 PartRegio::PartRegio(Form2& visor, Finestres& finestres, QWidget* parent)
@@ -156,11 +155,13 @@ void PartRegio::creaControlsAjust(double altPanell)
     connect(m_dibuixar, &QAbstractButton::toggled, this, &PartRegio::DibuixarAjust_Click);
 
     // The fitted peaks, one a row.
-    m_picsAjustats = crea<QTreeWidget>(this, QStringLiteral("PicsAjustats"), {120, 120 + altPanell + 120, kAmple - 240, 1440});
+    m_picsAjustats =
+        crea<QTreeWidget>(this, QStringLiteral("PicsAjustats"), {120, 120 + altPanell + 120, kAmple - 240, 1440});
     m_picsAjustats->setColumnCount(7);
     m_picsAjustats->setHeaderLabels({QStringLiteral("Pic"), QStringLiteral("Centroide (canals)"),
                                      QStringLiteral("Centroide (energia)"), QStringLiteral("FWHM (canals)"),
-                                     QStringLiteral("FWHM (energia)"), QStringLiteral("Àrea N"), QStringLiteral("N/σN")});
+                                     QStringLiteral("FWHM (energia)"), QStringLiteral("Àrea N"),
+                                     QStringLiteral("N/σN")});
     m_picsAjustats->setRootIsDecorated(false);
     m_picsAjustats->setUniformRowHeights(true);
     m_picsAjustats->setAllColumnsShowFocus(true);
@@ -283,10 +284,9 @@ void PartRegio::omple()
         if (c.pic >= 0 && m_informe.ajust.pics.size() > 1)
             item->setToolTip(0, QStringLiteral("Pic %1").arg(c.pic + 1));
         for (int k = 0; k < 5; ++k) {
-            item->setText(k, textQt(col[std::size_t(k)]) +
-                                 (k == 0 && c.pic >= 0 && m_informe.ajust.pics.size() > 1
-                                      ? QStringLiteral(" (pic %1)").arg(c.pic + 1)
-                                      : QString()));
+            item->setText(k, textQt(col[std::size_t(k)]) + (k == 0 && c.pic >= 0 && m_informe.ajust.pics.size() > 1
+                                                                ? QStringLiteral(" (pic %1)").arg(c.pic + 1)
+                                                                : QString()));
             if (k > 0)
                 item->setTextAlignment(k, Qt::AlignRight | Qt::AlignVCenter);
         }
@@ -312,7 +312,8 @@ QString PartRegio::textCopiat() const
 {
     if (!m_teInforme)
         return QString::fromUtf8(textos::primerCalRegio);
-    return textQt(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()) + textAjust(m_informe));
+    return textQt(textInforme(m_elements, m_informe.candidats, m_missatgeCalibrat.toStdString()) +
+                  textAjust(m_informe));
 }
 
 void PartRegio::Marcar_Click()
@@ -349,16 +350,17 @@ void PartRegio::Calibrar_Click()
     const auto& p = m_calibrat.parelles();
     if (m_calibrat.nombreParelles() < 2) {
         m_missatgeCalibrat = QStringLiteral("Canal %1 = %2 keV (%3); cal una segona línia en un altre canal.")
-                                 .arg(textQt(formatQuatreDecimals(p[0].canal)), textQt(formatQuatreDecimals(p[0].energia)),
-                                      textQt(nuclid));
+                                 .arg(textQt(formatQuatreDecimals(p[0].canal)),
+                                      textQt(formatQuatreDecimals(p[0].energia)), textQt(nuclid));
         omple();
         return;
     }
     const QString M = textQt(textCalibrat(m_calibrat.M()));
     const QString N = textQt(textCalibrat(m_calibrat.N()));
     m_finestres.aplicaCalibrat(M, N, QStringLiteral("keV"));
-    m_missatgeCalibrat = QStringLiteral("Aplicat E = %1 × canal + %2 keV, de %3 i %4 keV.")
-                             .arg(M, N, textQt(formatQuatreDecimals(p[0].energia)), textQt(formatQuatreDecimals(p[1].energia)));
+    m_missatgeCalibrat =
+        QStringLiteral("Aplicat E = %1 × canal + %2 keV, de %3 i %4 keV.")
+            .arg(M, N, textQt(formatQuatreDecimals(p[0].energia)), textQt(formatQuatreDecimals(p[1].energia)));
     // The same region in the new calibration.
     calcula();
     omple();

@@ -20,30 +20,17 @@ namespace antic {
 
 namespace {
 
-bool esDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool esDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool esBlancLinia(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool esBlancLinia(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool esBlanc(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool esBlanc(char c) { return c == ' ' || c == '\t'; }
 
-bool esFinalLinia(char c)
-{
-    return c == '\r' || c == '\n';
-}
+bool esFinalLinia(char c) { return c == '\r' || c == '\n'; }
 
 } // namespace
 
-LectorCamps::LectorCamps(std::string_view dades)
-    : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
+LectorCamps::LectorCamps(std::string_view dades) : m_dades(dades.data()), m_mida(dades.size()), m_llargada(dades.size())
 {
 }
 
@@ -273,7 +260,8 @@ public:
                 text.push_back('1');
             text.push_back('e');
             text += std::to_string(magnitud);
-            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::general);
+            const auto [ptr, ec] =
+                std::from_chars(text.data(), text.data() + text.size(), r, std::chars_format::general);
             fora = ec == std::errc::result_out_of_range;
             if (ec != std::errc() && !fora)
                 r = 0;
@@ -282,7 +270,7 @@ public:
         // magnitude with the exponent counted up to a million, as valorInicial tells it.
         if (fora)
             r = posicioPunt + (m_exponentNegatiu ? -m_exponent : m_exponent) > 0 ? std::numeric_limits<double>::max()
-                                                                                  : 0.0;
+                                                                                 : 0.0;
         v = m_negatiu ? -r : r;
         return true;
     }
@@ -340,8 +328,8 @@ private:
     bool m_senseXifres = true; // no nonzero digit seen yet
     long long m_enters = 0;    // significant integer digits
     long long m_zerosFraccio = 0;
-    std::string m_xifres;      // significant digits, from the first nonzero one
-    bool m_arrodonit = false;  // a nonzero digit beyond those kept
+    std::string m_xifres;     // significant digits, from the first nonzero one
+    bool m_arrodonit = false; // a nonzero digit beyond those kept
     bool m_exponentNegatiu = false;
     long long m_exponent = 0;     // counted up to a million
     long long m_exponentReal = 0; // counted as far as any file can reach
@@ -464,10 +452,7 @@ uint32_t llegeixLe(const std::string& dades, std::size_t offset, std::size_t mid
     return v;
 }
 
-int percentatge(double valor)
-{
-    return std::clamp<int>(arrodoneix32(valor), 0, 100);
-}
+int percentatge(double valor) { return std::clamp<int>(arrodoneix32(valor), 0, 100); }
 
 // A numeric field stored in a 32-bit entry: the nearest integer, halves to even; outside 32 bits it
 // does not fit.
@@ -541,8 +526,9 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
 
     // The file is read a window at a time, so neither its length nor a field that runs to its end
     // takes more memory than the window.
-    LectorCamps lector([&f](std::size_t posicio, char* desti, std::size_t mida) { return llegeixBytes(f, posicio, desti, mida); },
-                       llargada, finestra);
+    LectorCamps lector(
+        [&f](std::size_t posicio, char* desti, std::size_t mida) { return llegeixBytes(f, posicio, desti, mida); },
+        llargada, finestra);
     // Within a long field the gauges move on too, whenever the value grows.
     int darrera = 0;
     lector.posaAvancament([&](std::size_t posicio) {
@@ -552,7 +538,9 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
             progres(g);
         }
     });
-    const auto bo = [&lector](LectorCamps::Resultat r) { return r == LectorCamps::Resultat::Ok && !lector.errorFont(); };
+    const auto bo = [&lector](LectorCamps::Resultat r) {
+        return r == LectorCamps::Resultat::Ok && !lector.errorFont();
+    };
 
     for (int k = 0; k < 5; ++k)
         if (!bo(lector.saltaText()))
@@ -563,8 +551,8 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
         double valor = 0;
         // Each value goes into the slot as soon as it is read, like the fields of a sequential input; a
         // 2051st record does not fit, and is refused before any of it is read.
-        if (i >= kPunts || !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.canals(i, s))
-            || !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.comptes(i, s)) || !bo(lector.saltaText()))
+        if (i >= kPunts || !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.canals(i, s)) ||
+            !bo(lector.llegeixNombreOAtura(valor)) || !cap32(valor, m.comptes(i, s)) || !bo(lector.saltaText()))
             return fallaFormat();
         ++i;
         darrera = galga(lector.posicio());
