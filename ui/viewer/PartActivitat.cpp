@@ -1,4 +1,6 @@
 #include "PartActivitat.h"
+
+#include "TriaEspectre.h"
 #include "TextQt.h"
 
 #include "CercaPics.h"
@@ -361,23 +363,7 @@ void PartActivitat::resizeEvent(QResizeEvent* event)
 
 void PartActivitat::actualitza(int primer)
 {
-    const Magatzem& m = m_finestres.magatzem();
-    const int n = std::clamp<int>(m.nombreEspectres, 0, kSlotsVisibles);
-    m_slots.clear();
-    if (primer >= 0 && primer < n)
-        m_slots.push_back(primer);
-    for (int s = 0; s < n; ++s)
-        if (s != primer)
-            m_slots.push_back(s);
-    {
-        const QSignalBlocker bloqueja(m_espectre);
-        m_espectre->clear();
-        for (int s : m_slots)
-            m_espectre->addItem(m_visor.nomEspectre(s));
-        m_espectre->setEnabled(!m_slots.empty());
-        if (!m_slots.empty())
-            m_espectre->setCurrentIndex(0);
-    }
+    m_slots = ompleTriaEspectre(*m_espectre, m_finestres.magatzem(), m_visor, primer);
     ompleMesura();
 }
 

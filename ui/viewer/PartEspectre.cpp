@@ -1,4 +1,6 @@
 #include "PartEspectre.h"
+
+#include "TriaEspectre.h"
 #include "TextQt.h"
 
 #include "Controls.h"
@@ -264,23 +266,7 @@ void PartEspectre::creaControls()
 
 void PartEspectre::actualitza(int primer)
 {
-    const Magatzem& m = m_finestres.magatzem();
-    const int n = std::clamp<int>(m.nombreEspectres, 0, kSlotsVisibles);
-    m_slots.clear();
-    if (primer >= 0 && primer < n)
-        m_slots.push_back(primer);
-    for (int s = 0; s < n; ++s)
-        if (s != primer)
-            m_slots.push_back(s);
-    {
-        const QSignalBlocker bloqueja(m_espectres);
-        m_espectres->clear();
-        for (int s : m_slots)
-            m_espectres->addItem(m_visor.nomEspectre(s));
-        m_espectres->setEnabled(!m_slots.empty());
-        if (!m_slots.empty())
-            m_espectres->setCurrentIndex(0);
-    }
+    m_slots = ompleTriaEspectre(*m_espectres, m_finestres.magatzem(), m_visor, primer);
     analitza();
 }
 
