@@ -163,9 +163,12 @@ unset -f headless_taken
 eval "$(declare -f checked_headless_taken | sed 1s/checked_//)"
 [ -n "$raced" ] && until_true gone "$raced"
 
-# Two run.sh --check started together, from the same first display, three times over.
+# Two run.sh --check started together, from the same first display, four times over. Each must pass
+# (its own Xvnc holding its own display, its own cookie). When one ends before the other has chosen,
+# both may rightly use the same number one after the other, so one try at least must show the two at once.
 first=$(headless_free_display "$n" 99)
-for try in 1 2 3; do
+two=0
+for try in 1 2 3 4; do
   for k in 1 2; do
     XDG_RUNTIME_DIR="$tmp/runtime" ZENTAVO_FIRST_DISPLAY=$first bash "$root/scripts/run.sh" --check >"$tmp/check$k.out" 2>&1 &
     pids[k]=$!
@@ -175,9 +178,11 @@ for try in 1 2 3; do
   d1=$(sed -n 's/^Virtual display :\([0-9]*\),.*/\1/p' "$tmp/check1.out")
   d2=$(sed -n 's/^Virtual display :\([0-9]*\),.*/\1/p' "$tmp/check2.out")
   expect "two run.sh --check at once, try $try: both pass" equal "$rc1:$rc2" 0:0
-  expect "two run.sh --check at once, try $try: on two displays (:$d1, :$d2)" eval '[ -n "$d1" ] && [ -n "$d2" ] && [ "$d1" != "$d2" ]'
+  expect "two run.sh --check at once, try $try: each names its display (:$d1, :$d2)" eval '[ -n "$d1" ] && [ -n "$d2" ]'
+  if [ -n "$d1" ] && [ "$d1" != "$d2" ]; then two=$((two + 1)); fi
   [ "$rc1:$rc2" = 0:0 ] || sed 's/^/    /' "$tmp/check1.out" "$tmp/check2.out"
 done
+expect "two run.sh --check at once ran on two displays in $two of 4 tries (at least 1)" eval '[ "$two" -ge 1 ]'
 expect "the checks left no run folder" equal "$(find "$tmp/runtime/zentavo" -mindepth 1 -name 'xvnc.*' | wc -l)" 0
 
 # run.sh killed outright (SIGKILL, no trap runs): its Xvnc ends all the same, and clears its lock and
