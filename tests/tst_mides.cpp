@@ -184,12 +184,7 @@ void TstMides::finestres()
     const QRect lliure = area.isNull() ? QRect(QPoint(0, 0), pantalla) : area;
 
     QProcess fill;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.display()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
-    env.remove(QStringLiteral("XAUTHORITY"));
-    fill.setProcessEnvironment(env);
+    fill.setProcessEnvironment(x.entorn(factor));
     fill.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestres")});
     QVERIFY(fill.waitForFinished(60000));
     const QString sortida = QString::fromLocal8Bit(fill.readAllStandardOutput());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -59,6 +60,17 @@ public:
     ServidorXvfb& operator=(const ServidorXvfb&) = delete;
 
     bool enMarxa() const { return m_client != nullptr; }
+
+    // The environment of a child of the test that shows its windows on this server at a scale factor.
+    QProcessEnvironment entorn(double factor) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(factor));
+        env.remove(QStringLiteral("XAUTHORITY"));
+        return env;
+    }
     const QByteArray& display() const { return m_display; }
 
     void posaPropietat(const char* nom, xcb_atom_t tipus, int format, const void* dades, uint32_t elements)
