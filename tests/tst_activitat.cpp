@@ -1,6 +1,7 @@
 // Efficiency curve, activity, decay correction and detection limits: hand computations, the honesty of
 // the uncertainties over many synthetic measurements of known truth (fixed seeds), a real Eu-152
 // spectrum against itself, the gamma-line library's uncertainties, and refused input.
+#include "ProvesActivitat.h"
 #include "Activitat.h"
 #include "Eficiencia.h"
 #include "LiniesGamma.h"
@@ -32,23 +33,6 @@ Moments moments(const std::vector<double>& v)
         s += (x - m.mitja) * (x - m.mitja);
     m.desviacio = std::sqrt(s / static_cast<double>(v.size() - 1));
     return m;
-}
-
-// The true curve of the synthetic detector: ln eps = -1.2 - 0.9 (ln E - 5.5) - 0.25 (ln E - 5.5)^2
-// + 0.05 (ln E - 5.5)^3, a plain HPGe-like shape with a maximum near 130 keV.
-double eficienciaVertadera(double e)
-{
-    const double x = std::log(e) - 5.5;
-    return std::exp(-1.2 - 0.9 * x - 0.25 * x * x + 0.05 * x * x * x) * 0.1;
-}
-
-BibliotecaGamma bibliotecaDelFitxer()
-{
-    QFile f(QStringLiteral(ZENTAVO_LINIES_GAMMA));
-    if (!f.open(QIODevice::ReadOnly))
-        return BibliotecaGamma();
-    const QByteArray t = f.readAll();
-    return BibliotecaGamma::llegeix(std::string_view(t.constData(), std::size_t(t.size())));
 }
 
 // Half-life (s) and its sigma of a nuclide in the library.

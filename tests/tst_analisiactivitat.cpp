@@ -1,6 +1,7 @@
 // From synthetic spectra of known truth to activities, end to end: each line looked for and fitted
 // (the engine's peak finder and fit), efficiency points from a calibration source's spectrum, the
 // curve, the sample's activities and detection limits. Fixed seeds; the claims are statistical.
+#include "ProvesActivitat.h"
 #include "AnalisiActivitat.h"
 #include "CercaPics.h"
 
@@ -17,21 +18,6 @@ constexpr int kCanals = 2048;
 
 double energiaCanal(double x) { return 3 + 0.75 * x; }
 double fwhmKeV(double e) { return std::sqrt(1.0 + 0.0015 * e); }
-
-double eficienciaVertadera(double e)
-{
-    const double x = std::log(e) - 5.5;
-    return std::exp(-1.2 - 0.9 * x - 0.25 * x * x + 0.05 * x * x * x) * 0.1;
-}
-
-BibliotecaGamma bibliotecaDelFitxer()
-{
-    QFile f(QStringLiteral(ZENTAVO_LINIES_GAMMA));
-    if (!f.open(QIODevice::ReadOnly))
-        return BibliotecaGamma();
-    const QByteArray t = f.readAll();
-    return BibliotecaGamma::llegeix(std::string_view(t.constData(), std::size_t(t.size())));
-}
 
 CalibratCanals calibrat()
 {
