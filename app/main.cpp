@@ -4,6 +4,7 @@
 #include "CarpetaExecucio.h"
 #include "FontsSistema.h"
 #include "LiniaOrdres.h"
+#include "MemoriaSistema.h"
 #include "MesuraInici.h"
 #include "Serveis.h"
 #include "Sessio.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything large is made.
+    arrencada::retornaBlocsGrans();
     // Read first: --help, --version and a refused option are answered without a display.
     liniaOrdres::Lectura lectura = liniaOrdres::llegeix(argc, argv);
     if (lectura.fi != liniaOrdres::Fi::Continua)
