@@ -232,10 +232,8 @@ struct OrigenLinies {
     bool perBranca; // scaled by the parent's branch to the isomer; otherwise at 100 %
 };
 constexpr OrigenLinies kFills[] = {
-    {"Cs-137", "Ba-137m", true},
-    {"Cd-109", "Ag-109m", true},
-    {"Sn-113", "In-113m", true},
-    {"Ru-106", "Rh-106", false},
+    {"Cs-137", "Ba-137m", true}, {"Cd-109", "Ag-109m", true}, {"Sn-113", "In-113m", true},
+    {"Sb-125", "Te-125m", true}, {"Ru-106", "Rh-106", false},
 };
 
 // ---- what the two evaluations are allowed to differ in ----
@@ -382,17 +380,27 @@ void TstLiniesEndf::initTestCase()
         }
         Parella p;
         p.biblioteca = &l;
-        for (const Font& f : fonts)
-            for (const LiniaEndf& e : f.d->gamma) {
-                if (std::fabs(e.energia - l.energia) > 1.0)
-                    continue;
-                if (p.endf && std::fabs(p.endf->energia - l.energia) <= std::fabs(e.energia - l.energia))
-                    continue;
-                LiniaEndf escalada = e;
-                escalada.intensitat = f.branca * e.intensitat;
-                escalada.sigma = std::hypot(f.branca * e.sigma, e.intensitat * f.sigmaBranca);
-                p.endf = escalada;
+        // The same gamma from the nuclide's own decay and from its daughter's (Sb-125's 35.49 keV in
+        // equilibrium with Te-125m) adds up: each file's nearest line within 1 keV counts once.
+        double varianca = 0;
+        for (const Font& f : fonts) {
+            const LiniaEndf* propera = nullptr;
+            for (const LiniaEndf& e : f.d->gamma)
+                if (std::fabs(e.energia - l.energia) <= 1.0 &&
+                    (!propera || std::fabs(e.energia - l.energia) < std::fabs(propera->energia - l.energia)))
+                    propera = &e;
+            if (!propera)
+                continue;
+            if (!p.endf) {
+                p.endf = LiniaEndf{propera->energia, 0, 0};
+            } else if (std::fabs(propera->energia - l.energia) < std::fabs(p.endf->energia - l.energia)) {
+                p.endf->energia = propera->energia;
             }
+            p.endf->intensitat += f.branca * propera->intensitat;
+            varianca += std::pow(f.branca * propera->sigma, 2) + std::pow(propera->intensitat * f.sigmaBranca, 2);
+        }
+        if (p.endf)
+            p.endf->sigma = std::sqrt(varianca);
         m_parelles.push_back(p);
     }
 }
