@@ -1,4 +1,5 @@
 #include "Intern.h"
+#include "Rapid.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,16 @@ namespace formats::intern {
 
 namespace {
 
+// A little-endian word as loaded on this machine.
+inline std::uint32_t le32(std::uint32_t v)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(v);
+#else
+    return v;
+#endif
+}
+
 void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool real, Registre& r)
 {
     if (n > kMaxCanals)
@@ -14,11 +25,12 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
     if (inici > e.llargada() || 4 * std::uint64_t(n) > e.llargada() - inici)
         falla("byte " + hex(inici) + ": the counts of " + std::to_string(n) +
               " channels run past the end of the file (" + std::to_string(e.llargada()) + " bytes)");
+    // Sized once and converted in place by a loop of whole vectors; a block at a time only when the
+    // bytes are not in memory already.
     r.comptes.clear();
     r.comptes.reserve(n);
     std::vector<unsigned char> bloc;
     constexpr std::size_t kBloc = 16384;
-    // In memory already: straight from there, no copy.
     const std::string_view totes = e.totes();
     for (std::size_t i = 0; i < n; i += kBloc) {
         const std::size_t m = std::min(kBloc, n - i);
@@ -30,20 +42,23 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
             e.llegeix(inici + 4 * std::uint64_t(i), bloc.data(), bloc.size());
             font = bloc.data();
         }
-        for (std::size_t j = 0; j < m; ++j) {
-            const unsigned char* b = font + 4 * j;
-            const std::uint32_t v =
-                std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-            if (real) {
+        if (real) {
+            r.comptes.resize(i + m);
+            for (std::size_t j = 0; j < m; ++j) {
+                std::uint32_t v;
+                std::memcpy(&v, font + 4 * j, 4);
+                v = le32(v);
                 float x;
                 std::memcpy(&x, &v, sizeof x);
-                if (!std::isfinite(x))
-                    falla("byte " + hex(inici + 4 * (i + j)) + ": channel " + std::to_string(i + j) +
-                          " holds no number");
-                r.comptes.push_back(x);
-            } else {
-                r.comptes.push_back(double(v));
+                r.comptes[i + j] = double(x);
             }
+            // Checked after the copy so the copy stays branch-free; the first bad one is named.
+            for (std::size_t j = i; j < i + m; ++j)
+                if (!std::isfinite(r.comptes[j]))
+                    falla("byte " + hex(inici + 4 * j) + ": channel " + std::to_string(j) + " holds no number");
+        } else {
+            r.comptes.resize(i + m);
+            paraulesADoubles(font, r.comptes.data() + i, m);
         }
     }
 }

@@ -85,49 +85,60 @@ std::string text(const Entrada& e, std::uint64_t o, std::size_t mida)
 bool Linies::seguent(std::string_view& linia)
 {
     for (;;) {
-        const std::size_t fi = m_buffer.find('\n', m_inici);
-        if (fi != std::string::npos) {
-            std::size_t n = fi - m_inici;
+        const char* const a = m_finestra ? m_finestra + m_inici : m_finestra;
+        if (const void* z = m_mida > m_inici ? std::memchr(a, '\n', m_mida - m_inici) : nullptr) {
+            const std::size_t n = std::size_t(static_cast<const char*>(z) - a);
             if (n > kMaxLinia)
                 falla(aLinia(m_numero + 1) + "longer than " + std::to_string(kMaxLinia) + " bytes");
-            linia = std::string_view(m_buffer).substr(m_inici, n);
+            linia = std::string_view(a, n);
             if (!linia.empty() && linia.back() == '\r')
                 linia.remove_suffix(1);
-            m_inici = fi + 1;
+            m_inici += n + 1;
             ++m_numero;
             return true;
         }
-        if (m_buffer.size() - m_inici > kMaxLinia)
+        if (m_mida - m_inici > kMaxLinia)
             falla(aLinia(m_numero + 1) + "longer than " + std::to_string(kMaxLinia) + " bytes");
         if (m_fi) {
-            if (m_inici >= m_buffer.size())
+            if (m_inici >= m_mida)
                 return false;
-            linia = std::string_view(m_buffer).substr(m_inici);
+            linia = std::string_view(a, m_mida - m_inici);
             if (!linia.empty() && linia.back() == '\r')
                 linia.remove_suffix(1);
-            m_inici = m_buffer.size();
+            m_inici = m_mida;
             ++m_numero;
             return true;
         }
         // The window keeps only the unread part of the line under way, so memory stays bounded.
-        m_buffer.erase(0, m_inici);
-        m_inici = 0;
         constexpr std::size_t kBloc = 64 * 1024;
-        const std::size_t abans = m_buffer.size();
+        const std::size_t abans = m_mida - m_inici;
         const std::uint64_t resta = m_e.llargada() - m_posicio;
         const std::size_t demana = std::size_t(std::min<std::uint64_t>(kBloc, resta));
-        m_buffer.resize(abans + demana);
-        const std::size_t n = demana ? m_e.llegeixFins(m_posicio, m_buffer.data() + abans, demana) : 0;
+        const char* nous = nullptr;
+        std::size_t n = 0;
+        if (!m_totes.empty()) {
+            n = std::size_t(std::min<std::uint64_t>(demana, m_totes.size() - std::min<std::uint64_t>(m_posicio, m_totes.size())));
+            m_finestra = m_totes.data() + (m_posicio - abans);
+            m_mida = abans + n;
+            nous = m_finestra + abans;
+        } else {
+            m_buffer.erase(0, m_buffer.size() - abans);
+            m_buffer.resize(abans + demana);
+            n = demana ? m_e.llegeixFins(m_posicio, m_buffer.data() + abans, demana) : 0;
+            m_buffer.resize(abans + n);
+            m_finestra = m_buffer.data();
+            m_mida = m_buffer.size();
+            nous = m_finestra + abans;
+        }
+        m_inici = 0;
         if (n != demana)
             falla("byte " + hex(m_posicio + n) + ": the file ended before its length when opened (shrunk while read?)");
-        m_buffer.resize(abans + n);
         m_posicio += n;
         m_e.avanca(m_posicio);
         if (m_posicio >= m_e.llargada())
             m_fi = true;
-        if (const void* z = std::memchr(m_buffer.data() + abans, '\0', n))
-            falla("byte " +
-                  hex(m_posicio - n + std::uint64_t(static_cast<const char*>(z) - (m_buffer.data() + abans))) +
+        if (const void* z = std::memchr(nous, '\0', n))
+            falla("byte " + hex(m_posicio - n + std::uint64_t(static_cast<const char*>(z) - nous)) +
                   ": a NUL byte in a text file");
     }
 }
@@ -135,32 +146,49 @@ bool Linies::seguent(std::string_view& linia)
 void Linies::saltaA(std::uint64_t posicio, std::size_t linies)
 {
     m_buffer.clear();
+    m_finestra = nullptr;
+    m_mida = 0;
     m_inici = 0;
     m_posicio = posicio;
     m_numero += linies;
     m_fi = posicio >= m_e.llargada();
 }
 
+namespace {
+inline bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
+
 std::string_view retalla(std::string_view s)
 {
-    const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos)
-        return {};
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
+    std::size_t a = 0, b = s.size();
+    while (a < b && blanc(s[a]))
+        ++a;
+    while (b > a && blanc(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
 }
 
 bool comencaAmb(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::vector<std::string_view> camps(std::string_view linia, std::string_view separadors)
 {
+    // The separators as a set of 256 bits, so each byte is one lookup.
+    std::uint64_t sep[4] = {0, 0, 0, 0};
+    for (char c : separadors) {
+        const unsigned u = static_cast<unsigned char>(c);
+        sep[u >> 6] |= std::uint64_t(1) << (u & 63);
+    }
+    const auto es = [&](char c) {
+        const unsigned u = static_cast<unsigned char>(c);
+        return (sep[u >> 6] >> (u & 63)) & 1;
+    };
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < linia.size()) {
-        while (i < linia.size() && separadors.find(linia[i]) != std::string_view::npos)
+        while (i < linia.size() && es(linia[i]))
             ++i;
         std::size_t j = i;
-        while (j < linia.size() && separadors.find(linia[j]) == std::string_view::npos)
+        while (j < linia.size() && !es(linia[j]))
             ++j;
         if (j > i)
             out.push_back(linia.substr(i, j - i));
@@ -210,9 +238,24 @@ std::string dataIso(int any, int mes, int dia, int hora, int minut, int segon)
     if (any < 1 || any > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > kDies[mes - 1] || hora < 0 || hora > 23 ||
         minut < 0 || minut > 59 || segon < 0 || segon > 60)
         return {};
-    char b[32];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", any, mes, dia, hora, minut, segon);
-    return b;
+    // Every part is in range here, so fixed widths hold it.
+    char b[19];
+    const auto posa = [&](int pos, int v, int digits) {
+        for (int k = digits - 1; k >= 0; --k, v /= 10)
+            b[pos + k] = char('0' + v % 10);
+    };
+    posa(0, any, 4);
+    b[4] = '-';
+    posa(5, mes, 2);
+    b[7] = '-';
+    posa(8, dia, 2);
+    b[10] = 'T';
+    posa(11, hora, 2);
+    b[13] = ':';
+    posa(14, minut, 2);
+    b[16] = ':';
+    posa(17, segon, 2);
+    return std::string(b, sizeof b);
 }
 
 std::string dataIsoUnix(std::int64_t s)

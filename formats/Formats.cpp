@@ -56,14 +56,14 @@ std::uint16_t le16(std::string_view d, std::size_t o)
 
 bool esText(std::string_view d)
 {
+    // No early exit, so the loop is a vectorised count.
     std::size_t rars = 0;
+    bool nul = false;
     for (unsigned char c : d) {
-        if (c == 0)
-            return false;
-        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t')
-            ++rars;
+        nul |= c == 0;
+        rars += c < 0x20 && c != '\n' && c != '\r' && c != '\t';
     }
-    return rars * 100 <= d.size();
+    return !nul && rars * 100 <= d.size();
 }
 
 // Whether a text line holds nothing but numbers (the data of a CSV or of the program's text).
@@ -209,8 +209,13 @@ Lectura llegeixEntrada(const Entrada& e, std::optional<Format> com = std::nullop
         if (e.llargada() == 0)
             falla("the file is empty");
         char inici[4096];
-        const std::size_t n = e.llegeixFins(0, inici, std::min<std::uint64_t>(sizeof inici, e.llargada()));
-        f = com ? *com : detecta(std::string_view(inici, n), e.llargada());
+        constexpr std::size_t kInici = sizeof inici;
+        // In memory already: the first bytes looked at where they are.
+        const std::string_view totes = e.totes();
+        std::string_view cap = totes.substr(0, kInici);
+        if (totes.empty())
+            cap = std::string_view(inici, e.llegeixFins(0, inici, std::min<std::uint64_t>(kInici, e.llargada())));
+        f = com ? *com : detecta(cap, e.llargada());
         Fitxer fx = llegeixFormat(f, e);
         fx.format = f;
         if (fx.registres.empty())

@@ -60,24 +60,39 @@ float f32(const Entrada& e, std::uint64_t o);
 std::string text(const Entrada& e, std::uint64_t o, std::size_t mida); // blanks and NULs trimmed
 std::string hex(std::uint64_t v);
 
-// Lines of a text input one at a time, through a fixed window: no line longer than kMaxLinia.
+// Lines of a text input one at a time, through a fixed window: no line longer than kMaxLinia. When
+// the input is in memory the window is a view on it (no copy); otherwise a buffer of its own.
 class Linies {
 public:
     static constexpr std::size_t kMaxLinia = 64 * 1024;
-    explicit Linies(const Entrada& e) : m_e(e) {}
+    explicit Linies(const Entrada& e) : m_e(e), m_totes(e.totes()) {}
     // The next line without its end (LF or CRLF); false at the end of the input.
     bool seguent(std::string_view& linia);
     std::size_t numero() const { return m_numero; } // of the line last given, from 1
     // The offset of the first byte not yet given, and a jump there from a reading of one's own that
     // went over `linies` whole lines.
-    std::uint64_t seguentByte() const { return m_posicio - (m_buffer.size() - m_inici); }
+    std::uint64_t seguentByte() const { return m_posicio - (m_mida - m_inici); }
     void saltaA(std::uint64_t posicio, std::size_t linies);
+    // The bytes of the window not yet given (whole lines and the start of one), and a step over
+    // `bytes` of them that end a line, which were `linies` lines.
+    std::string_view finestra() const
+    {
+        return m_finestra ? std::string_view(m_finestra + m_inici, m_mida - m_inici) : std::string_view();
+    }
+    void avancaDins(std::size_t bytes, std::size_t linies)
+    {
+        m_inici += bytes;
+        m_numero += linies;
+    }
 
 private:
     const Entrada& m_e;
-    std::string m_buffer;
-    std::size_t m_inici = 0;
-    std::uint64_t m_posicio = 0; // of the input, after the buffer's bytes
+    const std::string_view m_totes; // all the input when in memory
+    std::string m_buffer;           // the window when it is not
+    const char* m_finestra = nullptr;
+    std::size_t m_mida = 0;      // of the window
+    std::size_t m_inici = 0;     // of the first byte not yet given, within the window
+    std::uint64_t m_posicio = 0; // of the input, after the window's bytes
     std::size_t m_numero = 0;
     bool m_fi = false;
 };

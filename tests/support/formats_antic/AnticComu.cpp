@@ -1,0 +1,442 @@
+#include "InternAntic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace formats_antic::intern {
+
+void falla(const std::string& text) { throw ErrorFormat(text); }
+
+std::string hex(std::uint64_t v)
+{
+    char b[24];
+    std::snprintf(b, sizeof b, "0x%llx", static_cast<unsigned long long>(v));
+    return b;
+}
+
+void Entrada::llegeix(std::uint64_t posicio, void* desti, std::size_t mida) const
+{
+    if (posicio > m_llargada || mida > m_llargada - posicio)
+        falla("byte " + hex(posicio) + ": " + std::to_string(mida) + " bytes needed past the end of the file (" +
+              std::to_string(m_llargada) + " bytes)");
+    if (llegeixFins(posicio, desti, mida) != mida)
+        falla("byte " + hex(posicio) + ": the file ended before its length when opened (shrunk while read?)");
+    avanca(posicio + mida);
+}
+
+void Entrada::avanca(std::uint64_t posicio) const
+{
+    if (!m_progres || !*m_progres || m_llargada == 0)
+        return;
+    const int p = int(std::min<std::uint64_t>(100, posicio * 100 / m_llargada));
+    if (p != m_percent) {
+        m_percent = p;
+        (*m_progres)(p);
+    }
+}
+
+std::size_t EntradaMemoria::llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const
+{
+    if (posicio >= m_dades.size())
+        return 0;
+    const std::size_t n = std::min<std::size_t>(mida, m_dades.size() - std::size_t(posicio));
+    std::memcpy(desti, m_dades.data() + posicio, n);
+    return n;
+}
+
+namespace {
+template <class T> T le(const Entrada& e, std::uint64_t o)
+{
+    unsigned char b[sizeof(T)];
+    e.llegeix(o, b, sizeof b);
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < sizeof(T); ++k)
+        v |= std::uint64_t(b[k]) << (8 * k);
+    return static_cast<T>(v);
+}
+} // namespace
+
+std::uint16_t u16(const Entrada& e, std::uint64_t o) { return le<std::uint16_t>(e, o); }
+std::int16_t i16(const Entrada& e, std::uint64_t o) { return static_cast<std::int16_t>(le<std::uint16_t>(e, o)); }
+std::uint32_t u32(const Entrada& e, std::uint64_t o) { return le<std::uint32_t>(e, o); }
+std::int32_t i32(const Entrada& e, std::uint64_t o) { return static_cast<std::int32_t>(le<std::uint32_t>(e, o)); }
+std::uint64_t u64(const Entrada& e, std::uint64_t o) { return le<std::uint64_t>(e, o); }
+float f32(const Entrada& e, std::uint64_t o)
+{
+    const std::uint32_t v = u32(e, o);
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+std::string text(const Entrada& e, std::uint64_t o, std::size_t mida)
+{
+    std::string s(mida, '\0');
+    e.llegeix(o, s.data(), mida);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f)
+            c = ' ';
+    return std::string(retalla(s));
+}
+
+bool Linies::seguent(std::string_view& linia)
+{
+    for (;;) {
+        const std::size_t fi = m_buffer.find('\n', m_inici);
+        if (fi != std::string::npos) {
+            std::size_t n = fi - m_inici;
+            if (n > kMaxLinia)
+                falla(aLinia(m_numero + 1) + "longer than " + std::to_string(kMaxLinia) + " bytes");
+            linia = std::string_view(m_buffer).substr(m_inici, n);
+            if (!linia.empty() && linia.back() == '\r')
+                linia.remove_suffix(1);
+            m_inici = fi + 1;
+            ++m_numero;
+            return true;
+        }
+        if (m_buffer.size() - m_inici > kMaxLinia)
+            falla(aLinia(m_numero + 1) + "longer than " + std::to_string(kMaxLinia) + " bytes");
+        if (m_fi) {
+            if (m_inici >= m_buffer.size())
+                return false;
+            linia = std::string_view(m_buffer).substr(m_inici);
+            if (!linia.empty() && linia.back() == '\r')
+                linia.remove_suffix(1);
+            m_inici = m_buffer.size();
+            ++m_numero;
+            return true;
+        }
+        // The window keeps only the unread part of the line under way, so memory stays bounded.
+        m_buffer.erase(0, m_inici);
+        m_inici = 0;
+        constexpr std::size_t kBloc = 64 * 1024;
+        const std::size_t abans = m_buffer.size();
+        const std::uint64_t resta = m_e.llargada() - m_posicio;
+        const std::size_t demana = std::size_t(std::min<std::uint64_t>(kBloc, resta));
+        m_buffer.resize(abans + demana);
+        const std::size_t n = demana ? m_e.llegeixFins(m_posicio, m_buffer.data() + abans, demana) : 0;
+        if (n != demana)
+            falla("byte " + hex(m_posicio + n) + ": the file ended before its length when opened (shrunk while read?)");
+        m_buffer.resize(abans + n);
+        m_posicio += n;
+        m_e.avanca(m_posicio);
+        if (m_posicio >= m_e.llargada())
+            m_fi = true;
+        if (const void* z = std::memchr(m_buffer.data() + abans, '\0', n))
+            falla("byte " +
+                  hex(m_posicio - n + std::uint64_t(static_cast<const char*>(z) - (m_buffer.data() + abans))) +
+                  ": a NUL byte in a text file");
+    }
+}
+
+void Linies::saltaA(std::uint64_t posicio, std::size_t linies)
+{
+    m_buffer.clear();
+    m_inici = 0;
+    m_posicio = posicio;
+    m_numero += linies;
+    m_fi = posicio >= m_e.llargada();
+}
+
+std::string_view retalla(std::string_view s)
+{
+    const auto a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos)
+        return {};
+    const auto b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool comencaAmb(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::vector<std::string_view> camps(std::string_view linia, std::string_view separadors)
+{
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < linia.size()) {
+        while (i < linia.size() && separadors.find(linia[i]) != std::string_view::npos)
+            ++i;
+        std::size_t j = i;
+        while (j < linia.size() && separadors.find(linia[j]) == std::string_view::npos)
+            ++j;
+        if (j > i)
+            out.push_back(linia.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::optional<double> nombre(std::string_view camp)
+{
+    if (!camp.empty() && camp.front() == '+')
+        camp.remove_prefix(1);
+    if (camp.empty() || camp.size() > 64)
+        return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(camp.data(), camp.data() + camp.size(), v);
+    if (r.ec != std::errc() || r.ptr != camp.data() + camp.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> enter(std::string_view camp)
+{
+    if (!camp.empty() && camp.front() == '+')
+        camp.remove_prefix(1);
+    std::int64_t v = 0;
+    const auto r = std::from_chars(camp.data(), camp.data() + camp.size(), v);
+    if (camp.empty() || r.ec != std::errc() || r.ptr != camp.data() + camp.size())
+        return std::nullopt;
+    return v;
+}
+
+std::string aLinia(std::size_t numero) { return "line " + std::to_string(numero) + ": "; }
+
+std::string cita(std::string_view s)
+{
+    std::string t(s.substr(0, 40));
+    for (char& c : t)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return "\"" + t + (s.size() > 40 ? "...\"" : "\"");
+}
+
+std::string dataIso(int any, int mes, int dia, int hora, int minut, int segon)
+{
+    static constexpr int kDies[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (any < 1 || any > 9999 || mes < 1 || mes > 12 || dia < 1 || dia > kDies[mes - 1] || hora < 0 || hora > 23 ||
+        minut < 0 || minut > 59 || segon < 0 || segon > 60)
+        return {};
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d", any, mes, dia, hora, minut, segon);
+    return b;
+}
+
+std::string dataIsoUnix(std::int64_t s)
+{
+    // Days to a civil date (proleptic Gregorian), so no time zone or locale takes part.
+    if (s < -62135596800LL || s > 253402300799LL)
+        return {};
+    std::int64_t dies = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+    const std::int64_t resta = s - dies * 86400;
+    dies += 719468;
+    const std::int64_t era = (dies >= 0 ? dies : dies - 146096) / 146097;
+    const std::int64_t doe = dies - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int dia = int(doy - (153 * mp + 2) / 5 + 1);
+    const int mes = int(mp < 10 ? mp + 3 : mp - 9);
+    const int any = int(yoe + era * 400 + (mes <= 2));
+    return dataIso(any, mes, dia, int(resta / 3600), int(resta % 3600 / 60), int(resta % 60));
+}
+
+int mesAngles(std::string_view nom)
+{
+    static constexpr std::string_view kMesos[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::string n(nom.substr(0, 3));
+    for (char& c : n)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 0; i < 12; ++i)
+        if (n == kMesos[i])
+            return i + 1;
+    return 0;
+}
+
+std::optional<double> durada(std::string_view t)
+{
+    t = retalla(t);
+    if (t.empty() || t.front() != 'P')
+        return std::nullopt;
+    t.remove_prefix(1);
+    double total = 0;
+    bool temps = false, algun = false;
+    while (!t.empty()) {
+        if (t.front() == 'T') {
+            if (temps)
+                return std::nullopt;
+            temps = true;
+            t.remove_prefix(1);
+            continue;
+        }
+        std::size_t i = 0;
+        while (i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.'))
+            ++i;
+        if (i == 0 || i == t.size())
+            return std::nullopt;
+        const std::optional<double> v = nombre(t.substr(0, i));
+        if (!v)
+            return std::nullopt;
+        double unitat = 0;
+        switch (t[i]) {
+        case 'Y':
+            unitat = temps ? 0 : 365.25 * 86400;
+            break;
+        case 'D':
+            unitat = temps ? 0 : 86400;
+            break;
+        case 'H':
+            unitat = temps ? 3600 : 0;
+            break;
+        case 'M':
+            unitat = temps ? 60 : 30.4375 * 86400;
+            break;
+        case 'S':
+            unitat = temps ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+        if (unitat == 0)
+            return std::nullopt;
+        total += *v * unitat;
+        algun = true;
+        t.remove_prefix(i + 1);
+    }
+    if (!algun || !std::isfinite(total))
+        return std::nullopt;
+    return total;
+}
+
+void afegeixCompte(std::vector<double>& comptes, double v, const std::string& on)
+{
+    if (comptes.size() >= kMaxCanals)
+        falla(on + "more than " + std::to_string(kMaxCanals) + " channels");
+    comptes.push_back(v);
+}
+
+void netejaCalibrat(std::vector<double>& c)
+{
+    const bool valid = std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); }) &&
+                       std::any_of(c.begin(), c.end(), [](double v) { return v != 0; });
+    if (!valid) {
+        c.clear();
+        return;
+    }
+    while (!c.empty() && c.back() == 0)
+        c.pop_back();
+}
+
+} // namespace formats_antic::intern
+
+namespace formats_antic {
+
+std::optional<double> Registre::energia(double x) const
+{
+    if (calibratEnergia.empty())
+        return std::nullopt;
+    double e = 0;
+    for (auto it = calibratEnergia.rbegin(); it != calibratEnergia.rend(); ++it)
+        e = e * x + *it;
+    // Deviation pairs: the offset at the energy, interpolated between pairs, the end ones held.
+    if (!desviacions.empty()) {
+        const auto& d = desviacions;
+        double corr = 0;
+        if (e <= d.front().first)
+            corr = d.front().second;
+        else if (e >= d.back().first)
+            corr = d.back().second;
+        else
+            for (std::size_t i = 1; i < d.size(); ++i)
+                if (e <= d[i].first) {
+                    const double span = d[i].first - d[i - 1].first;
+                    const double t = span > 0 ? (e - d[i - 1].first) / span : 0;
+                    corr = d[i - 1].second + t * (d[i].second - d[i - 1].second);
+                    break;
+                }
+        e += corr;
+    }
+    return e;
+}
+
+double Registre::total() const
+{
+    double t = 0;
+    for (double v : comptes)
+        t += v;
+    return t;
+}
+
+int factorAgrupament(std::size_t canals, std::size_t maxim)
+{
+    if (maxim == 0)
+        return 1;
+    int k = 1;
+    while ((canals + std::size_t(k) - 1) / std::size_t(k) > maxim && k < (1 << 30))
+        k *= 2;
+    return k;
+}
+
+std::vector<double> agrupa(const std::vector<double>& comptes, int k)
+{
+    if (k <= 1)
+        return comptes;
+    std::vector<double> out((comptes.size() + std::size_t(k) - 1) / std::size_t(k), 0.0);
+    for (std::size_t i = 0; i < comptes.size(); ++i)
+        out[i / std::size_t(k)] += comptes[i];
+    return out;
+}
+
+Registre suma(const std::vector<Registre>& registres)
+{
+    Registre r;
+    if (registres.empty())
+        return r;
+    r = registres.front();
+    r.nom = "all summed";
+    r.comptes.clear();
+    std::optional<double> viu = 0.0, real = 0.0;
+    for (const Registre& x : registres) {
+        if (x.comptes.size() > r.comptes.size())
+            r.comptes.resize(x.comptes.size(), 0.0);
+        for (std::size_t i = 0; i < x.comptes.size(); ++i)
+            r.comptes[i] += x.comptes[i];
+        viu = viu && x.tempsViu ? std::optional<double>(*viu + *x.tempsViu) : std::nullopt;
+        real = real && x.tempsReal ? std::optional<double>(*real + *x.tempsReal) : std::nullopt;
+    }
+    r.tempsViu = viu;
+    r.tempsReal = real;
+    return r;
+}
+
+std::optional<CalibratLinial> calibratLinial(const Registre& registre, int k, std::size_t punts)
+{
+    const std::vector<double>& c = registre.calibratEnergia;
+    if (c.empty() || k < 1 || punts == 0)
+        return std::nullopt;
+    CalibratLinial r;
+    const double a0 = c[0];
+    const double a1 = c.size() > 1 ? c[1] : 0.0;
+    r.corbat = c.size() > 2 || !registre.desviacions.empty();
+    if (!r.corbat) {
+        r.M = k * a1;
+        r.N = a0 + a1 * (k - 1) / 2.0;
+        return r;
+    }
+    // Least squares over the point centres p = 0 .. punts - 1.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double n = double(punts);
+    for (std::size_t p = 0; p < punts; ++p) {
+        const double e = *registre.energia(double(p) * k + (k - 1) / 2.0);
+        sx += double(p);
+        sy += e;
+        sxx += double(p) * double(p);
+        sxy += double(p) * e;
+    }
+    const double den = n * sxx - sx * sx;
+    r.M = den != 0 ? (n * sxy - sx * sy) / den : 0.0;
+    r.N = (sy - r.M * sx) / n;
+    for (std::size_t p = 0; p < punts; ++p) {
+        const double e = *registre.energia(double(p) * k + (k - 1) / 2.0);
+        r.desviacioMaxima = std::max(r.desviacioMaxima, std::abs(e - (r.M * double(p) + r.N)));
+    }
+    if (!std::isfinite(r.M) || !std::isfinite(r.N))
+        return std::nullopt;
+    return r;
+}
+
+} // namespace formats_antic

@@ -1,0 +1,150 @@
+#pragma once
+
+// What the readers share: the bytes they read from, the error they end with, numbers and dates.
+
+#include "FormatsAntics.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace formats_antic::intern {
+
+// A reader's failure: the message says what and where; llegeix puts the format's name before it.
+struct ErrorFormat : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void falla(const std::string& text);
+
+// The bytes of a file or of memory, read at any offset; a short read past the length known at the
+// start is an error (the file shrank while read).
+class Entrada {
+public:
+    virtual ~Entrada() = default;
+    std::uint64_t llargada() const { return m_llargada; }
+    // Exactly `mida` bytes from `posicio`, or an error naming the offset.
+    void llegeix(std::uint64_t posicio, void* desti, std::size_t mida) const;
+    // Up to `mida` bytes from `posicio` (fewer only at the end); how many.
+    virtual std::size_t llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const = 0;
+    void posaProgres(const Progres* progres) { m_progres = progres; }
+    // All the bytes when they are in memory already; empty otherwise.
+    virtual std::string_view totes() const { return {}; }
+    void avanca(std::uint64_t posicio) const;
+
+protected:
+    std::uint64_t m_llargada = 0;
+
+private:
+    const Progres* m_progres = nullptr;
+    mutable int m_percent = -1;
+};
+
+class EntradaMemoria : public Entrada {
+public:
+    explicit EntradaMemoria(std::string_view dades) : m_dades(dades) { m_llargada = dades.size(); }
+    std::size_t llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const override;
+    std::string_view totes() const override { return m_dades; }
+
+private:
+    std::string_view m_dades;
+};
+
+// Little-endian integers and IEEE floats at an offset of the input.
+std::uint16_t u16(const Entrada& e, std::uint64_t o);
+std::int16_t i16(const Entrada& e, std::uint64_t o);
+std::uint32_t u32(const Entrada& e, std::uint64_t o);
+std::int32_t i32(const Entrada& e, std::uint64_t o);
+std::uint64_t u64(const Entrada& e, std::uint64_t o);
+float f32(const Entrada& e, std::uint64_t o);
+std::string text(const Entrada& e, std::uint64_t o, std::size_t mida); // blanks and NULs trimmed
+std::string hex(std::uint64_t v);
+
+// Lines of a text input one at a time, through a fixed window: no line longer than kMaxLinia.
+class Linies {
+public:
+    static constexpr std::size_t kMaxLinia = 64 * 1024;
+    explicit Linies(const Entrada& e) : m_e(e) {}
+    // The next line without its end (LF or CRLF); false at the end of the input.
+    bool seguent(std::string_view& linia);
+    std::size_t numero() const { return m_numero; } // of the line last given, from 1
+    // The offset of the first byte not yet given, and a jump there from a reading of one's own that
+    // went over `linies` whole lines.
+    std::uint64_t seguentByte() const { return m_posicio - (m_buffer.size() - m_inici); }
+    void saltaA(std::uint64_t posicio, std::size_t linies);
+
+private:
+    const Entrada& m_e;
+    std::string m_buffer;
+    std::size_t m_inici = 0;
+    std::uint64_t m_posicio = 0; // of the input, after the buffer's bytes
+    std::size_t m_numero = 0;
+    bool m_fi = false;
+};
+
+std::string_view retalla(std::string_view s);
+bool comencaAmb(std::string_view s, std::string_view prefix);
+// The blank-, comma-, semicolon- or tab-separated fields of a line.
+std::vector<std::string_view> camps(std::string_view linia, std::string_view separadors = " \t");
+// A finite number, the whole field; nullopt otherwise.
+std::optional<double> nombre(std::string_view camp);
+std::optional<std::int64_t> enter(std::string_view camp);
+// The same as nombre, quicker for the plain whole numbers most counts are.
+inline std::optional<double> nombreRapid(std::string_view camp)
+{
+    if (!camp.empty() && camp.size() <= 15) {
+        std::uint64_t v = 0;
+        std::size_t i = 0;
+        for (; i < camp.size(); ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(camp[i])) - unsigned('0');
+            if (d > 9)
+                break;
+            v = v * 10 + d;
+        }
+        if (i == camp.size())
+            return double(v);
+    }
+    return nombre(camp);
+}
+// Calls f(field) for each field between blanks, tabs or line ends of a line, without building a list.
+template <class F> void perCamps(std::string_view linia, F&& f)
+{
+    const char* p = linia.data();
+    const char* fi = p + linia.size();
+    while (p < fi) {
+        while (p < fi && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        const char* a = p;
+        while (p < fi && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            ++p;
+        if (p > a)
+            f(std::string_view(a, std::size_t(p - a)));
+    }
+}
+// "line 12: " and the like.
+std::string aLinia(std::size_t numero);
+std::string cita(std::string_view s); // quoted, cut to 40 characters
+
+// "yyyy-mm-ddThh:mm:ss"; empty if a part is out of range.
+std::string dataIso(int any, int mes, int dia, int hora, int minut, int segon);
+std::string dataIsoUnix(std::int64_t segons);
+// A month's number from its English three-letter name, 0 if none.
+int mesAngles(std::string_view nom);
+// An ISO 8601 duration ("PT639.92S", "P1DT2H") in seconds; nullopt if malformed.
+std::optional<double> durada(std::string_view text);
+void afegeixCompte(std::vector<double>& comptes, double v, const std::string& on);
+// Coefficients that are all zero (or not finite) are no calibration.
+void netejaCalibrat(std::vector<double>& c);
+
+// The readers; each fills `fitxer` or fails with ErrorFormat.
+Fitxer llegeixSpe(const Entrada& e);
+Fitxer llegeixIec(const Entrada& e);
+Fitxer llegeixCsv(const Entrada& e);
+Fitxer llegeixTextPrograma(const Entrada& e);
+Fitxer llegeixChn(const Entrada& e);
+Fitxer llegeixSpc(const Entrada& e);
+Fitxer llegeixCnf(const Entrada& e);
+Fitxer llegeixBinariPrograma(const Entrada& e);
+Fitxer llegeixN42(const Entrada& e);
+
+} // namespace formats_antic::intern

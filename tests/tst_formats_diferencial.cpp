@@ -1,0 +1,420 @@
+// The format readers of today against the ones they replaced (tests/support/formats_antic), input by
+// input: the real spectra, the samples and the fuzzers' seeds, variants of each made with a fixed seed
+// (bytes edited, numbers of 1 to 20 digits put in, signs, line ends changed, cuts), and files made
+// here that put counts at every offset of a 64-byte block. Every reading, by detection and as each
+// format, must give the same records bit for bit or the same message; a file read from disk too, with
+// the same progress, also one too long to be read in one go.
+#include "Formats.h"
+#include "formats_antic/FormatsAntics.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr formats::Format kFormats[] = {formats::Format::Spe, formats::Format::Chn, formats::Format::Spc,
+                                        formats::Format::Iec, formats::Format::Cnf, formats::Format::N42,
+                                        formats::Format::Csv, formats::Format::TextPrograma,
+                                        formats::Format::BinariPrograma};
+
+bool mateixosBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool mateixosBits(const std::optional<double>& a, const std::optional<double>& b)
+{
+    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(double)) == 0);
+}
+
+// The first field in which the two readings differ; empty when they agree.
+std::string diferencia(const formats::Lectura& nou, const formats_antic::Lectura& antic)
+{
+    if (nou.error != antic.error)
+        return "message \"" + nou.error + "\" where it was \"" + antic.error + "\"";
+    if (nou.correcta() != antic.correcta())
+        return "read where it was not, or the other way";
+    if (!nou.correcta())
+        return {};
+    const auto& a = *nou.fitxer;
+    const auto& b = *antic.fitxer;
+    if (int(a.format) != int(b.format))
+        return "format " + std::to_string(int(a.format)) + " where it was " + std::to_string(int(b.format));
+    if (a.registres.size() != b.registres.size())
+        return std::to_string(a.registres.size()) + " records where there were " + std::to_string(b.registres.size());
+    for (std::size_t i = 0; i < a.registres.size(); ++i) {
+        const formats::Registre& x = a.registres[i];
+        const formats_antic::Registre& y = b.registres[i];
+        const std::string on = "record " + std::to_string(i) + ": ";
+        if (!mateixosBits(x.comptes, y.comptes)) {
+            std::size_t k = 0;
+            while (k < x.comptes.size() && k < y.comptes.size() && x.comptes[k] == y.comptes[k])
+                ++k;
+            return on + "counts differ (" + std::to_string(x.comptes.size()) + " and " +
+                   std::to_string(y.comptes.size()) + " channels, first difference at " + std::to_string(k) + ")";
+        }
+        if (!mateixosBits(x.tempsViu, y.tempsViu) || !mateixosBits(x.tempsReal, y.tempsReal))
+            return on + "times differ";
+        if (!mateixosBits(x.calibratEnergia, y.calibratEnergia) || !mateixosBits(x.calibratFwhm, y.calibratFwhm) ||
+            x.fwhmEnEnergia != y.fwhmEnEnergia)
+            return on + "calibrations differ";
+        if (x.desviacions.size() != y.desviacions.size() ||
+            std::memcmp(x.desviacions.data(), y.desviacions.data(), x.desviacions.size() * sizeof(x.desviacions[0])) != 0)
+            return on + "deviation pairs differ";
+        if (x.nom != y.nom || x.dataInici != y.dataInici || x.unitatsEnergia != y.unitatsEnergia ||
+            x.detector != y.detector || x.instrument != y.instrument || x.titol != y.titol)
+            return on + "texts differ (\"" + x.nom + "\", \"" + x.dataInici + "\", \"" + x.detector + "\", \"" +
+                   x.titol + "\")";
+    }
+    return {};
+}
+
+struct Recompte {
+    int entrades = 0;
+    int llegides = 0; // read by detection without a message
+    int perFormat = 0; // read as some format without a message
+};
+
+// Every reading of one input by both; the first difference fails the test.
+void compara(const std::string& d, const QString& nom, Recompte& r)
+{
+    ++r.entrades;
+    const formats::Lectura nou = formats::llegeixDades(d);
+    const std::string dif = diferencia(nou, formats_antic::llegeixDades(d));
+    if (!dif.empty())
+        QFAIL(qPrintable(nom + QStringLiteral(", by detection: ") + QString::fromStdString(dif)));
+    r.llegides += nou.correcta();
+    for (formats::Format f : kFormats) {
+        const formats::Lectura n = formats::llegeixDadesCom(f, d);
+        const std::string df = diferencia(n, formats_antic::llegeixDadesCom(formats_antic::Format(int(f)), d));
+        if (!df.empty())
+            QFAIL(qPrintable(nom + QStringLiteral(", as ") + QString::fromUtf8(formats::nomFormat(f)) +
+                             QStringLiteral(": ") + QString::fromStdString(df)));
+        r.perFormat += n.correcta();
+    }
+}
+
+std::string bytes(const QString& cami)
+{
+    QFile f(cami);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), std::size_t(b.size()));
+}
+
+// The real spectra, the samples and every fuzzer's seeds (each file once).
+std::vector<std::pair<QString, std::string>> corpus()
+{
+    std::vector<std::pair<QString, std::string>> out;
+    QStringList carpetes = {QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR), QStringLiteral(ZENTAVO_SAMPLES_DIR)};
+    for (const QFileInfo& d : QDir(QStringLiteral(ZENTAVO_CORPUS_DIR)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        carpetes << d.absoluteFilePath();
+    QSet<QString> vistos;
+    for (const QString& c : carpetes) {
+        QDirIterator it(c, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString canonic = QFileInfo(f).canonicalFilePath();
+            if (vistos.contains(canonic) || QFileInfo(f).size() > (8 << 20))
+                continue;
+            vistos.insert(canonic);
+            out.emplace_back(f, bytes(f));
+        }
+    }
+    return out;
+}
+
+constexpr char kAlfabet[] = "0123456789          \t\t\r\r\n\n\n-+.eE$,;:<>/&\"'x\0";
+
+// A number of 1 to 20 digits (the long ones past what a double holds exactly).
+std::string numero(std::mt19937_64& g)
+{
+    std::uniform_int_distribution<int> digits(1, 20);
+    const int n = std::uniform_int_distribution<int>(0, 9)(g) < 7 ? std::uniform_int_distribution<int>(1, 7)(g)
+                                                                 : digits(g);
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += char('0' + std::uniform_int_distribution<int>(i == 0 && n > 1 && g() % 4 ? 1 : 0, 9)(g));
+    return s;
+}
+
+// One to four edits of `d`.
+std::string variant(std::string d, std::mt19937_64& g)
+{
+    const auto pos = [&](std::size_t n) { return n ? std::size_t(g() % n) : std::size_t(0); };
+    const int edits = 1 + int(g() % 4);
+    for (int k = 0; k < edits; ++k) {
+        switch (g() % 9) {
+        case 0: // a byte changed
+            if (!d.empty())
+                d[pos(d.size())] = kAlfabet[pos(sizeof kAlfabet - 1)];
+            break;
+        case 1: { // a run put in
+            std::string run;
+            for (int i = 0, n = 1 + int(g() % 12); i < n; ++i)
+                run += kAlfabet[pos(sizeof kAlfabet - 1)];
+            d.insert(pos(d.size() + 1), run);
+            break;
+        }
+        case 2: // a run taken out
+            if (!d.empty()) {
+                const std::size_t a = pos(d.size());
+                d.erase(a, 1 + pos(32));
+            }
+            break;
+        case 3: // cut short
+            d.resize(pos(d.size() + 1));
+            break;
+        case 4: { // line ends the other way
+            std::string o;
+            const bool crlf = d.find("\r\n") == std::string::npos;
+            for (std::size_t i = 0; i < d.size(); ++i) {
+                if (crlf && d[i] == '\n')
+                    o += "\r\n";
+                else if (!crlf && d[i] == '\r' && i + 1 < d.size() && d[i + 1] == '\n')
+                    continue;
+                else
+                    o += d[i];
+            }
+            d = o;
+            break;
+        }
+        case 5: { // a number of any length where a digit was
+            const std::size_t a = d.find_first_of("0123456789", pos(d.size()));
+            if (a != std::string::npos) {
+                std::size_t b = a;
+                while (b < d.size() && d[b] >= '0' && d[b] <= '9')
+                    ++b;
+                d.replace(a, b - a, numero(g));
+            }
+            break;
+        }
+        case 6: { // a sign or a decimal point on a number
+            const std::size_t a = d.find_first_of("0123456789", pos(d.size()));
+            if (a != std::string::npos)
+                d.insert(a, std::string(1, "-+."[g() % 3]));
+            break;
+        }
+        case 7: { // blanks become tabs or lone CRs
+            const std::size_t a = d.find(' ', pos(d.size()));
+            if (a != std::string::npos)
+                d[a] = g() % 2 ? '\t' : '\r';
+            break;
+        }
+        default: { // a line doubled
+            const std::size_t a = d.find('\n', pos(d.size()));
+            if (a != std::string::npos) {
+                const std::size_t b = d.find('\n', a + 1);
+                if (b != std::string::npos)
+                    d.insert(b + 1, d.substr(a + 1, b - a));
+            }
+            break;
+        }
+        }
+    }
+    return d;
+}
+
+// Blanks between counts as instruments and programs write them, and odd ones.
+std::string separador(std::mt19937_64& g, bool crlf, bool& salt)
+{
+    salt = false;
+    switch (g() % 10) {
+    case 0:
+    case 1:
+    case 2:
+        salt = true;
+        return crlf ? "\r\n" : "\n";
+    case 3:
+        return "\t";
+    case 4:
+        return std::string(1 + g() % 20, ' ');
+    case 5:
+        return g() % 4 ? " " : "\r";
+    case 6:
+        salt = true;
+        return crlf ? " \r\n\r\n" : "\n\n";
+    default:
+        return " ";
+    }
+}
+
+std::string speSintetic(std::mt19937_64& g)
+{
+    const bool crlf = g() % 2;
+    const std::string nl = crlf ? "\r\n" : "\n";
+    const std::size_t canals = 1 + g() % 300;
+    std::string s = "$SPEC_ID:" + nl + std::string(g() % 64, 'x') + nl + "$MEAS_TIM:" + nl + "100 110" + nl +
+                    "$DATA:" + nl + "0 " + std::to_string(canals - 1) + nl;
+    // Fixed-width counts (as ORTEC writes them) or counts of every width between any blanks.
+    const bool fixa = g() % 2;
+    const std::size_t escrits = g() % 8 ? canals : canals + (g() % 3) - 1;
+    for (std::size_t i = 0; i < escrits; ++i) {
+        std::string n = g() % 3 ? std::to_string(g() % (g() % 2 ? 100 : 100000000)) : numero(g);
+        if (fixa) {
+            s += std::string(n.size() < 8 ? 8 - n.size() : 0, ' ') + n + nl;
+        } else {
+            bool salt = false;
+            s += n + separador(g, crlf, salt);
+        }
+    }
+    if (g() % 2)
+        s += "$ROI:" + nl + "0" + nl + "$ENER_FIT:" + nl + "1.5 0.25" + nl;
+    return g() % 6 ? s : variant(s, g);
+}
+
+std::string iecSintetic(std::mt19937_64& g)
+{
+    const std::string nl = g() % 2 ? "\r\n" : "\n";
+    const std::size_t canals = 1 + g() % 400;
+    const auto linia = [&](const std::string& t) { return "A004" + t + std::string(t.size() < 60 ? 60 - t.size() : 0, ' ') + nl; };
+    std::string s = linia("DET  HPGE") + linia("     3564.00     3600.00  " + std::to_string(canals)) +
+                    linia("09/12/21 10:54:31 08/25/21 11:34:36") + linia("-1.5E-02 8.0E-01-2.9E-08") + linia(" 0.1 0.02");
+    for (int i = 0; i < 5; ++i)
+        s += linia(i == 1 ? "Dummy" : "");
+    for (std::size_t c = 0; c < canals + (g() % 6 == 0 ? 5 : 0); c += 5) {
+        std::string t = (g() % 20 ? std::string(6 - std::min<std::size_t>(6, std::to_string(c).size()), ' ') : "\t") +
+                        std::to_string(g() % 50 ? c : c + 1);
+        for (int k = 0; k < 5; ++k) {
+            const std::string n = c + std::size_t(k) >= canals ? "0" : g() % 10 ? std::to_string(g() % 100000) : numero(g);
+            t += std::string(g() % 25 ? 10 - std::min<std::size_t>(9, n.size()) : 1, ' ') + n;
+        }
+        s += linia(t);
+    }
+    return g() % 6 ? s : variant(s, g);
+}
+
+std::string n42Sintetic(std::mt19937_64& g)
+{
+    const bool zeros = g() % 2, comes = g() % 8 == 0;
+    std::string dades;
+    const std::size_t n = 1 + g() % 600;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string v = g() % 3 == 0 ? "0" : g() % 10 ? std::to_string(g() % 3000) : numero(g);
+        if (zeros && v == "0" && g() % 5)
+            v += " " + std::to_string(1 + g() % 40);
+        bool salt = false;
+        dades += v + (comes ? std::string(", ") : separador(g, g() % 2, salt));
+    }
+    std::string s;
+    if (g() % 2) {
+        s = "<?xml version=\"1.0\"?>\n<N42InstrumentData><Measurement><Spectrum Detector=\"A1\">"
+            "<RealTime>PT10.5S</RealTime><LiveTime>PT10S</LiveTime><Calibration Type=\"Energy\" EnergyUnits=\"keV\">"
+            "<Equation><Coefficients>0.5 0.25 1e-7</Coefficients></Equation></Calibration><ChannelData" +
+            std::string(zeros ? " Compression=\"CountedZeroes\"" : "") + ">" + dades +
+            "</ChannelData></Spectrum></Measurement></N42InstrumentData>\n";
+    } else {
+        s = "<?xml version=\"1.0\"?>\n<RadInstrumentData><EnergyCalibration id=\"c\"><CoefficientValues>-0.3 0.49 0"
+            "</CoefficientValues></EnergyCalibration><RadMeasurement id=\"M\"><Spectrum id=\"s\" "
+            "energyCalibrationReference=\"c\"><LiveTimeDuration>PT5S</LiveTimeDuration><ChannelData" +
+            std::string(zeros ? " compressionCode=\"CountedZeroes\"" : "") + ">" + dades +
+            "</ChannelData></Spectrum></RadMeasurement></RadInstrumentData>\n";
+    }
+    return g() % 6 ? s : variant(s, g);
+}
+
+} // namespace
+
+class TstFormatsDiferencial : public QObject {
+    Q_OBJECT
+private slots:
+    void perEntrada_data();
+    void perEntrada();
+    void fitxers();
+};
+
+void TstFormatsDiferencial::perEntrada_data()
+{
+    QTest::addColumn<int>("tipus");
+    QTest::addColumn<int>("quantes");
+    QTest::newRow("real spectra, samples and fuzz seeds") << 0 << 0;
+    QTest::newRow("variants of each of them") << 1 << 40;
+    QTest::newRow(".Spe made here") << 2 << 3000;
+    QTest::newRow("IEC 61455 made here") << 3 << 1500;
+    QTest::newRow("N42 made here") << 4 << 1500;
+}
+
+void TstFormatsDiferencial::perEntrada()
+{
+    QFETCH(int, tipus);
+    QFETCH(int, quantes);
+    std::mt19937_64 g(20261225u + unsigned(tipus));
+    Recompte r;
+    if (tipus <= 1) {
+        const auto fitxers = corpus();
+        QVERIFY(fitxers.size() >= 30);
+        for (const auto& [nom, d] : fitxers) {
+            if (tipus == 0) {
+                compara(d, nom, r);
+                continue;
+            }
+            for (int k = 0; k < quantes; ++k)
+                compara(variant(d, g), nom + QStringLiteral(" variant ") + QString::number(k), r);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    } else {
+        for (int k = 0; k < quantes && !QTest::currentTestFailed(); ++k) {
+            const std::string d = tipus == 2 ? speSintetic(g) : tipus == 3 ? iecSintetic(g) : n42Sintetic(g);
+            compara(d, QStringLiteral("made here %1").arg(k), r);
+        }
+    }
+    if (QTest::currentTestFailed())
+        return;
+    // The inputs must reach the readings, not only their first checks: many are read.
+    qInfo("%d inputs, %d read by detection, %d readings as one format", r.entrades, r.llegides, r.perFormat);
+    QVERIFY2(r.llegides * 4 >= r.entrades, "fewer than a quarter of the inputs read");
+}
+
+void TstFormatsDiferencial::fitxers()
+{
+    // From disk: the one-go path and the windowed one (a file past 16 MiB), with their progress.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::vector<std::pair<QString, std::string>> casos;
+    for (const QFileInfo& f : QDir(QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR "/originals")).entryInfoList(QDir::Files))
+        casos.emplace_back(f.absoluteFilePath(), std::string());
+    std::mt19937_64 g(7);
+    std::string gran = "$SPEC_ID:\nbig\n$DATA:\n0 1048575\n";
+    for (std::size_t i = 0; i < (std::size_t(1) << 20); ++i) {
+        const std::string n = std::to_string(g() % 100000000);
+        gran += std::string(16 - n.size(), ' ') + n + (i % 3 ? "\n" : "\r\n");
+    }
+    QVERIFY(gran.size() > (std::size_t(16) << 20));
+    casos.emplace_back(dir.filePath(QStringLiteral("gran.Spe")), gran);
+    // The same with a bad count far in, and as IEC-like and CSV text, so each reader takes the windows.
+    std::string malmes = gran;
+    malmes[malmes.size() - 1000] = 'x';
+    casos.emplace_back(dir.filePath(QStringLiteral("malmes.Spe")), malmes);
+    std::string csv;
+    for (std::size_t i = 0; i < 1000000; ++i) {
+        const std::string n = std::to_string(g() % 1000000);
+        csv += std::to_string(i) + "," + std::string(10 - n.size(), ' ') + n + "\n";
+    }
+    QVERIFY(csv.size() > (std::size_t(16) << 20));
+    casos.emplace_back(dir.filePath(QStringLiteral("gran.csv")), csv);
+    for (const auto& [cami, contingut] : casos) {
+        if (!contingut.empty()) {
+            QFile f(cami);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(contingut.data(), qint64(contingut.size())), qint64(contingut.size()));
+        }
+        const std::string c = QFile::encodeName(cami).toStdString();
+        std::vector<int> pn, pa;
+        const formats::Lectura n = formats::llegeix(c, [&](int p) { pn.push_back(p); });
+        const formats_antic::Lectura a = formats_antic::llegeix(c, [&](int p) { pa.push_back(p); });
+        const std::string dif = diferencia(n, a);
+        QVERIFY2(dif.empty(), qPrintable(cami + QStringLiteral(": ") + QString::fromStdString(dif)));
+        QCOMPARE(pn, pa);
+        QVERIFY(!pn.empty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstFormatsDiferencial)
+#include "tst_formats_diferencial.moc"
