@@ -1,5 +1,7 @@
+#include "Aparenca.h"
 #include "AreaDibuix.h"
 #include "Controls.h"
+#include "Paleta.h"
 #include "Serveis.h"
 #include "Twips.h"
 
@@ -99,6 +101,8 @@ private slots:
     void liniaControl();
     void finestra();
     void finestraFonsEnMostrar();
+    void paletaGrisCompartida_data();
+    void paletaGrisCompartida();
     void serveis();
     void memoriaDisponible_data();
     void memoriaDisponible();
@@ -772,6 +776,46 @@ void TstControls::finestraFonsEnMostrar()
     f.posaImatgeFons(Dibuix::Marbre256);
     const QImage marbre256 = imatge(Dibuix::Marbre256).toImage();
     QCOMPARE(pixel(captura(*f.client()), sonda.x(), sonda.y()), pixel(marbre256, sonda.x(), sonda.y()));
+}
+
+void TstControls::paletaGrisCompartida_data()
+{
+    QTest::addColumn<int>("grup");
+    QTest::addColumn<int>("rol");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("face") << int(QPalette::Active) << int(QPalette::Window) << paleta::gris;
+    QTest::newRow("button inactive") << int(QPalette::Inactive) << int(QPalette::Button) << paleta::gris;
+    QTest::newRow("light") << int(QPalette::Active) << int(QPalette::Light) << paleta::blanc;
+    QTest::newRow("midlight disabled") << int(QPalette::Disabled) << int(QPalette::Midlight) << QColor(223, 223, 223);
+    QTest::newRow("mid") << int(QPalette::Inactive) << int(QPalette::Mid) << QColor(160, 160, 160);
+    QTest::newRow("dark") << int(QPalette::Active) << int(QPalette::Dark) << paleta::grisFosc;
+    QTest::newRow("shadow") << int(QPalette::Disabled) << int(QPalette::Shadow) << paleta::negre;
+    QTest::newRow("base") << int(QPalette::Active) << int(QPalette::Base) << paleta::blanc;
+    QTest::newRow("alternate base") << int(QPalette::Inactive) << int(QPalette::AlternateBase) << QColor(240, 240, 240);
+    QTest::newRow("highlight") << int(QPalette::Active) << int(QPalette::Highlight) << QColor(0, 0, 128);
+    QTest::newRow("highlighted text") << int(QPalette::Disabled) << int(QPalette::HighlightedText) << paleta::blanc;
+    QTest::newRow("text") << int(QPalette::Active) << int(QPalette::WindowText) << paleta::negre;
+    QTest::newRow("button text inactive") << int(QPalette::Inactive) << int(QPalette::ButtonText) << paleta::negre;
+    QTest::newRow("disabled text") << int(QPalette::Disabled) << int(QPalette::Text) << paleta::grisFosc;
+    QTest::newRow("disabled label") << int(QPalette::Disabled) << int(QPalette::WindowText) << paleta::grisFosc;
+}
+
+void TstControls::paletaGrisCompartida()
+{
+    QFETCH(int, grup);
+    QFETCH(int, rol);
+    QFETCH(QColor, color);
+    const auto g = QPalette::ColorGroup(grup);
+    const auto r = QPalette::ColorRole(rol);
+    const QPalette a = aspecte::paletaGris();
+    QCOMPARE(a.color(g, r), color);
+    // One palette for every control, not one made anew each time (45 brushes each).
+    QVERIFY(aspecte::paletaGris().isCopyOf(a));
+    // Controls and windows show its colours.
+    Etiqueta etiqueta;
+    Finestra finestra;
+    QCOMPARE(etiqueta.palette().color(g, r), color);
+    QCOMPARE(finestra.palette().color(g, r), color);
 }
 
 void TstControls::serveis()

@@ -12,26 +12,30 @@ namespace aspecte {
 
 QPalette paletaGris()
 {
-    QPalette pal;
-    using paleta::blanc, paleta::gris, paleta::grisFosc, paleta::negre;
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(g, QPalette::Window, gris);
-        pal.setColor(g, QPalette::Button, gris);
-        pal.setColor(g, QPalette::Light, blanc);
-        pal.setColor(g, QPalette::Midlight, QColor(223, 223, 223));
-        pal.setColor(g, QPalette::Mid, QColor(160, 160, 160));
-        pal.setColor(g, QPalette::Dark, grisFosc);
-        pal.setColor(g, QPalette::Shadow, negre);
-        pal.setColor(g, QPalette::Base, blanc);
-        pal.setColor(g, QPalette::AlternateBase, QColor(240, 240, 240));
-        pal.setColor(g, QPalette::Highlight, QColor(0, 0, 128));
-        pal.setColor(g, QPalette::HighlightedText, blanc);
-        const QColor text = g == QPalette::Disabled ? grisFosc : negre;
-        pal.setColor(g, QPalette::WindowText, text);
-        pal.setColor(g, QPalette::ButtonText, text);
-        pal.setColor(g, QPalette::Text, text);
-    }
-    return pal;
+    // Made once and shared by every control: each its own would hold 45 brushes of its own.
+    static const QPalette compartida = [] {
+        QPalette pal;
+        using paleta::blanc, paleta::gris, paleta::grisFosc, paleta::negre;
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(g, QPalette::Window, gris);
+            pal.setColor(g, QPalette::Button, gris);
+            pal.setColor(g, QPalette::Light, blanc);
+            pal.setColor(g, QPalette::Midlight, QColor(223, 223, 223));
+            pal.setColor(g, QPalette::Mid, QColor(160, 160, 160));
+            pal.setColor(g, QPalette::Dark, grisFosc);
+            pal.setColor(g, QPalette::Shadow, negre);
+            pal.setColor(g, QPalette::Base, blanc);
+            pal.setColor(g, QPalette::AlternateBase, QColor(240, 240, 240));
+            pal.setColor(g, QPalette::Highlight, QColor(0, 0, 128));
+            pal.setColor(g, QPalette::HighlightedText, blanc);
+            const QColor text = g == QPalette::Disabled ? grisFosc : negre;
+            pal.setColor(g, QPalette::WindowText, text);
+            pal.setColor(g, QPalette::ButtonText, text);
+            pal.setColor(g, QPalette::Text, text);
+        }
+        return pal;
+    }();
+    return compartida;
 }
 
 QStyle* estilClassic()
