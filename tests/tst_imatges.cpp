@@ -3,8 +3,11 @@
 #include "Pintures.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -18,6 +21,24 @@ QSet<QRgb> colors(const QImage& img)
             s.insert(linia[x]);
     }
     return s;
+}
+
+// A palette picture of opaque greys: random levels from a fixed seed, or black and white squares of
+// one pixel (the largest sums the smoothing makes).
+QImage grisos(int w, int h, quint32 llavor, int nivells)
+{
+    QImage im(w, h, QImage::Format_Indexed8);
+    QList<QRgb> taula;
+    QRandomGenerator aleatori(llavor);
+    for (int i = 0; i < nivells; ++i) {
+        const int g = nivells == 2 ? 255 * i : int(aleatori.bounded(256));
+        taula.append(qRgb(g, g, g));
+    }
+    im.setColorTable(taula);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            im.setPixel(x, y, nivells == 2 ? uint((x + y) % 2) : aleatori.bounded(uint(nivells)));
+    return im;
 }
 
 } // namespace
@@ -35,6 +56,10 @@ private slots:
     void finestraAmagadaLaRetorna();
     void esLaPinturaDelCodi_data();
     void esLaPinturaDelCodi();
+    void grisosComAmpliatsIReduits_data();
+    void grisosComAmpliatsIReduits();
+    void grisosNomesSiCal_data();
+    void grisosNomesSiCal();
     void marbresGrisosClars_data();
     void marbresGrisosClars();
     void marbre256TeMesNivellsQueMarbre16();
@@ -206,6 +231,91 @@ void TstImatges::esLaPinturaDelCodi()
         for (int x = 0; x < esperada.width(); ++x)
             diferents += mostrada.pixel(x, y) != esperada.pixel(x, y);
     QCOMPARE(diferents, 0);
+}
+
+void TstImatges::grisosComAmpliatsIReduits_data()
+{
+    QTest::addColumn<QImage>("origen");
+    QTest::addColumn<double>("escala");
+    const QImage marbre16(QStringLiteral(":/pintures/marbre16.png"));
+    const QImage marbre256(QStringLiteral(":/pintures/marbre256.png"));
+    for (double e : {1.25, 1.5, 1.75, 2.25, 2.5, 3.5}) {
+        QTest::addRow("marble 16 at %g", e) << marbre16 << e;
+        QTest::addRow("marble 256 at %g", e) << marbre256 << e;
+    }
+    const struct {
+        int w, h, nivells;
+    } mides[] = {{7, 5, 16}, {33, 17, 256}, {64, 3, 7}, {3, 40, 200}, {257, 129, 256}, {100, 80, 2}, {31, 29, 2}};
+    quint32 llavor = 26;
+    for (const auto& m : mides)
+        for (double e : {1.1, 1.25, 1.5, 1.75, 1.9, 1.99, 2.25, 2.75, 4.5}) {
+            // Sizes that are not smaller than the enlargement both ways are left to the general way.
+            const int k = int(std::ceil(e));
+            if (std::lround(m.w * e) < m.w * k && std::lround(m.h * e) < m.h * k)
+                QTest::addRow("%dx%d, %d greys, at %g", m.w, m.h, m.nivells, e)
+                    << grisos(m.w, m.h, ++llavor, m.nivells) << e;
+        }
+    QImage mono(45, 23, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < mono.height(); ++y)
+        for (int x = 0; x < mono.width(); ++x)
+            mono.setPixel(x, y, uint((x * 7 + y * 3) % 5 < 2));
+    QTest::newRow("one bit a pixel at 1.75") << mono << 1.75;
+}
+
+// Made straight at the screen's size, the greys are those of the whole-pixel enlargement smoothed down
+// and converted to one byte a pixel, as the windows have always shown them: not one pixel apart.
+void TstImatges::grisosComAmpliatsIReduits()
+{
+    QFETCH(QImage, origen);
+    QFETCH(double, escala);
+    QVERIFY(!origen.isNull());
+    const QImage esperada = aEscalaDePantalla(origen, escala).convertToFormat(QImage::Format_Grayscale8);
+    const QImage feta = grisosAEscalaDePantalla(origen, escala);
+    QVERIFY(!feta.isNull());
+    QCOMPARE(feta.format(), QImage::Format_Grayscale8);
+    QCOMPARE(feta.size(), esperada.size());
+    QCOMPARE(feta.devicePixelRatio(), escala);
+    int diferents = 0;
+    QString primer;
+    for (int y = 0; y < esperada.height(); ++y) {
+        const uchar* a = esperada.constScanLine(y);
+        const uchar* b = feta.constScanLine(y);
+        for (int x = 0; x < esperada.width(); ++x)
+            if (a[x] != b[x] && diferents++ == 0)
+                primer = QStringLiteral("first at %1,%2: %3 for %4").arg(x).arg(y).arg(b[x]).arg(a[x]);
+    }
+    QVERIFY2(diferents == 0, qPrintable(QStringLiteral("%1 pixels differ, %2").arg(diferents).arg(primer)));
+}
+
+void TstImatges::grisosNomesSiCal_data()
+{
+    QTest::addColumn<QImage>("origen");
+    QTest::addColumn<double>("escala");
+    const QImage marbre(QStringLiteral(":/pintures/marbre16.png"));
+    QTest::newRow("whole scale 2") << marbre << 2.0;
+    QTest::newRow("whole scale 3") << marbre << 3.0;
+    QTest::newRow("1") << marbre << 1.0;
+    QTest::newRow("below 1") << marbre << 0.75;
+    QTest::newRow("colours") << QImage(QStringLiteral(":/pintures/planeta.png")) << 1.75;
+    QImage transparent = grisos(20, 10, 5, 16);
+    transparent.setColor(3, qRgba(90, 90, 90, 128));
+    QTest::newRow("a grey not opaque") << transparent << 1.75;
+    QTest::newRow("32-bit greys") << grisos(20, 10, 6, 16).convertToFormat(QImage::Format_RGB32) << 1.75;
+    // Not smaller than the enlargement both ways: one pixel at 1.75 rounds to 2.
+    QTest::newRow("one pixel") << grisos(1, 1, 7, 4) << 1.75;
+    QTest::newRow("one pixel wide") << grisos(1, 30, 8, 4) << 1.75;
+    QTest::newRow("7 wide at 1.9 is 13, not under 14") << grisos(7, 5, 9, 16) << 1.9;
+    QTest::newRow("3 high at 1.99 is 6") << grisos(64, 3, 10, 7) << 1.99;
+    QTest::newRow("null") << QImage() << 1.75;
+}
+
+// Anything else is left to the general way (a null answer), which enlarges and smooths it.
+void TstImatges::grisosNomesSiCal()
+{
+    QFETCH(QImage, origen);
+    QFETCH(double, escala);
+    QVERIFY(grisosAEscalaDePantalla(origen, escala).isNull());
 }
 
 void TstImatges::marbresGrisosClars_data()

@@ -45,3 +45,9 @@ void alliberaImatgesSenseUs();
 // A picture made for 1x at a larger device pixel ratio: each pixel a square of whole screen pixels,
 // brought down smoothly to the ratio where it is not whole; unchanged at 1 or below.
 QImage aEscalaDePantalla(const QImage& imatge, double escala);
+
+// The same for a picture of opaque greys (a palette of greys alone) at a scale that is not whole,
+// made straight at its size in Grayscale8: the pixels of aEscalaDePantalla's result converted to
+// Grayscale8, without its enlargement or 32-bit pictures. Null for any other picture or scale, and
+// where the size is not smaller than the whole-pixel enlargement both ways.
+QImage grisosAEscalaDePantalla(const QImage& imatge, double escala);
