@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     std::optional<carpetaExecucio::SenseCrear> senseCarpeta(std::in_place);
     AplicacioProtegida app(argc, argv);
     senseCarpeta.reset();
+    arrencada::limitaFilsDeQt();
     escala.connexio.reset();
     // Read by now; programs started from here are not scaled by it.
     if (escalat)

@@ -1,6 +1,10 @@
 #include "MemoriaSistema.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -36,6 +40,13 @@ char* tocat(std::size_t mida)
     return p;
 }
 
+// Threads of this process now.
+int fils()
+{
+    const QDir tasques(QStringLiteral("/proc/self/task"));
+    return tasques.exists() ? int(tasques.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
+}
+
 bool sotaSanejador()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,14 +71,16 @@ private slots:
     void blocsGransTornen_data();
     void blocsGransTornen();
     void llindarRefusat();
+    void unFilDeQt_data();
+    void unFilDeQt();
 };
 
 void TstMemoria::initTestCase()
 {
-    if (sotaSanejador())
-        QSKIP("the sanitizer's allocator keeps freed blocks in quarantine and ignores the setting");
-    QVERIFY(arrencada::retornaBlocsGrans());
     QVERIFY(residents() > 0);
+    QVERIFY(fils() > 0);
+    if (!sotaSanejador())
+        QVERIFY(arrencada::retornaBlocsGrans());
 }
 
 void TstMemoria::blocsGransTornen_data()
@@ -118,6 +131,8 @@ static long long quedenResidents(qsizetype primer, qsizetype despres, int quants
 
 void TstMemoria::blocsGransTornen()
 {
+    if (sotaSanejador())
+        QSKIP("the sanitizer's allocator keeps freed blocks in quarantine and ignores the setting");
     QFETCH(qsizetype, primer);
     QFETCH(qsizetype, despres);
     QFETCH(int, quants);
@@ -132,11 +147,50 @@ void TstMemoria::blocsGransTornen()
 
 void TstMemoria::llindarRefusat()
 {
+    if (sotaSanejador())
+        QSKIP("the sanitizer's allocator keeps freed blocks in quarantine and ignores the setting");
     // Beyond what the allocator takes for a threshold: said, and the setting stays as it was.
     QVERIFY(!arrencada::retornaBlocsGrans(std::size_t(1) << 40));
     const long long queda = quedenResidents(4 * 1024 * 1024, 2 * 1024 * 1024, 1);
     QVERIFY(queda >= 0);
     QVERIFY2(queda < kMarge, qPrintable(QString::number(queda)));
+}
+
+void TstMemoria::unFilDeQt_data()
+{
+    QTest::addColumn<int>("operacio");
+    // What Qt spreads over its threads: large fills from a picture of another format, smooth
+    // scalings and conversions.
+    QTest::newRow("grey picture painted") << 0;
+    QTest::newRow("smooth scaling") << 1;
+    QTest::newRow("conversion") << 2;
+}
+
+void TstMemoria::unFilDeQt()
+{
+    QFETCH(int, operacio);
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("one core: Qt starts a single helper thread anyway");
+    arrencada::limitaFilsDeQt();
+    const int abans = fils();
+    QImage grisos(2400, 1500, QImage::Format_Grayscale8);
+    for (int y = 0; y < grisos.height(); ++y)
+        std::memset(grisos.scanLine(y), (y / 64) * 10, std::size_t(grisos.bytesPerLine())); // bands of 64 rows
+    QImage resultat;
+    if (operacio == 0) {
+        resultat = QImage(grisos.size(), QImage::Format_RGB32);
+        QPainter p(&resultat);
+        p.drawImage(0, 0, grisos);
+    } else if (operacio == 1) {
+        resultat = grisos.convertToFormat(QImage::Format_RGB32)
+                       .scaled(1700, 1100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        resultat = grisos.convertToFormat(QImage::Format_ARGB32);
+    }
+    QVERIFY(!resultat.isNull());
+    // The work was done (the middle of a band keeps its grey), and not spread over a thread per core.
+    QCOMPARE(qGray(resultat.pixel(10, 288 * resultat.height() / grisos.height())), 40);
+    QVERIFY2(fils() <= abans + 1, qPrintable(QStringLiteral("%1 threads, %2 before").arg(fils()).arg(abans)));
 }
 
 QTEST_APPLESS_MAIN(TstMemoria)

@@ -1,5 +1,8 @@
 #include "MemoriaSistema.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
 #include <climits>
 
 #if defined(__GLIBC__)
@@ -17,6 +20,12 @@ bool retornaBlocsGrans(std::size_t llindar)
     (void)llindar;
     return false;
 #endif
+}
+
+void limitaFilsDeQt(int fils)
+{
+    if (QThreadPool* conjunt = QThreadPool::globalInstance())
+        conjunt->setMaxThreadCount(std::max(1, fils));
 }
 
 } // namespace arrencada

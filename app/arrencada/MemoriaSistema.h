@@ -15,4 +15,10 @@ inline constexpr std::size_t kLlindarBlocGran = 128 * 1024;
 // large pictures keeps their memory for the whole run. False when the allocator refuses.
 bool retornaBlocsGrans(std::size_t llindar = kLlindarBlocGran);
 
+// Qt's own helper threads (its global pool), which it starts for large image conversions, smooth
+// scalings and fills: one at most. Each thread the pool starts stays for the run with its stack and
+// its allocator arena resident, about 40 KiB each, and on a machine of many cores it starts one per
+// core for the first large picture painted; the program's pictures are small enough for one.
+void limitaFilsDeQt(int fils = 1);
+
 } // namespace arrencada
