@@ -1,4 +1,5 @@
 #include "Intern.h"
+#include "Rapid.h"
 
 #include <cerrno>
 #include <cstring>
@@ -56,10 +57,24 @@ std::uint16_t le16(std::string_view d, std::size_t o)
 
 bool esText(std::string_view d)
 {
-    // No early exit, so the loop is a vectorised count.
+    // Control bytes other than line ends and tabs counted, and NULs found, 16 bytes at a time.
     std::size_t rars = 0;
     bool nul = false;
-    for (unsigned char c : d) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(0x1f), zero = _mm_setzero_si128(), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= d.size(); i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, limit), c); // c < 0x20
+        const __m128i permes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(c, cr)),
+                                            _mm_cmpeq_epi8(c, tab));
+        rars += bitsUn(unsigned(_mm_movemask_epi8(_mm_andnot_si128(permes, control))));
+        nul |= _mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) != 0;
+    }
+#endif
+    for (; i < d.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(d[i]);
         nul |= c == 0;
         rars += c < 0x20 && c != '\n' && c != '\r' && c != '\t';
     }

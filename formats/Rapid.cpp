@@ -50,28 +50,4 @@ Mascares classificaPortable(const char* p)
     return m;
 }
 
-Mascares classifica(const char* p)
-{
-#if defined(__SSE2__)
-    Mascares m;
-    const __m128i zero = _mm_set1_epi8('0'), nou = _mm_set1_epi8(9), espai = _mm_set1_epi8(' '),
-                  tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (unsigned k = 0; k < 4; ++k) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i d = _mm_sub_epi8(c, zero);
-        const __m128i esDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nou), d);
-        const __m128i esSalt = _mm_cmpeq_epi8(c, lf);
-        const __m128i esBlanc = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, espai), _mm_cmpeq_epi8(c, tab)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(c, cr), esSalt));
-        const unsigned sh = 16 * k;
-        m.digits |= std::uint64_t(unsigned(_mm_movemask_epi8(esDigit))) << sh;
-        m.blancs |= std::uint64_t(unsigned(_mm_movemask_epi8(esBlanc))) << sh;
-        m.salts |= std::uint64_t(unsigned(_mm_movemask_epi8(esSalt))) << sh;
-    }
-    return m;
-#else
-    return classificaPortable(p);
-#endif
-}
-
 } // namespace formats::intern

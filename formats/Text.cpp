@@ -1,4 +1,5 @@
 #include "Intern.h"
+#include "Rapid.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,31 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
     const char* inicLinia = p;
     std::size_t comptesLinia = comptes.size();
     std::size_t linies = 0;
+    // Whole blocks of 64 bytes first, while they hold only digits and blanks. The loop byte by byte
+    // below takes over where they stop (it stops within that block: at the byte that is neither, at a
+    // number of 16 digits or more, or at the count one too many) and for the last bytes; it is given
+    // the lines gone over and the start of the last one.
+    if (fi - p >= 80) {
+        const char* const desDe = p;
+        std::size_t k = comptes.size();
+        comptes.resize(esperats);
+        p = blocsEnters(p, fi, comptes.data(), k, esperats);
+        comptes.resize(k);
+        if (p > desDe) {
+            if (const std::size_t n = compta(desDe, p, '\n')) {
+                linies = n;
+                inicLinia = p;
+                while (inicLinia[-1] != '\n')
+                    --inicLinia;
+            }
+            // The counts of the line under way: its numbers' first digits.
+            std::size_t sota = 0;
+            for (const char* q = inicLinia; q < p; ++q)
+                sota += unsigned(static_cast<unsigned char>(*q)) - unsigned('0') <= 9 &&
+                        (q == inicLinia || unsigned(static_cast<unsigned char>(q[-1])) - unsigned('0') > 9);
+            comptesLinia = k - sota;
+        }
+    }
     while (p < fi) {
         const char c = *p;
         if (c == ' ') {

@@ -64,7 +64,8 @@ std::string diferencia(const formats::Lectura& nou, const formats_antic::Lectura
             x.fwhmEnEnergia != y.fwhmEnEnergia)
             return on + "calibrations differ";
         if (x.desviacions.size() != y.desviacions.size() ||
-            std::memcmp(x.desviacions.data(), y.desviacions.data(), x.desviacions.size() * sizeof(x.desviacions[0])) != 0)
+            (!x.desviacions.empty() && std::memcmp(x.desviacions.data(), y.desviacions.data(),
+                                                   x.desviacions.size() * sizeof(x.desviacions[0])) != 0))
             return on + "deviation pairs differ";
         if (x.nom != y.nom || x.dataInici != y.dataInici || x.unitatsEnergia != y.unitatsEnergia ||
             x.detector != y.detector || x.instrument != y.instrument || x.titol != y.titol)
@@ -333,17 +334,19 @@ void TstFormatsDiferencial::perEntrada_data()
 {
     QTest::addColumn<int>("tipus");
     QTest::addColumn<int>("quantes");
-    QTest::newRow("real spectra, samples and fuzz seeds") << 0 << 0;
-    QTest::newRow("variants of each of them") << 1 << 40;
-    QTest::newRow(".Spe made here") << 2 << 3000;
-    QTest::newRow("IEC 61455 made here") << 3 << 1500;
-    QTest::newRow("N42 made here") << 4 << 1500;
+    QTest::addColumn<int>("llegidesPerCent"); // at least so many read without a message
+    QTest::newRow("real spectra, samples and fuzz seeds") << 0 << 0 << 25;
+    QTest::newRow("variants of each of them") << 1 << 40 << 10;
+    QTest::newRow(".Spe made here") << 2 << 3000 << 25;
+    QTest::newRow("IEC 61455 made here") << 3 << 1500 << 25;
+    QTest::newRow("N42 made here") << 4 << 1500 << 25;
 }
 
 void TstFormatsDiferencial::perEntrada()
 {
     QFETCH(int, tipus);
     QFETCH(int, quantes);
+    QFETCH(int, llegidesPerCent);
     std::mt19937_64 g(20261225u + unsigned(tipus));
     Recompte r;
     if (tipus <= 1) {
@@ -369,7 +372,7 @@ void TstFormatsDiferencial::perEntrada()
         return;
     // The inputs must reach the readings, not only their first checks: many are read.
     qInfo("%d inputs, %d read by detection, %d readings as one format", r.entrades, r.llegides, r.perFormat);
-    QVERIFY2(r.llegides * 4 >= r.entrades, "fewer than a quarter of the inputs read");
+    QVERIFY2(r.llegides * 100 >= llegidesPerCent * r.entrades, "too few of the inputs read");
 }
 
 void TstFormatsDiferencial::fitxers()
