@@ -3,6 +3,8 @@
 // What the readers share: the bytes they read from, the error they end with, numbers and dates.
 
 #include "Formats.h"
+#include "Rapid.h"
+
 
 #include <cstdint>
 #include <stdexcept>
@@ -104,8 +106,9 @@ std::vector<std::string_view> camps(std::string_view linia, std::string_view sep
 // A finite number, the whole field; nullopt otherwise.
 std::optional<double> nombre(std::string_view camp);
 std::optional<std::int64_t> enter(std::string_view camp);
-// The same as nombre, quicker for the plain whole numbers most counts are.
-inline std::optional<double> nombreRapid(std::string_view camp)
+// The same as nombre, quicker for the plain whole numbers most counts are; false where nombre gives
+// nullopt. (A flag and a double apart: an optional returned and read back at once stalls the store.)
+inline bool nombreRapid(std::string_view camp, double& valor)
 {
     if (!camp.empty() && camp.size() <= 15) {
         std::uint64_t v = 0;
@@ -116,10 +119,14 @@ inline std::optional<double> nombreRapid(std::string_view camp)
                 break;
             v = v * 10 + d;
         }
-        if (i == camp.size())
-            return double(v);
+        if (i == camp.size()) {
+            valor = double(v);
+            return true;
+        }
     }
-    return nombre(camp);
+    const std::optional<double> x = nombre(camp);
+    valor = x.value_or(0.0);
+    return x.has_value();
 }
 // Calls f(field) for each field between blanks, tabs or line ends of a line, without building a list.
 template <class F> void perCamps(std::string_view linia, F&& f)
@@ -134,6 +141,56 @@ template <class F> void perCamps(std::string_view linia, F&& f)
             ++p;
         if (p > a)
             f(std::string_view(a, std::size_t(p - a)));
+    }
+}
+// The same fields in order: in 64-byte blocks of only digits and blanks (no number of 16 digits or
+// more) each number's value to valor(double), elsewhere each field to camp(string_view), which must
+// give valor what nombreRapid reads.
+template <class V, class C> void perNombres(std::string_view text, V&& valor, C&& camp)
+{
+    const char* p = text.data();
+    const char* const fi = p + text.size();
+    const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (p < fi) {
+        // Here `p` is never within a field.
+        if (fi - p >= 80) {
+            const Mascares m = classifica(p);
+            std::uint64_t llarg = m.digits & (m.digits >> 1);
+            llarg &= llarg >> 2;
+            llarg &= llarg >> 4;
+            llarg &= llarg >> 8; // bit i: bytes i to i + 15 are all digits
+            std::uint64_t inicis = m.digits & ~(m.digits << 1);
+            if ((m.digits | m.blancs) == ~std::uint64_t(0) && !llarg) {
+                std::uint64_t finals = ~m.digits & (m.digits << 1); // the byte after each number
+                unsigned fet = 64;
+                if (m.digits >> 63) {
+                    // The last number runs on into the next block: left for it.
+                    fet = 63u - unsigned(__builtin_clzll(inicis));
+                    inicis &= ~(std::uint64_t(1) << fet);
+                }
+                while (inicis) {
+                    const unsigned i = unsigned(__builtin_ctzll(inicis));
+                    const unsigned j = unsigned(__builtin_ctzll(finals));
+                    inicis &= inicis - 1;
+                    finals &= finals - 1;
+                    valor(double(digits(p + i, j - i)));
+                }
+                p += fet;
+                continue;
+            }
+        }
+        // Field by field up to the end of this block (the last field to its own end).
+        const char* const bloc = fi - p >= 64 ? p + 64 : fi;
+        while (p < bloc) {
+            while (p < fi && blanc(*p))
+                ++p;
+            if (p >= fi)
+                break;
+            const char* a = p;
+            while (p < fi && !blanc(*p))
+                ++p;
+            camp(std::string_view(a, std::size_t(p - a)));
+        }
     }
 }
 // "line 12: " and the like.

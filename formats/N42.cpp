@@ -53,16 +53,19 @@ std::vector<double> nombres(pugi::xml_node n)
     std::vector<double> v;
     const std::string_view t = n.child_value();
     v.reserve(std::min<std::size_t>(t.size() / 2 + 1, kMaxCanals));
-    const auto afegeix = [&](std::string_view c) {
-        const auto x = nombreRapid(c);
-        if (!x)
-            falla(lloc(n) + "not a number: " + cita(c));
+    const auto valor = [&](double x) {
         if (v.size() >= kMaxCanals)
             falla(lloc(n) + "more than " + std::to_string(kMaxCanals) + " values");
-        v.push_back(*x);
+        v.push_back(x);
+    };
+    const auto afegeix = [&](std::string_view c) {
+        double x;
+        if (!nombreRapid(c, x))
+            falla(lloc(n) + "not a number: " + cita(c));
+        valor(x);
     };
     if (t.find(',') == std::string_view::npos)
-        perCamps(t, afegeix);
+        perNombres(t, valor, afegeix);
     else
         for (std::string_view c : camps(t, " \t\r\n,"))
             afegeix(c);
@@ -102,37 +105,64 @@ std::vector<double> comptes(pugi::xml_node dades)
         return nombres(dades);
     // "0 n" stands for n zeros; read in one pass.
     const std::string_view t = dades.child_value();
-    std::vector<double> out;
+    // Expanded into a buffer kept from one spectrum (and one file) to the next, then copied out at
+    // its exact length: the zeros put in never move what came before, and the record holds no spare
+    // room. The buffer is let go when it grew past a quarter of a mebibyte.
+    thread_local std::vector<double> out;
+    struct Buida {
+        ~Buida()
+        {
+            out.clear();
+            if (out.capacity() > (std::size_t(256) << 10) / sizeof(double))
+                std::vector<double>().swap(out);
+        }
+    } buida;
+    out.clear();
     out.reserve(std::min<std::size_t>(t.size() / 2 + 16, kMaxCanals));
     bool zeros = false;
-    const auto afegeix = [&](std::string_view c) {
-        const auto x = nombreRapid(c);
-        if (!x)
-            falla(lloc(dades) + "not a number: " + cita(c));
+    std::vector<double>& o = out;
+    // A count, a 0 or the length of a run of zeros: the first two inline, the rest apart.
+    const auto altre = [&](double x) {
         if (zeros) {
             zeros = false;
-            const double z = *x;
-            if (z < 0 || z != std::floor(z) || z > double(kMaxCanals - out.size()))
+            const double z = x;
+            if (z < 0 || z != std::floor(z) || z > double(kMaxCanals - o.size()))
                 falla(lloc(dades) + "CountedZeroes: " + std::to_string(z) + " zeros, not a count that fits");
-            out.resize(out.size() + std::size_t(z), 0.0);
+            // Most runs are short: a few stores beat the library's general fill.
+            if (z <= 8 && o.size() + 8 <= o.capacity())
+                for (std::size_t k = 0; k < std::size_t(z); ++k)
+                    o.push_back(0.0);
+            else
+                o.resize(o.size() + std::size_t(z), 0.0);
             return;
         }
-        if (*x == 0) {
+        if (x == 0) {
             zeros = true;
             return;
         }
-        if (out.size() >= kMaxCanals)
-            falla(lloc(dades) + "more than " + std::to_string(kMaxCanals) + " channels");
-        out.push_back(*x);
+        falla(lloc(dades) + "more than " + std::to_string(kMaxCanals) + " channels");
+    };
+    const auto valor = [&](double x) {
+        if (!zeros && x != 0 && o.size() < kMaxCanals) {
+            o.push_back(x);
+            return;
+        }
+        altre(x);
+    };
+    const auto afegeix = [&](std::string_view c) {
+        double x;
+        if (!nombreRapid(c, x))
+            falla(lloc(dades) + "not a number: " + cita(c));
+        valor(x);
     };
     if (t.find(',') == std::string_view::npos)
-        perCamps(t, afegeix);
+        perNombres(t, valor, afegeix);
     else
         for (std::string_view c : camps(t, " \t\r\n,"))
             afegeix(c);
     if (zeros)
         falla(lloc(dades) + "CountedZeroes: a 0 at the end without its count");
-    return out;
+    return std::vector<double>(out.begin(), out.end());
 }
 
 struct Calibrat2011 {

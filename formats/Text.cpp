@@ -150,13 +150,13 @@ Fitxer llegeixSpe(const Entrada& e)
         if (enDades && liniaSeccio >= 1 && !t.empty() && t.front() != '$') {
             ++liniaSeccio;
             perCamps(t, [&](std::string_view camp) {
-                const auto v = nombreRapid(camp);
-                if (!v)
+                double v;
+                if (!nombreRapid(camp, v))
                     falla(aLinia(ls.numero()) + "not a count: " + cita(camp));
                 if (r.comptes.size() >= canalsEsperats)
                     falla(aLinia(ls.numero()) + "more counts than $DATA: announced (" + std::to_string(canalsEsperats) +
                           ")");
-                r.comptes.push_back(*v);
+                r.comptes.push_back(v);
             });
             continue;
         }
@@ -338,16 +338,16 @@ Fitxer llegeixIec(const Entrada& e)
                           " was due");
                 return;
             }
-            const auto v = nombreRapid(camp);
-            if (!v)
+            double v;
+            if (!nombreRapid(camp, v))
                 falla(aLinia(n) + "not a count: " + cita(camp));
             // The last line is written whole: places past the last channel hold zeros.
             if (std::int64_t(r.comptes.size()) >= canals) {
-                if (*v != 0 || *canal + 5 <= canals)
+                if (v != 0 || *canal + 5 <= canals)
                     falla(aLinia(n) + "more counts than the " + std::to_string(canals) + " channels of line 2");
                 return;
             }
-            r.comptes.push_back(*v);
+            r.comptes.push_back(v);
         });
     }
     if (canals < 0)
