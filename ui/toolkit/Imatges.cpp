@@ -131,16 +131,25 @@ Mostreig mostreig(int s, int d)
     return m;
 }
 
-// Sums the source values from `inici` on with its first weight, then whole weights, then what is
-// left of 1 << 14, as Qt's scaler does. `valor(i)` gives the i-th value.
-template <class Valor> std::uint32_t sumaPesada(int inici, int primer, int pes, const Valor& valor)
+// The source pixels one destination pixel takes and their weights: its first pixel's, then the whole
+// weight of each pixel after it, then what is left of 1 << 14 for the last.
+struct Presa {
+    int inici = 0;
+    int nombre = 0; // pixels after the first
+    std::uint32_t primer = 0, ultim = 0;
+};
+
+std::vector<Presa> preses(const Mostreig& m)
 {
-    std::uint32_t suma = valor(inici) * std::uint32_t(primer);
-    int resta = (1 << 14) - primer;
-    int i = inici;
-    for (; resta > pes; resta -= pes)
-        suma += valor(++i) * std::uint32_t(pes);
-    return suma + valor(++i) * std::uint32_t(resta);
+    std::vector<Presa> p(m.inici.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        int resta = (1 << 14) - m.primer[i];
+        int nombre = 1;
+        for (; resta > m.pes; resta -= m.pes)
+            ++nombre;
+        p[i] = {m.inici[i], nombre, std::uint32_t(m.primer[i]), std::uint32_t(resta)};
+    }
+    return p;
 }
 
 // A picture of opaque greys enlarged `enters` times in whole pixels and brought down smoothly to
@@ -175,39 +184,58 @@ QImage grisosReduits(const QImage& imatge, int enters, QSize mida)
     const uchar* aGris = convertits.constScanLine(0);
 
     const Mostreig mx = mostreig(sw, dw), my = mostreig(sh, dh);
-    // The enlarged picture's pixel at a position counted along its rows, as the scaler reads it: one
-    // past a row's end is the next row's first. Rows past the last never carry weight; held to it.
-    const auto ampliat = [&](std::int64_t posicio) -> std::uint32_t {
-        const std::int64_t fila = std::min<std::int64_t>(posicio / sw, sh - 1);
-        const std::int64_t columna = std::min<std::int64_t>(posicio - fila * sw, sw - 1);
-        return grisos[std::size_t(fila / enters) * std::size_t(w) + std::size_t(columna / enters)];
-    };
-    // Each enlarged row's sums across, kept for the few destination rows that use it.
-    constexpr int kFiles = 8;
+    const std::vector<Presa> px = preses(mx), py = preses(my);
+    const auto pesX = std::uint32_t(mx.pes), pesY = std::uint32_t(my.pes);
+    // Every pixel taken lies inside the enlargement (Qt's scaler would read past a row's end into the
+    // next one, or past the picture); otherwise left to the general way.
+    if (px.back().inici + px.back().nombre >= sw || py.back().inici + py.back().nombre >= sh)
+        return {};
+
+    // Each source row enlarged across, then its sums for every destination column, kept for the few
+    // destination rows that take it (consecutive rows, a few at a time).
+    std::vector<std::uint32_t> ampliada(static_cast<std::size_t>(sw));
+    constexpr int kFiles = 4;
     std::vector<std::uint32_t> sumes(std::size_t(kFiles) * std::size_t(dw));
     std::array<int, kFiles> filaDe;
     filaDe.fill(-1);
-    const auto sumesDe = [&](int fila) -> const std::uint32_t* {
-        std::uint32_t* s = sumes.data() + std::size_t(fila % kFiles) * std::size_t(dw);
-        if (filaDe[std::size_t(fila % kFiles)] != fila) {
-            const std::int64_t origen = std::int64_t(std::min(fila, sh - 1)) * sw;
-            for (int x = 0; x < dw; ++x)
-                s[x] = sumaPesada(mx.inici[std::size_t(x)], mx.primer[std::size_t(x)], mx.pes,
-                                  [&](int i) { return ampliat(origen + i); }) >>
-                       4;
-            filaDe[std::size_t(fila % kFiles)] = fila;
+    const auto sumesDe = [&](int filaAmpliada) -> const std::uint32_t* {
+        const int fila = filaAmpliada / enters;
+        std::uint32_t* suma = sumes.data() + std::size_t(fila % kFiles) * std::size_t(dw);
+        if (filaDe[std::size_t(fila % kFiles)] == fila)
+            return suma;
+        const std::uint8_t* origen = grisos.data() + std::size_t(fila) * std::size_t(w);
+        for (int x = 0; x < sw; ++x)
+            ampliada[std::size_t(x)] = origen[x / enters];
+        for (int x = 0; x < dw; ++x) {
+            const Presa& p = px[std::size_t(x)];
+            const std::uint32_t* v = ampliada.data() + p.inici;
+            std::uint32_t t = v[0] * p.primer;
+            for (int i = 1; i < p.nombre; ++i)
+                t += v[i] * pesX;
+            suma[x] = (t + v[p.nombre] * p.ultim) >> 4;
         }
-        return s;
+        filaDe[std::size_t(fila % kFiles)] = fila;
+        return suma;
     };
 
     QImage resultat(dw, dh, QImage::Format_Grayscale8);
     if (resultat.isNull())
         return {};
+    std::vector<std::uint32_t> columna(static_cast<std::size_t>(dw));
     for (int y = 0; y < dh; ++y) {
-        uchar* linia = resultat.scanLine(y);
-        const int inici = my.inici[std::size_t(y)], primer = my.primer[std::size_t(y)];
+        const Presa& p = py[std::size_t(y)];
+        const std::uint32_t* s0 = sumesDe(p.inici);
         for (int x = 0; x < dw; ++x)
-            linia[x] = aGris[sumaPesada(inici, primer, my.pes, [&](int fila) { return sumesDe(fila)[x]; }) >> 24];
+            columna[std::size_t(x)] = s0[x] * p.primer;
+        for (int i = 1; i <= p.nombre; ++i) {
+            const std::uint32_t* si = sumesDe(p.inici + i);
+            const std::uint32_t pes = i < p.nombre ? pesY : p.ultim;
+            for (int x = 0; x < dw; ++x)
+                columna[std::size_t(x)] += si[x] * pes;
+        }
+        uchar* linia = resultat.scanLine(y);
+        for (int x = 0; x < dw; ++x)
+            linia[x] = aGris[columna[std::size_t(x)] >> 24];
     }
     return resultat;
 }
