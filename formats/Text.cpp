@@ -240,6 +240,125 @@ Fitxer llegeixSpe(const Entrada& e)
     return f;
 }
 
+namespace {
+
+// Whole data lines of an IEC 61455 file straight from the window of lines: each the record code, a
+// channel number and counts, all plain whole numbers of up to 15 digits between blanks. Stops before
+// the first line that is anything else (or where a count is one too many), which the reading line by
+// line then takes, with its message if the line is wrong.
+void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals, std::vector<double>& comptes,
+                       const char* fiDades)
+{
+    const std::string_view w = ls.finestra();
+    std::size_t fet = 0, linies = 0;
+    const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (fet < w.size()) {
+        const char* const a = w.data() + fet;
+        const void* z = std::memchr(a, '\n', w.size() - fet);
+        if (!z)
+            break;
+        const std::size_t llarg = std::size_t(static_cast<const char*>(z) - a);
+        if (llarg > 1024)
+            break;
+        std::string_view l(a, llarg);
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        if (l.size() < 4 || l.substr(0, 4) != prefix)
+            break;
+        const char* p = l.data() + 4;
+        const char* const fi = l.data() + l.size();
+        const std::size_t abans = comptes.size();
+        std::int64_t canal = -1;
+        bool bona = true;
+        // A line of under 64 bytes after its code, with 72 bytes to read there: its fields found by
+        // classifying it at once (the bytes after the line masked off).
+        const std::size_t mida = std::size_t(fi - p);
+        if (mida < 64 && fiDades - p >= 72) {
+            const Mascares m = classifica(p);
+            const std::uint64_t dins = (std::uint64_t(1) << mida) - 1;
+            std::uint64_t llargs = m.digits & (m.digits >> 1);
+            llargs &= llargs >> 2;
+            llargs &= llargs >> 4;
+            llargs &= llargs >> 8;
+            if (((m.digits | m.blancs) & dins) != dins || (llargs & dins))
+                break;
+            const std::uint64_t digits = m.digits & dins;
+            std::uint64_t inicis = digits & ~(digits << 1);
+            std::uint64_t finals = ~digits & (digits << 1);
+            while (inicis) {
+                const unsigned i = unsigned(__builtin_ctzll(inicis));
+                const unsigned j = unsigned(__builtin_ctzll(finals));
+                inicis &= inicis - 1;
+                finals &= finals - 1;
+                const std::uint64_t v = intern::digits(p + i, j - i);
+                if (canal < 0) {
+                    canal = std::int64_t(v);
+                    if (canal != std::int64_t(comptes.size())) {
+                        bona = false;
+                        break;
+                    }
+                    continue;
+                }
+                if (std::int64_t(comptes.size()) >= canals) {
+                    if (v != 0 || canal + 5 <= canals) {
+                        bona = false;
+                        break;
+                    }
+                    continue;
+                }
+                comptes.push_back(double(v));
+            }
+            if (!bona) {
+                comptes.resize(abans);
+                break;
+            }
+            fet += llarg + 1;
+            ++linies;
+            continue;
+        }
+        for (;;) {
+            while (p < fi && blanc(*p))
+                ++p;
+            if (p >= fi)
+                break;
+            const char* const c = p;
+            std::uint64_t v = 0;
+            while (p < fi && unsigned(static_cast<unsigned char>(*p)) - unsigned('0') <= 9 && p - c < 16)
+                v = v * 10 + (unsigned(static_cast<unsigned char>(*p++)) - unsigned('0'));
+            if (p == c || p - c > 15 || (p < fi && !blanc(*p))) {
+                bona = false;
+                break;
+            }
+            if (canal < 0) {
+                canal = std::int64_t(v);
+                if (canal != std::int64_t(comptes.size())) {
+                    bona = false;
+                    break;
+                }
+                continue;
+            }
+            // The last line is written whole: places past the last channel hold zeros.
+            if (std::int64_t(comptes.size()) >= canals) {
+                if (v != 0 || canal + 5 <= canals) {
+                    bona = false;
+                    break;
+                }
+                continue;
+            }
+            comptes.push_back(double(v));
+        }
+        if (!bona) {
+            comptes.resize(abans);
+            break;
+        }
+        fet += llarg + 1;
+        ++linies;
+    }
+    ls.avancaDins(fet, linies);
+}
+
+} // namespace
+
 Fitxer llegeixIec(const Entrada& e)
 {
     Fitxer f;
@@ -349,6 +468,8 @@ Fitxer llegeixIec(const Entrada& e)
             }
             r.comptes.push_back(v);
         });
+        if (!e.totes().empty())
+            liniesIecDirectes(ls, prefix, canals, r.comptes, e.totes().data() + e.totes().size());
     }
     if (canals < 0)
         falla("the file ends before line 2 (live and real time, channels)");
