@@ -274,7 +274,10 @@ std::string iecSintetic(std::mt19937_64& g)
 {
     const std::string nl = g() % 2 ? "\r\n" : "\n";
     const std::size_t canals = 1 + g() % 400;
-    const auto linia = [&](const std::string& t) { return "A004" + t + std::string(t.size() < 60 ? 60 - t.size() : 0, ' ') + nl; };
+    // Lines padded to 60 bytes after the code, some to either side of 64.
+    const auto linia = [&](const std::string& t) {
+        return "A004" + t + std::string((t.size() < 60 ? 60 - t.size() : 0) + (g() % 4 ? 0 : g() % 9), ' ') + nl;
+    };
     std::string s = linia("DET  HPGE") + linia("     3564.00     3600.00  " + std::to_string(canals)) +
                     linia("09/12/21 10:54:31 08/25/21 11:34:36") + linia("-1.5E-02 8.0E-01-2.9E-08") + linia(" 0.1 0.02");
     for (int i = 0; i < 5; ++i)
@@ -288,6 +291,9 @@ std::string iecSintetic(std::mt19937_64& g)
         }
         s += linia(t);
     }
+    // Blank records after the data (as some writers pad), so the last data line is not the file's last.
+    for (int i = 0, n = int(g() % 3); i < n; ++i)
+        s += linia("");
     return g() % 6 ? s : variant(s, g);
 }
 
