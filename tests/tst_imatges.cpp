@@ -54,6 +54,8 @@ private slots:
     void compartidaIRetornada_data();
     void compartidaIRetornada();
     void finestraAmagadaLaRetorna();
+    void controlsDeFinestraAmagadaLesRetornen_data();
+    void controlsDeFinestraAmagadaLesRetornen();
     void esLaPinturaDelCodi_data();
     void esLaPinturaDelCodi();
     void grisosComAmpliatsIReduits_data();
@@ -186,6 +188,59 @@ void TstImatges::finestraAmagadaLaRetorna()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QCOMPARE(f.centralWidget()->grab().toImage().pixelColor(5, 5), pixel);
+}
+
+void TstImatges::controlsDeFinestraAmagadaLesRetornen_data()
+{
+    QTest::addColumn<int>("dibuix");
+    QTest::newRow("planet") << int(Dibuix::Planeta);
+    QTest::newRow("clock") << int(Dibuix::Rellotge);
+    QTest::newRow("dial") << int(Dibuix::GalgaDial);
+}
+
+// A picture control of a hidden window lets its picture go (no shown window needs it) and shows the
+// same pixels again when the window is shown; one given another picture meanwhile keeps that one.
+void TstImatges::controlsDeFinestraAmagadaLesRetornen()
+{
+    QFETCH(int, dibuix);
+    const Dibuix d = Dibuix(dibuix);
+    alliberaImatgesSenseUs();
+    Finestra f;
+    auto* control = new Imatge(f.client());
+    auto* altre = new Imatge(f.client());
+    auto* propi = new Imatge(f.client());
+    control->posaPicture(imatge(d));
+    altre->posaPicture(imatge(d));
+    QPixmap meu(8, 8);
+    meu.fill(Qt::red);
+    propi->posaPicture(meu);
+    const QImage mostrada = control->pixmap().toImage();
+    f.resize(400, 300);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const qint64 clau = imatge(d).cacheKey();
+    alliberaImatgesSenseUs();
+    QCOMPARE(imatge(d).cacheKey(), clau);
+    QCOMPARE(dibuixDe(control->pixmap()), std::optional<Dibuix>(d));
+    QCOMPARE(dibuixDe(meu), std::optional<Dibuix>());
+
+    f.hide();
+    QVERIFY(control->pixmap().isNull());
+    QVERIFY(altre->pixmap().isNull());
+    // Only the cache held it, so it was given back: asked again, it is made anew.
+    QVERIFY(imatge(d).cacheKey() != clau);
+    // A picture of the window's own is left as it is.
+    QCOMPARE(propi->pixmap().cacheKey(), meu.cacheKey());
+    QPixmap nou(5, 5);
+    nou.fill(Qt::blue);
+    altre->posaPicture(nou);
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(control->pixmap().toImage(), mostrada);
+    QCOMPARE(dibuixDe(control->pixmap()), std::optional<Dibuix>(d));
+    QCOMPARE(altre->pixmap().cacheKey(), nou.cacheKey());
+    QCOMPARE(propi->pixmap().cacheKey(), meu.cacheKey());
 }
 
 void TstImatges::esLaPinturaDelCodi_data()

@@ -749,6 +749,13 @@ void Finestra::setVisible(bool visible)
         static_cast<ClientFinestra*>(m_client)->posaFons(*m_fonsPendent);
         m_fonsPendent.reset();
     }
+    // Each picture control shows again what it showed, unless it was given another meanwhile.
+    if (visible) {
+        for (const auto& [control, dibuix] : m_imatgesDeixades)
+            if (control && control->pixmap().isNull())
+                control->posaPicture(imatge(dibuix));
+        m_imatgesDeixades.clear();
+    }
     // Without a window manager that maximizes (a bare X server, VNC) the window is mapped already at
     // the size of the screen; one that does maximizes it as it maps it, and restores it to its place.
     // Setting the size drops the maximized state, so the state comes after it.
@@ -774,6 +781,14 @@ void Finestra::setVisible(bool visible)
     if (!visible && m_fons && !m_fonsPendent) {
         static_cast<ClientFinestra*>(m_client)->posaFons(QImage());
         m_fonsPendent = m_fons;
+    }
+    // So are the program's pictures on its picture controls (the planet of the main window).
+    if (!visible) {
+        for (Imatge* control : findChildren<Imatge*>())
+            if (const std::optional<Dibuix> d = dibuixDe(control->pixmap())) {
+                m_imatgesDeixades.emplace_back(control, *d);
+                control->posaPicture(QPixmap());
+            }
         alliberaImatgesSenseUs();
     }
 }

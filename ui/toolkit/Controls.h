@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // 3-D panel: a bevelled rectangle with an optional centred caption; a container.
 class Panell3D : public QFrame {
@@ -271,5 +274,7 @@ private:
     std::optional<Dibuix> m_fonsPendent;
     // The picture shown behind the controls while the window is shown; a hidden window gives it back.
     std::optional<Dibuix> m_fons;
+    // The program's pictures its picture controls showed when it was hidden, given back meanwhile.
+    std::vector<std::pair<QPointer<Imatge>, Dibuix>> m_imatgesDeixades;
     QRect m_restaurada;
 };

@@ -294,6 +294,16 @@ QPixmap imatge(Dibuix dibuix)
     return p;
 }
 
+std::optional<Dibuix> dibuixDe(const QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        return std::nullopt;
+    for (std::size_t i = 0; i < cau().size(); ++i)
+        if (!cau()[i].isNull() && cau()[i].cacheKey() == pixmap.cacheKey())
+            return Dibuix(int(i));
+    return std::nullopt;
+}
+
 void alliberaImatgesSenseUs()
 {
     for (QPixmap& p : cau())

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <optional>
+
 // Every icon and picture of the program, drawn anew (pixel art in XPM text, larger pictures by code).
 enum class Dibuix {
     Icona,           // 32x32: line chart with a red and a black trace on a grid (program icon, "Visor")
@@ -37,6 +39,9 @@ QImage imatgeFons(Dibuix dibuix);
 
 // The same when it is made already (held by a window); a null image otherwise.
 QImage imatgeFonsFeta(Dibuix dibuix);
+
+// Which of the program's pictures this pixmap is, as the cache holds it now; none for any other.
+std::optional<Dibuix> dibuixDe(const QPixmap& pixmap);
 
 // Gives back every picture that no window holds any more (only this cache has it); the next request
 // makes it again. Called when a window hides or lets go of its picture.
