@@ -1,5 +1,7 @@
 #include "Nombres.h"
 
+#include "Linies.h"
+
 #include <array>
 #include <algorithm>
 #include <bit>
@@ -670,7 +672,27 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
     constexpr std::ptrdiff_t kMarge = 48;
     const char* q = m_dades + (m_pos - m_inici);
     int fets = 0;
+    // Whole lines many at once first; from the first line they do not take, one record at a time
+    // here, then lines again.
     while (fets < maxim && fi - q > kMarge) {
+        if (m_esperaLinies == 0) {
+            // Where lines are not taken, the next records are read here before lines are tried again.
+            m_esperaLinies = 16;
+            const std::size_t on = m_inici + std::size_t(q - m_dades);
+            const char* despres = q;
+            const int n = linies::llegeix(q, fi, primers + fets, segons + fets, maxim - fets,
+                                          finsA > on ? finsA - on : 0, despres);
+            if (n > 0) {
+                fets += n;
+                q = despres;
+                // Unless the gauge stopped them, the lines stopped before one they do not take.
+                const bool galga = m_inici + std::size_t(q - m_dades) >= finsA;
+                m_esperaLinies = galga ? 0 : 1;
+                if (galga || fi - q <= kMarge || esBlancLinia(*q) || *q == '\x1a')
+                    break;
+                continue;
+            }
+        }
         const char* r = q;
         const char* const limit = fi - 16;
         // After a field: blanks, then one separator (a comma, or one line end: CR LF, CR or LF).
@@ -725,6 +747,8 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
         segons[fets] = b;
         ++fets;
         q = r;
+        if (m_esperaLinies > 0)
+            --m_esperaLinies;
         // After a record followed by blanks or an end-of-file mark, the end of the file may be near.
         if (m_inici + std::size_t(q - m_dades) >= finsA || esBlancLinia(*q) || *q == '\x1a')
             break;

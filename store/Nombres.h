@@ -104,5 +104,6 @@ private:
     std::array<std::size_t, 4> m_cercaTrobat{};
     bool m_errorFont = false;
     bool m_miraEndavant = false;
+    int m_esperaLinies = 0; // records to read one at a time before whole lines are tried again
     Avancament m_avancament;
 };

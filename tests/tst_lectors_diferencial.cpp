@@ -4,6 +4,7 @@
 // give the same points into the same slot, the same message, the same tables everywhere and the same
 // gauge values (the old ones told each value again per point; the new ones once).
 #include "Lectors.h"
+#include "Linies.h"
 #include "Magatzem.h"
 #include "Nombres.h"
 #include "antic/LectorsAntics.h"
@@ -145,6 +146,95 @@ QList<QByteArray> variants(const QByteArray& base, std::mt19937& aleatori)
     return r;
 }
 
+// A text spectrum file made with a fixed seed around the lines the vector reading takes: headers of
+// every length (so the records fall at every offset of a 16, 32 and 64-byte block), numbers of 1 to 20
+// digits with leading zeros and signs, blanks and tabs around the separators, the three line ends,
+// lines of 30 to 34 bytes, and now and then a line that only the field-by-field reading takes or that
+// ends the load with an error; some files cut short, some with blank lines or end marks at the end.
+QByteArray fitxerLinies(std::mt19937& aleatori)
+{
+    const auto uniforme = [&aleatori](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(aleatori)); };
+    const auto tria = [&uniforme](std::initializer_list<const char*> opcions) {
+        return QByteArray(*(opcions.begin() + uniforme(int(opcions.size()))));
+    };
+    // The usual shape of every line of a file, and how often a line departs from it.
+    const QByteArray separador = tria({",", ", ", ",\t", ",  "});
+    const QByteArray final = tria({"\r\n", "\n", "\r\n", "\n"});
+    const int rars = 20 + uniforme(2000);
+    // Texts that are numbers too, so records moved onto other lines by an odd line still load.
+    const bool textsNombres = uniforme(2) == 0;
+    const auto nombre = [&]() {
+        QByteArray n;
+        const int signe = uniforme(10);
+        if (signe == 0)
+            n += '-';
+        else if (signe == 1)
+            n += '+';
+        // Up to 9 significant digits after up to 11 zeros (1 to 20 digits); past 10 now and then.
+        if (uniforme(4) == 0)
+            n += QByteArray(uniforme(12), '0');
+        const int xifres = uniforme(rars * 4) == 0 ? 10 + uniforme(11) : 1 + uniforme(uniforme(3) == 0 ? 9 : 5);
+        for (int k = 0; k < xifres; ++k)
+            n += char('0' + (k == 0 ? 1 + uniforme(9) : uniforme(10)));
+        return n;
+    };
+    QByteArray f;
+    for (int k = 0; k < 5; ++k)
+        f += QByteArray(uniforme(70), 'a' + char(k)) + final;
+    const int punts = uniforme(5) == 0 ? 1 + uniforme(2100) : 2040 + uniforme(12);
+    for (int i = 0; i < punts; ++i) {
+        QByteArray l;
+        if (uniforme(rars) == 0) {
+            // A line away from the usual shape that the readers still take, which may move the
+            // fields of the records after it onto other lines.
+            switch (uniforme(9)) {
+            case 0:
+                l = nombre() + " " + nombre() + "\t" + "x y" + final;
+                break;
+            case 1:
+                l = "\t" + nombre() + " ,\t" + nombre() + " , 0.5" + final;
+                break;
+            case 2:
+                l = nombre() + separador + nombre() + separador + "\"a,b\"" + final;
+                break;
+            case 3:
+                l = nombre() + separador + nombre() + separador + tria({"x,", "x,7", ",", "1,2,"}) + final;
+                break;
+            case 4:
+                l = nombre() + separador + nombre() + separador + "t\r";
+                break;
+            case 5:
+                l = nombre() + separador + nombre() + separador + "t" + final + tria({"\r\n", "\n", " \n"});
+                break;
+            case 6:
+                l = nombre() + separador + nombre() + separador + QByteArray(20 + uniforme(30), 'k') + final;
+                break;
+            case 7:
+                l = nombre() + separador + nombre() + final;
+                break;
+            default:
+                l = nombre() + separador + nombre() + separador + "a\"b\x1a\t" + final;
+            }
+        } else if (uniforme(rars * 40) == 0) {
+            // One that ends the load.
+            l = tria({"1e", "x", "--1", "1-", "99999999999"}) + separador + nombre() + separador + final;
+        } else {
+            l = nombre() + separador + nombre() + separador;
+            // Texts that bring the line near 32 bytes now and then.
+            const int text =
+                uniforme(6) == 0 ? std::max(0, 30 + uniforme(5) - int(l.size()) - int(final.size())) : uniforme(8);
+            for (int k = 0; k < text; ++k)
+                l += textsNombres ? char('0' + uniforme(10)) : "0123456789. keV"[uniforme(15)];
+            l += final;
+        }
+        f += l;
+    }
+    f += tria({"", "", "\r\n", "\r\n\r\n", "\x1a", " \t\n"});
+    if (uniforme(6) == 0)
+        f.truncate(uniforme(int(f.size()) + 1));
+    return f;
+}
+
 } // namespace
 
 class TstLectorsDiferencial : public QObject {
@@ -152,6 +242,8 @@ class TstLectorsDiferencial : public QObject {
 
 private slots:
     void igualsQueAbans();
+    void liniesIgualsQueAbans_data();
+    void liniesIgualsQueAbans();
 };
 
 void TstLectorsDiferencial::igualsQueAbans()
@@ -208,6 +300,55 @@ void TstLectorsDiferencial::igualsQueAbans()
     qInfo("%d loads compared, %d of them read a spectrum, over %lld inputs", comparacions, carregades,
           qlonglong(bases.size()));
     // The variants must reach both outcomes of both readers, or the comparison proves little.
+    QVERIFY(carregades > comparacions / 10);
+    QVERIFY(carregades < comparacions - comparacions / 10);
+}
+
+void TstLectorsDiferencial::liniesIgualsQueAbans_data()
+{
+    QTest::addColumn<int>("joc");
+    for (linies::Joc joc : linies::disponibles())
+        QTest::newRow(linies::nom(joc)) << int(joc);
+}
+
+// Every instruction set this machine runs reads the lines as the readers of before did.
+void TstLectorsDiferencial::liniesIgualsQueAbans()
+{
+    QFETCH(int, joc);
+    const linies::Joc abans = linies::triat();
+    linies::tria(linies::Joc(joc));
+    QCOMPARE(int(linies::triat()), joc);
+    const auto torna = qScopeGuard([abans] { linies::tria(abans); });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string cami = dir.filePath(QStringLiteral("linies")).toStdString();
+    std::mt19937 aleatori(20261226);
+    int comparacions = 0, carregades = 0;
+    for (int n = 0; n < 240; ++n) {
+        const QByteArray entrada = fitxerLinies(aleatori);
+        QFile f(QString::fromStdString(cami));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(entrada), entrada.size());
+        f.close();
+        for (std::size_t finestra : {LectorCamps::kFinestra, std::size_t(97), std::size_t(1000), std::size_t(4096)}) {
+            const int slot = n % 7;
+            const Resultat a = executa(
+                [&](Magatzem& m, const Progres& p) { return antic::llegeixFitxerText(cami, slot, m, p, finestra); });
+            const Resultat nou =
+                executa([&](Magatzem& m, const Progres& p) { return llegeixFitxerText(cami, slot, m, p, finestra); });
+            ++comparacions;
+            if (nou.lectura.correcta())
+                ++carregades;
+            const QString d = diferencia(a, nou);
+            if (!d.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("file %1 (%2 bytes), window %3: %4")
+                                     .arg(n)
+                                     .arg(entrada.size())
+                                     .arg(finestra)
+                                     .arg(d)));
+        }
+    }
+    qInfo("%s: %d loads compared, %d of them read a spectrum", linies::nom(linies::Joc(joc)), comparacions, carregades);
     QVERIFY(carregades > comparacions / 10);
     QVERIFY(carregades < comparacions - comparacions / 10);
 }

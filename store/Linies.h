@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Whole lines of a text spectrum file read many at a time with the processor's vector instructions:
+// each line is classified on its own (digits, blanks, commas, signs) into bit masks, so the lines do
+// not wait on each other. Only lines of one plain shape are taken, the others are left to the
+// readers field by field:
+//     blanks, [sign] 1 to 8 digits, comma, blanks, [sign] 1 to 8 digits, comma, text, [CR] LF
+// (no blank before a comma, no quote and no other comma or CR in the line, under 32 bytes). Such a
+// line reads as its two numbers and a dropped text, and the next record starts right after its LF.
+namespace linies {
+
+// The instruction sets this reading can use. Cap: none (the lines are left to the other readers).
+enum class Joc { Cap, Sse2, Avx2, Avx512 };
+
+// The sets this build and this machine can run, Cap first and the fastest last.
+const std::vector<Joc>& disponibles();
+// The set in use: the fastest unless a test picked another one of disponibles().
+Joc triat();
+void tria(Joc joc);
+const char* nom(Joc joc);
+
+// Reads lines from `q` (the start of a record) on, none of whose bytes reaches `fi`, into
+// primers[0..] and segons[0..]: at most `maxim`, and none after the first line whose end is at
+// least `finsA` bytes from q. How many; `despres` is then the start of the record after them.
+int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim, std::size_t finsA,
+            const char*& despres);
+
+} // namespace linies
