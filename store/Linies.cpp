@@ -13,12 +13,10 @@ namespace linies {
 
 namespace {
 
-// The classes of the 32 bytes of a line, one bit per byte (bit i for byte i).
-struct Mascares {
-    uint32_t xifres, blancs, comes, signes, menys, dolents, cr;
+// The classes of 64 bytes, one bit per byte (bit i for byte i).
+struct Bloc {
+    uint64_t lf, comes, xifres, blancs, signes, menys, cr, cometes;
 };
-
-[[gnu::always_inline]] inline uint32_t senseMenor(uint32_t x) { return x & (x - 1); }
 
 // Eight digits at p (as many as n says, the first in the lowest byte) as a number; n from 1 to 8.
 [[gnu::always_inline]] inline uint32_t xifres(const char* p, unsigned n)
@@ -35,84 +33,99 @@ struct Mascares {
     return uint32_t(v);
 }
 
-// The line at s of `llargada` bytes before its LF (under 32): its two numbers when it has the plain
-// shape, false otherwise (then the values are meaningless).
-template <class Classifica>
-[[gnu::always_inline]] inline bool linia(const char* s, unsigned llargada, int32_t& primer, int32_t& segon)
+// Bit i set when an odd number of bits 0 to i are (the shifts where no carry-less product is at hand).
+[[gnu::always_inline]] inline uint64_t xorPrefixPerDesplacaments(uint64_t x)
 {
-    const Mascares m = Classifica::linia(s);
-    const uint32_t lf = 1u << llargada;
-    // The bytes before the line end (a CR right before the LF is part of it).
-    const uint32_t cos = lf - 1 - (m.cr & (lf >> 1));
-    const uint32_t comes = m.comes & cos;
-    const uint32_t segona = senseMenor(comes);
-    // Bit 31 is never inside the line: where a comma is missing its place is 31, and the line is refused.
-    const unsigned k1 = unsigned(std::countr_zero(comes | 0x80000000u));
-    const unsigned k2 = unsigned(std::countr_zero(segona | 0x80000000u));
-    const uint32_t K1 = 1u << k1, K2 = 1u << k2;
-    // The two number fields: before the first comma, and between the two.
-    const uint32_t camp1 = K1 - 1, camps = K2 - 1 - K1;
-    const uint32_t x1 = m.xifres & camp1, x2 = m.xifres & camps & ~camp1;
-    const uint32_t inici1 = x1 & (0 - x1), inici2 = x2 & (0 - x2);
-    // In those fields nothing but blanks, one run of digits ending at the comma, and a sign right
-    // before the digits.
-    const uint32_t altres = camps & ~(m.xifres | m.blancs) & ~(m.signes & ((inici1 | inici2) >> 1));
-    const unsigned n1 = k1 - unsigned(std::countr_zero(x1 | K1)), n2 = k2 - unsigned(std::countr_zero(x2 | K2));
-    const bool bona = ((m.dolents & cos) | senseMenor(segona) | altres) == 0 && segona != 0 && x1 + inici1 == K1 &&
-                      x2 + inici2 == K2 && n1 - 1 < 8 && n2 - 1 < 8;
-    const uint32_t a = xifres(s + k1 - n1, n1), b = xifres(s + k2 - n2, n2);
-    const uint32_t signe1 = 0 - uint32_t((m.menys & (inici1 >> 1)) != 0);
-    const uint32_t signe2 = 0 - uint32_t((m.menys & (inici2 >> 1)) != 0);
-    primer = int32_t((a ^ signe1) - signe1);
-    segon = int32_t((b ^ signe2) - signe2);
-    return bona;
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
 }
 
+// The lines from q on, 64 bytes at a time from the start of a line: the bytes up to the last line end
+// of the 64 are checked at once, and the numbers of the lines before the first byte that breaks the
+// shape are read. Within those lines, with exactly two commas in each, the number fields are the
+// bytes before the second comma of their line: the commas counted from q tell which comma is a second
+// one, and the second commas against the line ends tell the text from the fields. Where a line has
+// another count of commas, the counting holds up to it and the line is refused, at its line end or at
+// its third comma.
 template <class Classifica>
 [[gnu::always_inline]] inline int lot(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim,
                                       std::size_t finsA, const char*& despres)
 {
-    // A line is looked at as 32 bytes from its start, and its numbers as 8 bytes from their first
-    // digit, so none starts nearer the end than this.
-    constexpr std::ptrdiff_t kMarge = 40;
     int fets = 0;
-    const char* s = q;
-    const char* bloc = q;
-    uint32_t finals[4 * 64];
-    bool segueix = true;
-    while (segueix && fets < maxim) {
-        // The line ends of up to four blocks of 64 bytes, then the lines that end there.
-        int k = 0;
-        const char* const base = bloc;
-        for (int b = 0; b < 4 && fi - bloc >= 64; ++b, bloc += 64) {
-            uint64_t m = Classifica::salts(bloc);
-            const uint32_t o = uint32_t(bloc - base);
-            while (m) {
-                finals[k++] = o + uint32_t(std::countr_zero(m));
-                m &= m - 1;
-            }
-        }
-        if (k == 0)
+    const char* base = q;
+    // 64 bytes are classified at base, and a number's 8 bytes read from its first digit inside them.
+    while (fets < maxim && fi - base >= 72) {
+        const Bloc m = Classifica::bloc(base);
+        if (m.lf == 0)
             break;
-        for (int j = 0; j < k; ++j) {
-            const char* const e = base + finals[j];
-            const std::size_t llargada = std::size_t(e - s);
-            int32_t a, b;
-            if (llargada >= 32 || fi - s < kMarge || fets >= maxim || !linia<Classifica>(s, unsigned(llargada), a, b)) {
-                segueix = false;
-                break;
-            }
-            primers[fets] = a;
-            segons[fets] = b;
-            ++fets;
-            s = e + 1;
-            if (std::size_t(s - q) >= finsA) {
-                segueix = false;
-                break;
-            }
+        const uint64_t fins = ~uint64_t(0) >> std::countl_zero(m.lf); // up to the last line end
+        const uint64_t paritat = Classifica::xorPrefix(m.comes);
+        const uint64_t primera = m.comes & paritat, segona = m.comes & ~paritat;
+        // From each second comma to its line end, both included.
+        const uint64_t cua = Classifica::xorPrefix(segona) ^ (Classifica::xorPrefix(m.lf) << 1);
+        const uint64_t camps = ~cua & ~primera & fins;
+        const uint64_t text = cua & ~segona & ~m.lf;
+        uint64_t vuit = m.xifres & (m.xifres >> 1);
+        vuit &= vuit >> 2;
+        vuit &= vuit >> 4;
+        const uint64_t signes = m.signes & camps;
+        // Every byte that breaks the shape: a comma in the text, in the fields anything but blanks,
+        // digits and signs (a line end with no second comma before it is one), a blank or sign after a
+        // digit or sign, a comma not right after a digit, nine digits in a row, a quote, a CR not
+        // before a LF. A sign is then right before a digit.
+        const uint64_t dolents =
+            ((m.comes & text) | (camps & ~(m.xifres | m.blancs | m.signes)) |
+             (((m.blancs & camps) | signes) & ((m.xifres | m.signes) << 1)) | (m.comes & ~(m.xifres << 1)) |
+             (camps & vuit & (m.xifres >> 8)) | m.cometes | (m.cr & ~(m.lf >> 1))) &
+            fins;
+        // The lines before the first such byte, and only as many as are asked for.
+        uint64_t preses = dolents ? m.lf & ((uint64_t(1) << std::countr_zero(dolents)) - 1) : m.lf;
+        bool segueix = dolents == 0;
+        const int queden = maxim - fets;
+        while (std::popcount(preses) > queden) {
+            preses &= ~(uint64_t(1) << (63 - std::countl_zero(preses)));
+            segueix = false;
         }
+        // None after the line that reaches finsA.
+        const std::size_t des = std::size_t(base - q) + 1;
+        const std::size_t limit = finsA > des ? finsA - des : 0;
+        if (limit < 64)
+            if (const uint64_t mesEnlla = preses & (~uint64_t(0) << limit)) {
+                const unsigned primer = unsigned(std::countr_zero(mesEnlla));
+                preses &= primer == 63 ? ~uint64_t(0) : (uint64_t(2) << primer) - 1;
+                segueix = false;
+            }
+        if (preses == 0)
+            break;
+        const unsigned ultim = 63 - unsigned(std::countl_zero(preses));
+        const uint64_t dins = ~uint64_t(0) >> (63 - ultim);
+        uint64_t comes = m.comes & dins;
+        uint64_t inicis = m.xifres & ~(m.xifres << 1) & camps & dins;
+        const uint64_t menys = m.menys << 1;
+        // Two numbers a line: from the first digit of each field to its comma.
+        while (comes) {
+            const unsigned c1 = unsigned(std::countr_zero(comes)), i1 = unsigned(std::countr_zero(inicis));
+            comes &= comes - 1;
+            inicis &= inicis - 1;
+            const unsigned c2 = unsigned(std::countr_zero(comes)), i2 = unsigned(std::countr_zero(inicis));
+            comes &= comes - 1;
+            inicis &= inicis - 1;
+            const uint32_t a = xifres(base + i1, c1 - i1), b = xifres(base + i2, c2 - i2);
+            const uint32_t signe1 = 0 - uint32_t((menys >> i1) & 1), signe2 = 0 - uint32_t((menys >> i2) & 1);
+            primers[fets] = int32_t((a ^ signe1) - signe1);
+            segons[fets] = int32_t((b ^ signe2) - signe2);
+            ++fets;
+        }
+        base += ultim + 1;
+        if (!segueix)
+            break;
     }
-    despres = s;
+    despres = base;
     return fets;
 }
 
@@ -125,93 +138,93 @@ int cap(const char* q, const char*, int32_t*, int32_t*, int, std::size_t, const 
 #ifdef ZENTAVO_LINIES_X86
 
 #define ZENTAVO_SSE2 __attribute__((target("sse2")))
-#define ZENTAVO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
-#define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi,bmi2,popcnt")))
+#define ZENTAVO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")))
+#define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi,bmi2,popcnt,lzcnt,pclmul")))
 
 struct Sse2 {
-    ZENTAVO_SSE2 static inline uint32_t iguals(__m128i x, char c)
+    ZENTAVO_SSE2 static inline uint64_t iguals(__m128i x, char c)
     {
-        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+        return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)))));
     }
-    ZENTAVO_SSE2 static inline Mascares meitat(const char* p)
+    ZENTAVO_SSE2 static inline Bloc bloc(const char* p)
     {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // A digit is a byte from '0' to '9': moved so '0' is the lowest signed byte, below -118.
-        const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(char('0' + 128)));
-        Mascares m;
-        m.xifres = uint32_t(_mm_movemask_epi8(_mm_cmplt_epi8(d, _mm_set1_epi8(-128 + 10))));
-        m.blancs = iguals(x, ' ') | iguals(x, '\t');
-        m.comes = iguals(x, ',');
-        m.cr = iguals(x, '\r');
-        m.dolents = m.cr | iguals(x, '"');
-        m.menys = iguals(x, '-');
-        m.signes = m.menys | iguals(x, '+');
+        Bloc m{};
+        for (int k = 0; k < 4; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            // A digit is a byte from '0' to '9': moved so '0' is the lowest signed byte, below -118.
+            const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(char('0' + 128)));
+            const int o = 16 * k;
+            m.xifres |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmplt_epi8(d, _mm_set1_epi8(-128 + 10))))) << o;
+            m.lf |= iguals(x, '\n') << o;
+            m.comes |= iguals(x, ',') << o;
+            m.blancs |= (iguals(x, ' ') | iguals(x, '\t')) << o;
+            const uint64_t menys = iguals(x, '-');
+            m.menys |= menys << o;
+            m.signes |= (menys | iguals(x, '+')) << o;
+            m.cr |= iguals(x, '\r') << o;
+            m.cometes |= iguals(x, '"') << o;
+        }
         return m;
     }
-    ZENTAVO_SSE2 static inline Mascares linia(const char* p)
-    {
-        const Mascares a = meitat(p), b = meitat(p + 16);
-        return Mascares{a.xifres | b.xifres << 16, a.blancs | b.blancs << 16, a.comes | b.comes << 16,
-                        a.signes | b.signes << 16, a.menys | b.menys << 16,   a.dolents | b.dolents << 16,
-                        a.cr | b.cr << 16};
-    }
-    ZENTAVO_SSE2 static inline uint64_t salts(const char* p)
-    {
-        uint64_t m = 0;
-        for (int k = 0; k < 4; ++k)
-            m |= uint64_t(iguals(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), '\n')) << (16 * k);
-        return m;
-    }
+    static uint64_t xorPrefix(uint64_t x) { return xorPrefixPerDesplacaments(x); }
 };
 
 struct Avx2 {
-    ZENTAVO_AVX2 static inline uint32_t iguals(__m256i x, char c)
+    ZENTAVO_AVX2 static inline uint64_t iguals(__m256i x, char c)
     {
-        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(c))));
+        return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(c)))));
     }
-    ZENTAVO_AVX2 static inline Mascares linia(const char* p)
+    ZENTAVO_AVX2 static inline Bloc bloc(const char* p)
     {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(char('0' + 128)));
-        Mascares m;
-        m.xifres = uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 10), d)));
-        m.blancs = iguals(x, ' ') | iguals(x, '\t');
-        m.comes = iguals(x, ',');
-        m.cr = iguals(x, '\r');
-        m.dolents = m.cr | iguals(x, '"');
-        m.menys = iguals(x, '-');
-        m.signes = m.menys | iguals(x, '+');
+        Bloc m{};
+        for (int k = 0; k < 2; ++k) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+            const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(char('0' + 128)));
+            const int o = 32 * k;
+            m.xifres |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 10), d))))
+                        << o;
+            m.lf |= iguals(x, '\n') << o;
+            m.comes |= iguals(x, ',') << o;
+            m.blancs |= (iguals(x, ' ') | iguals(x, '\t')) << o;
+            const uint64_t menys = iguals(x, '-');
+            m.menys |= menys << o;
+            m.signes |= (menys | iguals(x, '+')) << o;
+            m.cr |= iguals(x, '\r') << o;
+            m.cometes |= iguals(x, '"') << o;
+        }
         return m;
     }
-    ZENTAVO_AVX2 static inline uint64_t salts(const char* p)
+    ZENTAVO_AVX2 static inline uint64_t xorPrefix(uint64_t x)
     {
-        const uint64_t a = iguals(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), '\n');
-        const uint64_t b = iguals(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), '\n');
-        return a | b << 32;
+        // The carry-less product by all ones.
+        return uint64_t(
+            _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(char(0xFF)), 0)));
     }
 };
 
 struct Avx512 {
-    ZENTAVO_AVX512 static inline uint32_t iguals(__m256i x, char c)
+    ZENTAVO_AVX512 static inline uint64_t iguals(__m512i x, char c)
     {
-        return uint32_t(_mm256_cmpeq_epi8_mask(x, _mm256_set1_epi8(c)));
+        return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(c));
     }
-    ZENTAVO_AVX512 static inline Mascares linia(const char* p)
+    ZENTAVO_AVX512 static inline Bloc bloc(const char* p)
     {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        Mascares m;
-        m.xifres = uint32_t(_mm256_cmplt_epu8_mask(_mm256_sub_epi8(x, _mm256_set1_epi8('0')), _mm256_set1_epi8(10)));
-        m.blancs = iguals(x, ' ') | iguals(x, '\t');
+        const __m512i x = _mm512_loadu_si512(p);
+        Bloc m;
+        m.xifres = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+        m.lf = iguals(x, '\n');
         m.comes = iguals(x, ',');
-        m.cr = iguals(x, '\r');
-        m.dolents = m.cr | iguals(x, '"');
+        m.blancs = iguals(x, ' ') | iguals(x, '\t');
         m.menys = iguals(x, '-');
         m.signes = m.menys | iguals(x, '+');
+        m.cr = iguals(x, '\r');
+        m.cometes = iguals(x, '"');
         return m;
     }
-    ZENTAVO_AVX512 static inline uint64_t salts(const char* p)
+    ZENTAVO_AVX512 static inline uint64_t xorPrefix(uint64_t x)
     {
-        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), _mm512_set1_epi8('\n'));
+        return uint64_t(
+            _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(char(0xFF)), 0)));
     }
 };
 

@@ -187,7 +187,7 @@ QByteArray fitxerLinies(std::mt19937& aleatori)
         if (uniforme(rars) == 0) {
             // A line away from the usual shape that the readers still take, which may move the
             // fields of the records after it onto other lines.
-            switch (uniforme(9)) {
+            switch (uniforme(11)) {
             case 0:
                 l = nombre() + " " + nombre() + "\t" + "x y" + final;
                 break;
@@ -198,7 +198,7 @@ QByteArray fitxerLinies(std::mt19937& aleatori)
                 l = nombre() + separador + nombre() + separador + "\"a,b\"" + final;
                 break;
             case 3:
-                l = nombre() + separador + nombre() + separador + tria({"x,", "x,7", ",", "1,2,"}) + final;
+                l = nombre() + separador + nombre() + separador + tria({"x,", "x,7", ",", "1,2,", "7,8", "5,"}) + final;
                 break;
             case 4:
                 l = nombre() + separador + nombre() + separador + "t\r";
@@ -212,8 +212,18 @@ QByteArray fitxerLinies(std::mt19937& aleatori)
             case 7:
                 l = nombre() + separador + nombre() + final;
                 break;
+            case 8:
+                // A quote that opens the text and closes lines later, or a CR inside it.
+                l = nombre() + separador + nombre() + separador + tria({"\"q", "t\rb", "t\r7", "\"", "t\r7, 8, 9"}) +
+                    final;
+                break;
+            case 9:
+                // Fields the readers refuse (empty, a sign alone or after a digit) or read as two.
+                l = tria({"", "-", "+", "7-", "1 2", "1-2", "+-3", "- 4", "5\t6"}) + separador + nombre() + separador +
+                    "t" + final;
+                break;
             default:
-                l = nombre() + separador + nombre() + separador + "a\"b\x1a\t" + final;
+                l = nombre() + separador + tria({"", "-", " +"}) + separador + "a\"b\x1a\t" + final;
             }
         } else if (uniforme(rars * 40) == 0) {
             // One that ends the load.
