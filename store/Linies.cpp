@@ -1,5 +1,6 @@
 #include "Linies.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -44,6 +45,28 @@ struct Bloc {
     x ^= x << 32;
     return x;
 }
+
+// The numbers of `linies` good lines of the 64 bytes at base, two a line: each from the first digit
+// of its field (a bit of `inicis`) to its comma (a bit of `comes`), negative after a '-'.
+struct NombresUnAUn {
+    [[gnu::always_inline]] static inline void nombres(const char* base, uint64_t comes, uint64_t inicis, uint64_t menys,
+                                                      int32_t* primers, int32_t* segons, int linies)
+    {
+        menys <<= 1;
+        for (int k = 0; k < linies; ++k) {
+            const unsigned c1 = unsigned(std::countr_zero(comes)), i1 = unsigned(std::countr_zero(inicis));
+            comes &= comes - 1;
+            inicis &= inicis - 1;
+            const unsigned c2 = unsigned(std::countr_zero(comes)), i2 = unsigned(std::countr_zero(inicis));
+            comes &= comes - 1;
+            inicis &= inicis - 1;
+            const uint32_t a = xifres(base + i1, c1 - i1), b = xifres(base + i2, c2 - i2);
+            const uint32_t signe1 = 0 - uint32_t((menys >> i1) & 1), signe2 = 0 - uint32_t((menys >> i2) & 1);
+            primers[k] = int32_t((a ^ signe1) - signe1);
+            segons[k] = int32_t((b ^ signe2) - signe2);
+        }
+    }
+};
 
 // The lines from q on, 64 bytes at a time from the start of a line: the bytes up to the last line end
 // of the 64 are checked at once, and the numbers of the lines before the first byte that breaks the
@@ -104,23 +127,10 @@ template <class Classifica>
             break;
         const unsigned ultim = 63 - unsigned(std::countl_zero(preses));
         const uint64_t dins = ~uint64_t(0) >> (63 - ultim);
-        uint64_t comes = m.comes & dins;
-        uint64_t inicis = m.xifres & ~(m.xifres << 1) & camps & dins;
-        const uint64_t menys = m.menys << 1;
-        // Two numbers a line: from the first digit of each field to its comma.
-        while (comes) {
-            const unsigned c1 = unsigned(std::countr_zero(comes)), i1 = unsigned(std::countr_zero(inicis));
-            comes &= comes - 1;
-            inicis &= inicis - 1;
-            const unsigned c2 = unsigned(std::countr_zero(comes)), i2 = unsigned(std::countr_zero(inicis));
-            comes &= comes - 1;
-            inicis &= inicis - 1;
-            const uint32_t a = xifres(base + i1, c1 - i1), b = xifres(base + i2, c2 - i2);
-            const uint32_t signe1 = 0 - uint32_t((menys >> i1) & 1), signe2 = 0 - uint32_t((menys >> i2) & 1);
-            primers[fets] = int32_t((a ^ signe1) - signe1);
-            segons[fets] = int32_t((b ^ signe2) - signe2);
-            ++fets;
-        }
+        const int linies = std::popcount(preses);
+        Classifica::nombres(base, m.comes & dins, m.xifres & ~(m.xifres << 1) & camps & dins, m.menys, primers + fets,
+                            segons + fets, linies);
+        fets += linies;
         base += ultim + 1;
         if (!segueix)
             break;
@@ -139,9 +149,10 @@ int cap(const char* q, const char*, int32_t*, int32_t*, int, std::size_t, const 
 
 #define ZENTAVO_SSE2 __attribute__((target("sse2")))
 #define ZENTAVO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")))
-#define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,bmi,bmi2,popcnt,lzcnt,pclmul")))
+#define ZENTAVO_AVX512                                                                                                 \
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt,pclmul")))
 
-struct Sse2 {
+struct Sse2 : NombresUnAUn {
     ZENTAVO_SSE2 static inline uint64_t iguals(__m128i x, char c)
     {
         return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)))));
@@ -169,7 +180,7 @@ struct Sse2 {
     static uint64_t xorPrefix(uint64_t x) { return xorPrefixPerDesplacaments(x); }
 };
 
-struct Avx2 {
+struct Avx2 : NombresUnAUn {
     ZENTAVO_AVX2 static inline uint64_t iguals(__m256i x, char c)
     {
         return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(c)))));
@@ -202,6 +213,12 @@ struct Avx2 {
     }
 };
 
+// GCC 12 takes the unset vectors inside its own AVX-512 intrinsics for variables used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 struct Avx512 {
     ZENTAVO_AVX512 static inline uint64_t iguals(__m512i x, char c)
     {
@@ -226,7 +243,49 @@ struct Avx512 {
         return uint64_t(
             _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(char(0xFF)), 0)));
     }
+    // Eight numbers at a time: their first digits and commas packed into bytes, each number's 8
+    // bytes before its comma gathered into a 64-bit lane with the bytes before its first digit
+    // cleared, then summed in pairs, fours and eights.
+    ZENTAVO_AVX512 static inline void nombres(const char* base, uint64_t comes, uint64_t inicis, uint64_t menys,
+                                              int32_t* primers, int32_t* segons, int linies)
+    {
+        alignas(64) static constexpr uint8_t kOrdre[64] = {
+            0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+            44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+        const __m512i ordre = _mm512_load_si512(kOrdre);
+        // Byte 8 j + k of a lane pattern: j (which number), k (which byte of it).
+        const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
+        const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
+        const __m512i x = _mm512_sub_epi8(_mm512_loadu_si512(base), _mm512_set1_epi8('0'));
+        const __m512i finals = _mm512_maskz_compress_epi8(comes, ordre);
+        const __m512i llargades = _mm512_sub_epi8(finals, _mm512_maskz_compress_epi8(inicis, ordre));
+        // Bit j: number j has a '-' right before its first digit.
+        const uint64_t negatius = _pext_u64(menys << 1, inicis);
+        for (int g = 0; g * 4 < linies; ++g) {
+            const __m512i cada = _mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g)));
+            const __m512i fi = _mm512_permutexvar_epi8(cada, finals);
+            const __m512i n = _mm512_permutexvar_epi8(cada, llargades);
+            const __mmask64 dins = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, n), _mm512_set1_epi8(8));
+            const __m512i on = _mm512_add_epi8(fi, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
+            const __m512i xifres = _mm512_maskz_permutexvar_epi8(dins, on, x);
+            const __m512i parells = _mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A));
+            const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
+            const __m512i vuits =
+                _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
+            __m256i r = _mm512_cvtepi64_epi32(vuits);
+            r = _mm256_mask_sub_epi32(r, __mmask8(negatius >> (8 * g)), _mm256_setzero_si256(), r);
+            // The first numbers of the lines, then the second ones.
+            r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+            const __mmask8 quantes = __mmask8((1u << std::min(4, linies - 4 * g)) - 1);
+            _mm_mask_storeu_epi32(primers + 4 * g, quantes, _mm256_castsi256_si128(r));
+            _mm_mask_storeu_epi32(segons + 4 * g, quantes, _mm256_extracti128_si256(r, 1));
+        }
+    }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 ZENTAVO_SSE2 int ambSse2(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, std::size_t finsA,
                          const char*& despres)
@@ -277,7 +336,8 @@ std::vector<Joc> busca()
     if (bmi && __builtin_cpu_supports("avx2")) {
         r.push_back(Joc::Avx2);
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl"))
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+            __builtin_cpu_supports("avx512vbmi2"))
             r.push_back(Joc::Avx512);
     }
 #endif
