@@ -106,22 +106,29 @@ template <class Classifica>
              (((m.blancs & camps) | signes) & ((m.xifres | m.signes) << 1)) | (m.comes & ~(m.xifres << 1)) |
              (camps & vuit & (m.xifres >> 8)) | m.cometes | (m.cr & ~(m.lf >> 1))) &
             fins;
+        const unsigned ultimLf = 63 - unsigned(std::countl_zero(m.lf));
+        const int totes = std::popcount(m.lf);
+        const std::size_t des = std::size_t(base - q) + 1;
+        // Most often every line is good, none is too many and none reaches finsA before the last:
+        // then where the next 64 bytes start depends on the line ends alone, and does not wait for
+        // the checks.
+        if (dolents == 0 && totes <= maxim - fets && des + ultimLf < finsA) {
+            Classifica::nombres(base, m.comes & fins, m.xifres & ~(m.xifres << 1) & camps, m.menys, primers + fets,
+                                segons + fets, totes);
+            fets += totes;
+            base += ultimLf + 1;
+            continue;
+        }
         // The lines before the first such byte, and only as many as are asked for.
         uint64_t preses = dolents ? m.lf & ((uint64_t(1) << std::countr_zero(dolents)) - 1) : m.lf;
-        bool segueix = dolents == 0;
-        const int queden = maxim - fets;
-        while (std::popcount(preses) > queden) {
+        while (std::popcount(preses) > maxim - fets)
             preses &= ~(uint64_t(1) << (63 - std::countl_zero(preses)));
-            segueix = false;
-        }
         // None after the line that reaches finsA.
-        const std::size_t des = std::size_t(base - q) + 1;
         const std::size_t limit = finsA > des ? finsA - des : 0;
         if (limit < 64)
             if (const uint64_t mesEnlla = preses & (~uint64_t(0) << limit)) {
                 const unsigned primer = unsigned(std::countr_zero(mesEnlla));
                 preses &= primer == 63 ? ~uint64_t(0) : (uint64_t(2) << primer) - 1;
-                segueix = false;
             }
         if (preses == 0)
             break;
@@ -132,8 +139,7 @@ template <class Classifica>
                             segons + fets, linies);
         fets += linies;
         base += ultim + 1;
-        if (!segueix)
-            break;
+        break;
     }
     despres = base;
     return fets;
