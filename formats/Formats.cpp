@@ -295,7 +295,7 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
             l.error = "not enough memory to read the file";
             return l;
         }
-        EntradaMemoria e(std::string_view(dades.get(), mida));
+        EntradaMemoria e(dades.get(), mida);
         return llegeixEntrada(e);
     }
     EntradaFitxer e(d.fd, std::uint64_t(st.st_size));

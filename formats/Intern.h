@@ -32,6 +32,9 @@ public:
     void posaProgres(const Progres* progres) { m_progres = progres; }
     // All the bytes when they are in memory already; empty otherwise.
     virtual std::string_view totes() const { return {}; }
+    // The same bytes when the reader may change them (a buffer of the reading's own, parsed in place
+    // and let go after); null otherwise.
+    virtual char* modificable() const { return nullptr; }
     void avanca(std::uint64_t posicio) const;
 
 protected:
@@ -45,11 +48,15 @@ private:
 class EntradaMemoria : public Entrada {
 public:
     explicit EntradaMemoria(std::string_view dades) : m_dades(dades) { m_llargada = dades.size(); }
+    // Bytes of the reading's own, which a reader may change.
+    EntradaMemoria(char* dades, std::size_t mida) : m_dades(dades, mida), m_modificable(dades) { m_llargada = mida; }
     std::size_t llegeixFins(std::uint64_t posicio, void* desti, std::size_t mida) const override;
     std::string_view totes() const override { return m_dades; }
+    char* modificable() const override { return m_modificable; }
 
 private:
     std::string_view m_dades;
+    char* m_modificable = nullptr;
 };
 
 // Little-endian integers and IEEE floats at an offset of the input.

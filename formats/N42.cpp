@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace formats::intern {
 
@@ -177,12 +178,19 @@ Fitxer llegeixN42(const Entrada& e)
     if (e.llargada() > kMaxXml)
         falla("an XML file of " + std::to_string(e.llargada()) + " bytes; at most " + std::to_string(kMaxXml) +
               " are read");
-    std::string dades(std::size_t(e.llargada()), '\0');
-    e.llegeix(0, dades.data(), dades.size());
+    // Parsed in place: in the reading's own buffer when there is one, else in a copy (not zero-filled).
+    const std::size_t mida = std::size_t(e.llargada());
+    std::unique_ptr<char[]> copia;
+    char* dades = e.modificable();
+    if (!dades) {
+        copia.reset(new char[mida]);
+        e.llegeix(0, copia.get(), mida);
+        dades = copia.get();
+    }
     pugi::xml_document doc;
     // No DOCTYPE processing and no entities beyond XML's own five.
-    const pugi::xml_parse_result res = doc.load_buffer_inplace(
-        dades.data(), dades.size(), pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_auto);
+    const pugi::xml_parse_result res =
+        doc.load_buffer_inplace(dades, mida, pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_auto);
     if (!res)
         falla("byte " + std::to_string(res.offset) + ": XML error: " + res.description());
     pugi::xml_node arrel = doc.document_element();
