@@ -431,6 +431,9 @@ Fitxer llegeixIec(const Entrada& e)
             }
             (n == 4 ? r.calibratEnergia : r.calibratFwhm) = c;
         } else if (!dades) {
+            // A blank record is neither data nor description.
+            if (retalla(t).empty())
+                continue;
             const auto cs = camps(t);
             bool enters = !cs.empty() && cs.size() <= 6;
             for (std::string_view c : cs)
