@@ -268,6 +268,22 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
     int32_t* canals = &m.canals(0, s);
     int32_t* comptes = &m.comptes(0, s);
     std::size_t canvi = 0;
+    // A record read many at once that reaches the gauges' next change tells them there and then, as
+    // one read field by field is told after it.
+    struct Avis {
+        decltype(galga)& valor;
+        decltype(seguentCanvi)& seguent;
+        Galgues& galgues;
+        int& darrera;
+        std::size_t& canvi;
+    } avis{galga, seguentCanvi, galgues, darrera, canvi};
+    const LectorCamps::Arribada arribada = [](void* context, std::size_t posicio) {
+        Avis& a = *static_cast<Avis*>(context);
+        a.darrera = a.valor(posicio);
+        a.galgues.posa(a.darrera);
+        a.canvi = a.seguent(a.darrera);
+        return a.canvi;
+    };
     int i = 0;
     for (;;) {
         if (i >= kPunts)
@@ -276,7 +292,8 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
         // 2051st record does not fit, and is refused before any of it is read. Most records are read
         // many at once, up to the next change of the gauges; the others field by field, with the same
         // result.
-        if (const int fets = lector.llegeixRegistresSimples(canals + i, comptes + i, kPunts - i, canvi)) {
+        if (const int fets =
+                lector.llegeixRegistresSimples(canals + i, comptes + i, kPunts - i, canvi, arribada, &avis)) {
             i += fets;
         } else {
             double canal = 0, compte = 0;

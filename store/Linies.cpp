@@ -71,13 +71,14 @@ struct NombresUnAUn {
 // The lines from q on, 64 bytes at a time from the start of a line: the bytes up to the last line end
 // of the 64 are checked at once, and the numbers of the lines before the first byte that breaks the
 // shape are read. Within those lines, with exactly two commas in each, the number fields are the
-// bytes before the second comma of their line: the commas counted from q tell which comma is a second
-// one, and the second commas against the line ends tell the text from the fields. Where a line has
+// bytes before the second comma of their line: the commas counted from the first of the 64 bytes tell
+// which comma is a second one, and the second commas against the line ends tell the text from the
+// fields. Where a line has
 // another count of commas, the counting holds up to it and the line is refused, at its line end or at
 // its third comma.
 template <class Classifica>
 [[gnu::always_inline]] inline int lot(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim,
-                                      std::size_t finsA, const char*& despres)
+                                      Galga& galga, const char*& despres)
 {
     int fets = 0;
     const char* base = q;
@@ -108,11 +109,12 @@ template <class Classifica>
             fins;
         const unsigned ultimLf = 63 - unsigned(std::countl_zero(m.lf));
         const int totes = std::popcount(m.lf);
-        const std::size_t des = std::size_t(base - q) + 1;
+        // Where the line ending at bit 0 would end, counted as the gauge counts.
+        const std::size_t des = galga.origen + std::size_t(base - q) + 1;
         // Most often every line is good, none is too many and none reaches finsA before the last:
         // then where the next 64 bytes start depends on the line ends alone, and does not wait for
         // the checks.
-        if (dolents == 0 && totes <= maxim - fets && des + ultimLf < finsA) {
+        if (dolents == 0 && totes <= maxim - fets && des + ultimLf < galga.finsA) {
             Classifica::nombres(base, m.comes & fins, m.xifres & ~(m.xifres << 1) & camps, m.menys, primers + fets,
                                 segons + fets, totes);
             fets += totes;
@@ -123,29 +125,47 @@ template <class Classifica>
         uint64_t preses = dolents ? m.lf & ((uint64_t(1) << std::countr_zero(dolents)) - 1) : m.lf;
         while (std::popcount(preses) > maxim - fets)
             preses &= ~(uint64_t(1) << (63 - std::countl_zero(preses)));
-        // None after the line that reaches finsA.
-        const std::size_t limit = finsA > des ? finsA - des : 0;
-        if (limit < 64)
-            if (const uint64_t mesEnlla = preses & (~uint64_t(0) << limit)) {
-                const unsigned primer = unsigned(std::countr_zero(mesEnlla));
-                preses &= primer == 63 ? ~uint64_t(0) : (uint64_t(2) << primer) - 1;
+        const bool totesPreses = preses == m.lf;
+        const uint64_t inicis = m.xifres & ~(m.xifres << 1) & camps;
+        // From line to line up to each one that reaches finsA, the gauges told there.
+        uint64_t fets64 = 0; // the bytes of the lines read so far
+        bool atura = false;
+        while (preses) {
+            uint64_t tram = preses;
+            const std::size_t limit = galga.finsA > des ? galga.finsA - des : 0;
+            bool arriba = false;
+            if (limit < 64)
+                if (const uint64_t mesEnlla = tram & (~uint64_t(0) << limit)) {
+                    const unsigned primer = unsigned(std::countr_zero(mesEnlla));
+                    tram &= primer == 63 ? ~uint64_t(0) : (uint64_t(2) << primer) - 1;
+                    arriba = true;
+                }
+            const unsigned ultim = 63 - unsigned(std::countl_zero(tram));
+            const uint64_t dins = (~uint64_t(0) >> (63 - ultim)) & ~fets64;
+            const int linies = std::popcount(tram);
+            Classifica::nombres(base, m.comes & dins, inicis & dins, m.menys, primers + fets, segons + fets, linies);
+            fets += linies;
+            fets64 |= dins;
+            preses &= ~tram;
+            if (arriba) {
+                if (!galga.avis) {
+                    atura = true;
+                    break;
+                }
+                galga.finsA = galga.avis(galga.context, des + ultim);
             }
-        if (preses == 0)
+        }
+        if (fets64 == 0)
             break;
-        const unsigned ultim = 63 - unsigned(std::countl_zero(preses));
-        const uint64_t dins = ~uint64_t(0) >> (63 - ultim);
-        const int linies = std::popcount(preses);
-        Classifica::nombres(base, m.comes & dins, m.xifres & ~(m.xifres << 1) & camps & dins, m.menys, primers + fets,
-                            segons + fets, linies);
-        fets += linies;
-        base += ultim + 1;
-        break;
+        base += 64 - std::countl_zero(fets64);
+        if (atura || !totesPreses)
+            break;
     }
     despres = base;
     return fets;
 }
 
-int cap(const char* q, const char*, int32_t*, int32_t*, int, std::size_t, const char*& despres)
+int cap(const char* q, const char*, int32_t*, int32_t*, int, Galga&, const char*& despres)
 {
     despres = q;
     return 0;
@@ -293,27 +313,27 @@ struct Avx512 {
 #pragma GCC diagnostic pop
 #endif
 
-ZENTAVO_SSE2 int ambSse2(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, std::size_t finsA,
+ZENTAVO_SSE2 int ambSse2(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, Galga& galga,
                          const char*& despres)
 {
-    return lot<Sse2>(q, fi, p, s, maxim, finsA, despres);
+    return lot<Sse2>(q, fi, p, s, maxim, galga, despres);
 }
 
-ZENTAVO_AVX2 int ambAvx2(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, std::size_t finsA,
+ZENTAVO_AVX2 int ambAvx2(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, Galga& galga,
                          const char*& despres)
 {
-    return lot<Avx2>(q, fi, p, s, maxim, finsA, despres);
+    return lot<Avx2>(q, fi, p, s, maxim, galga, despres);
 }
 
-ZENTAVO_AVX512 int ambAvx512(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, std::size_t finsA,
+ZENTAVO_AVX512 int ambAvx512(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, Galga& galga,
                              const char*& despres)
 {
-    return lot<Avx512>(q, fi, p, s, maxim, finsA, despres);
+    return lot<Avx512>(q, fi, p, s, maxim, galga, despres);
 }
 
 #endif
 
-using Funcio = int (*)(const char*, const char*, int32_t*, int32_t*, int, std::size_t, const char*&);
+using Funcio = int (*)(const char*, const char*, int32_t*, int32_t*, int, Galga&, const char*&);
 
 Funcio funcio(Joc joc)
 {
@@ -388,10 +408,10 @@ const char* nom(Joc joc)
     return "?";
 }
 
-int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim, std::size_t finsA,
+int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim, Galga& galga,
             const char*& despres)
 {
-    return funcio(triat())(q, fi, primers, segons, maxim, finsA, despres);
+    return funcio(triat())(q, fi, primers, segons, maxim, galga, despres);
 }
 
 } // namespace linies

@@ -24,10 +24,21 @@ Joc triat();
 void tria(Joc joc);
 const char* nom(Joc joc);
 
+// Where the reading tells the gauges: `finsA`, a position counted as `origen` counts the byte at q.
+// After a line whose end reaches it, `avis` (when given) is told the position after that line and
+// gives the next finsA, and the reading goes on; without it the reading stops after that line.
+using Avis = std::size_t (*)(void* context, std::size_t posicio);
+struct Galga {
+    std::size_t origen = 0;
+    std::size_t finsA = 0;
+    Avis avis = nullptr;
+    void* context = nullptr;
+};
+
 // Reads lines from `q` (the start of a record) on, none of whose bytes reaches `fi`, into
-// primers[0..] and segons[0..]: at most `maxim`, and none after the first line whose end is at
-// least `finsA` bytes from q. How many; `despres` is then the start of the record after them.
-int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim, std::size_t finsA,
+// primers[0..] and segons[0..]: at most `maxim`. How many; `despres` is then the start of the
+// record after them.
+int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim, Galga& galga,
             const char*& despres);
 
 } // namespace linies

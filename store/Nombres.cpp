@@ -661,7 +661,8 @@ const char* enterSimple(const char* p, int32_t& valor)
 
 } // namespace
 
-int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA)
+int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA,
+                                         Arribada arribada, void* context)
 {
     // Only inside the window and before any short read: whatever would read another window, or
     // reach the window's end, is left to the field-by-field reads.
@@ -678,17 +679,21 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
         if (m_esperaLinies == 0) {
             // Where lines are not taken, the next records are read here before lines are tried again.
             m_esperaLinies = 16;
-            const std::size_t on = m_inici + std::size_t(q - m_dades);
+            linies::Galga galga{m_inici + std::size_t(q - m_dades), finsA, arribada, context};
             const char* despres = q;
-            const int n = linies::llegeix(q, fi, primers + fets, segons + fets, maxim - fets,
-                                          finsA > on ? finsA - on : 0, despres);
+            const int n = linies::llegeix(q, fi, primers + fets, segons + fets, maxim - fets, galga, despres);
+            finsA = galga.finsA;
             if (n > 0) {
                 fets += n;
                 q = despres;
                 // Unless the gauge stopped them, the lines stopped before one they do not take.
-                const bool galga = m_inici + std::size_t(q - m_dades) >= finsA;
-                m_esperaLinies = galga ? 0 : 1;
-                if (galga || fi - q <= kMarge || esBlancLinia(*q) || *q == '\x1a')
+                bool perGalga = m_inici + std::size_t(q - m_dades) >= finsA;
+                if (perGalga && arribada) {
+                    finsA = arribada(context, m_inici + std::size_t(q - m_dades));
+                    perGalga = false;
+                }
+                m_esperaLinies = perGalga ? 0 : 1;
+                if (perGalga || fi - q <= kMarge || esBlancLinia(*q) || *q == '\x1a')
                     break;
                 continue;
             }
@@ -750,7 +755,12 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
         if (m_esperaLinies > 0)
             --m_esperaLinies;
         // After a record followed by blanks or an end-of-file mark, the end of the file may be near.
-        if (m_inici + std::size_t(q - m_dades) >= finsA || esBlancLinia(*q) || *q == '\x1a')
+        if (m_inici + std::size_t(q - m_dades) >= finsA) {
+            if (!arribada)
+                break;
+            finsA = arribada(context, m_inici + std::size_t(q - m_dades));
+        }
+        if (esBlancLinia(*q) || *q == '\x1a')
             break;
     }
     m_pos = m_inici + std::size_t(q - m_dades);
