@@ -32,18 +32,21 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(liniaOrdres::versio());
     // No D-Bus helper of our own starting when the session has no bus.
     sessio::preparaBus();
-    fontsSistema::Preparacio fonts;
     arrencada::Escala escala = arrencada::tria(lectura.ordres.escala, argc, argv);
     const bool escalat = arrencada::aplica(escala);
     std::optional<carpetaExecucio::SenseCrear> senseCarpeta(std::in_place);
+    // The fonts' thread reads the environment: it runs only while the program leaves the environment
+    // alone, since setting a variable may move the table another thread's getenv is reading (it
+    // crashed the start about once in 150 at 1.75x).
+    fontsSistema::Preparacio fonts;
     AplicacioProtegida app(argc, argv);
+    fonts.espera();
     senseCarpeta.reset();
     arrencada::limitaFilsDeQt();
     escala.connexio.reset();
     // Read by now; programs started from here are not scaled by it.
     if (escalat)
         qunsetenv("QT_SCALE_FACTOR");
-    fonts.espera();
     mesuraInici::activa();
     MissatgesQt missatges;
     app.posaMissatges(&missatges);
