@@ -5,6 +5,7 @@
 // format, must give the same records bit for bit or the same message; a file read from disk too, with
 // the same progress, also one too long to be read in one go.
 #include "Formats.h"
+#include "Rapid.h"
 #include "formats_antic/FormatsAntics.h"
 
 #include <QtTest>
@@ -334,6 +335,7 @@ private slots:
     void perEntrada_data();
     void perEntrada();
     void fitxers();
+    void senseSimd();
 };
 
 void TstFormatsDiferencial::perEntrada_data()
@@ -422,6 +424,36 @@ void TstFormatsDiferencial::fitxers()
         QVERIFY2(dif.empty(), qPrintable(cami + QStringLiteral(": ") + QString::fromStdString(dif)));
         QCOMPARE(pn, pa);
         QVERIFY(!pn.empty());
+    }
+}
+
+void TstFormatsDiferencial::senseSimd()
+{
+    // The vector paths against the plain loops a machine without SSE2 takes: blocks of every byte
+    // value and of the bytes counts are written with, at every alignment; words of every size.
+    namespace fi = formats::intern;
+    std::mt19937_64 g(99);
+    std::vector<char> b(64 + 16);
+    for (int k = 0; k < 20000; ++k) {
+        const bool text = k % 2;
+        for (char& c : b)
+            c = text ? "0123456789 \t\r\n\n-+.$x\0\x0b\x7f\x80/:"[g() % 23] : char(g());
+        const char* p = b.data() + g() % 16;
+        const fi::Mascares a = fi::classifica(p), z = fi::classificaPortable(p);
+        QCOMPARE(a.digits, z.digits);
+        QCOMPARE(a.blancs, z.blancs);
+        QCOMPARE(a.salts, z.salts);
+    }
+    for (int k = 0; k < 2000; ++k) {
+        const std::size_t n = g() % 40;
+        std::vector<unsigned char> w(4 * n + 3);
+        for (auto& c : w)
+            c = (k % 3 == 0) ? 0xff : static_cast<unsigned char>(g());
+        const std::size_t o = g() % 4;
+        std::vector<double> a(n), z(n);
+        fi::paraulesADoubles(w.data() + o, a.data(), n);
+        fi::paraulesADoublesPortable(w.data() + o, z.data(), n);
+        QVERIFY(mateixosBits(a, z));
     }
 }
 
