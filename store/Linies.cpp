@@ -90,8 +90,9 @@ template <class Classifica>
         const uint64_t fins = ~uint64_t(0) >> std::countl_zero(m.lf); // up to the last line end
         const uint64_t paritat = Classifica::xorPrefix(m.comes);
         const uint64_t primera = m.comes & paritat, segona = m.comes & ~paritat;
-        // From each second comma to its line end, both included.
-        const uint64_t cua = Classifica::xorPrefix(segona) ^ (Classifica::xorPrefix(m.lf) << 1);
+        // From each second comma to its line end, both included: the second commas counted against
+        // the line ends before each byte (one count, the counting being an exclusive or).
+        const uint64_t cua = Classifica::xorPrefix(segona ^ (m.lf << 1));
         const uint64_t camps = ~cua & ~primera & fins;
         const uint64_t text = cua & ~segona & ~m.lf;
         uint64_t vuit = m.xifres & (m.xifres >> 1);
@@ -129,7 +130,6 @@ template <class Classifica>
         const uint64_t inicis = m.xifres & ~(m.xifres << 1) & camps;
         // From line to line up to each one that reaches finsA, the gauges told there.
         uint64_t fets64 = 0; // the bytes of the lines read so far
-        bool atura = false;
         while (preses) {
             uint64_t tram = preses;
             const std::size_t limit = galga.finsA > des ? galga.finsA - des : 0;
@@ -147,18 +147,13 @@ template <class Classifica>
             fets += linies;
             fets64 |= dins;
             preses &= ~tram;
-            if (arriba) {
-                if (!galga.avis) {
-                    atura = true;
-                    break;
-                }
+            if (arriba)
                 galga.finsA = galga.avis(galga.context, des + ultim);
-            }
         }
         if (fets64 == 0)
             break;
         base += 64 - std::countl_zero(fets64);
-        if (atura || !totesPreses)
+        if (!totesPreses)
             break;
     }
     despres = base;

@@ -25,8 +25,8 @@ void tria(Joc joc);
 const char* nom(Joc joc);
 
 // Where the reading tells the gauges: `finsA`, a position counted as `origen` counts the byte at q.
-// After a line whose end reaches it, `avis` (when given) is told the position after that line and
-// gives the next finsA, and the reading goes on; without it the reading stops after that line.
+// After each line whose end reaches it, `avis` is told the position after that line and gives the
+// next finsA.
 using Avis = std::size_t (*)(void* context, std::size_t posicio);
 struct Galga {
     std::size_t origen = 0;

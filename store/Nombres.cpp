@@ -686,14 +686,9 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
             if (n > 0) {
                 fets += n;
                 q = despres;
-                // Unless the gauge stopped them, the lines stopped before one they do not take.
-                bool perGalga = m_inici + std::size_t(q - m_dades) >= finsA;
-                if (perGalga && arribada) {
-                    finsA = arribada(context, m_inici + std::size_t(q - m_dades));
-                    perGalga = false;
-                }
-                m_esperaLinies = perGalga ? 0 : 1;
-                if (perGalga || fi - q <= kMarge || esBlancLinia(*q) || *q == '\x1a')
+                // The lines stopped before one they do not take (or near the window's end).
+                m_esperaLinies = 1;
+                if (fi - q <= kMarge || esBlancLinia(*q) || *q == '\x1a')
                     break;
                 continue;
             }
@@ -755,11 +750,8 @@ int LectorCamps::llegeixRegistresSimples(int32_t* primers, int32_t* segons, int 
         if (m_esperaLinies > 0)
             --m_esperaLinies;
         // After a record followed by blanks or an end-of-file mark, the end of the file may be near.
-        if (m_inici + std::size_t(q - m_dades) >= finsA) {
-            if (!arribada)
-                break;
+        if (m_inici + std::size_t(q - m_dades) >= finsA)
             finsA = arribada(context, m_inici + std::size_t(q - m_dades));
-        }
         if (esBlancLinia(*q) || *q == '\x1a')
             break;
     }

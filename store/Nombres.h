@@ -67,13 +67,12 @@ public:
     // Records of a number, a number and a text read at once, as long as they lie plainly inside the
     // window: both numbers whole of at most 7 digits, the text without quotes, the next record
     // starting right after. Each gives what llegeixNombreOAtura twice and saltaText would (all Ok),
-    // and finalFitxer() would be false after it. Stops after `maxim` records, after the record that
-    // reaches byte `finsA`, or before a record it cannot read so (then read field by field); how many.
-    // With `arribada`, a record that reaches finsA does not stop them: arribada is told the position
-    // after it and gives the next finsA.
+    // and finalFitxer() would be false after it. Stops after `maxim` records, or before a record it
+    // cannot read so (then read field by field); how many. After each record that reaches byte
+    // `finsA`, `arribada` is told the position after it and gives the next finsA.
     using Arribada = std::size_t (*)(void* context, std::size_t posicio);
-    int llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA,
-                                Arribada arribada = nullptr, void* context = nullptr);
+    int llegeixRegistresSimples(int32_t* primers, int32_t* segons, int maxim, std::size_t finsA, Arribada arribada,
+                                void* context);
 
     // Nothing but blanks, line ends and end-of-file marks left.
     bool finalFitxer();
