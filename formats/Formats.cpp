@@ -62,16 +62,24 @@ bool esText(std::string_view d)
     bool nul = false;
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // Per byte lane a count of up to 255 (each hit adds -1, then negated), summed every 255 blocks.
     const __m128i limit = _mm_set1_epi8(0x1f), zero = _mm_setzero_si128(), lf = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= d.size(); i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + i));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, limit), c); // c < 0x20
-        const __m128i permes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(c, cr)),
-                                            _mm_cmpeq_epi8(c, tab));
-        rars += bitsUn(unsigned(_mm_movemask_epi8(_mm_andnot_si128(permes, control))));
-        nul |= _mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) != 0;
+    __m128i nuls = zero;
+    while (i + 16 <= d.size()) {
+        __m128i acc = zero;
+        for (int r = 0; r < 255 && i + 16 <= d.size(); ++r, i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + i));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, limit), c); // c < 0x20
+            const __m128i permes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(c, cr)),
+                                                _mm_cmpeq_epi8(c, tab));
+            acc = _mm_sub_epi8(acc, _mm_andnot_si128(permes, control));
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(c, zero));
+        }
+        const __m128i s = _mm_sad_epu8(acc, zero);
+        rars += std::size_t(_mm_cvtsi128_si32(s)) + std::size_t(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
     }
+    nul = _mm_movemask_epi8(nuls) != 0;
 #endif
     for (; i < d.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(d[i]);
