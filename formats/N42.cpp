@@ -49,16 +49,10 @@ std::string lloc(pugi::xml_node n)
     return "element <" + std::string(local(n.name())) + "> at byte " + std::to_string(n.offset_debug()) + ": ";
 }
 
-std::vector<double> nombres(pugi::xml_node n)
+// Every number of an element's text, in order, to `valor`: blanks alone read many at once, commas
+// too field by field; a field that is not a number ends the reading with the element named.
+template <class Valor> void valorsDe(pugi::xml_node n, std::string_view t, Valor&& valor)
 {
-    std::vector<double> v;
-    const std::string_view t = n.child_value();
-    v.reserve(std::min<std::size_t>(t.size() / 2 + 1, kMaxCanals));
-    const auto valor = [&](double x) {
-        if (v.size() >= kMaxCanals)
-            falla(lloc(n) + "more than " + std::to_string(kMaxCanals) + " values");
-        v.push_back(x);
-    };
     const auto afegeix = [&](std::string_view c) {
         double x;
         if (!nombreRapid(c, x))
@@ -70,6 +64,18 @@ std::vector<double> nombres(pugi::xml_node n)
     else
         for (std::string_view c : camps(t, " \t\r\n,"))
             afegeix(c);
+}
+
+std::vector<double> nombres(pugi::xml_node n)
+{
+    std::vector<double> v;
+    const std::string_view t = n.child_value();
+    v.reserve(std::min<std::size_t>(t.size() / 2 + 1, kMaxCanals));
+    valorsDe(n, t, [&](double x) {
+        if (v.size() >= kMaxCanals)
+            falla(lloc(n) + "more than " + std::to_string(kMaxCanals) + " values");
+        v.push_back(x);
+    });
     return v;
 }
 
@@ -150,17 +156,7 @@ std::vector<double> comptes(pugi::xml_node dades)
         }
         altre(x);
     };
-    const auto afegeix = [&](std::string_view c) {
-        double x;
-        if (!nombreRapid(c, x))
-            falla(lloc(dades) + "not a number: " + cita(c));
-        valor(x);
-    };
-    if (t.find(',') == std::string_view::npos)
-        perNombres(t, valor, afegeix);
-    else
-        for (std::string_view c : camps(t, " \t\r\n,"))
-            afegeix(c);
+    valorsDe(dades, t, valor);
     if (zeros)
         falla(lloc(dades) + "CountedZeroes: a 0 at the end without its count");
     return std::vector<double>(out.begin(), out.end());

@@ -270,6 +270,19 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
         const std::size_t abans = comptes.size();
         std::int64_t canal = -1;
         bool bona = true;
+        // One number of the line: first its channel, which must be the next one, then its counts. The
+        // last line is written whole: places past the last channel hold zeros. False where the line
+        // is not such.
+        const auto pren = [&](std::uint64_t v) {
+            if (canal < 0) {
+                canal = std::int64_t(v);
+                return canal == std::int64_t(comptes.size());
+            }
+            if (std::int64_t(comptes.size()) >= canals)
+                return v == 0 && canal + 5 > canals;
+            comptes.push_back(double(v));
+            return true;
+        };
         // A line of under 64 bytes after its code, with 72 bytes to read there: its fields found by
         // classifying it at once (the bytes after the line masked off).
         const std::size_t mida = std::size_t(fi - p);
@@ -290,23 +303,10 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
                 const unsigned j = unsigned(__builtin_ctzll(finals));
                 inicis &= inicis - 1;
                 finals &= finals - 1;
-                const std::uint64_t v = intern::digits(p + i, j - i);
-                if (canal < 0) {
-                    canal = std::int64_t(v);
-                    if (canal != std::int64_t(comptes.size())) {
-                        bona = false;
-                        break;
-                    }
-                    continue;
+                if (!pren(intern::digits(p + i, j - i))) {
+                    bona = false;
+                    break;
                 }
-                if (std::int64_t(comptes.size()) >= canals) {
-                    if (v != 0 || canal + 5 <= canals) {
-                        bona = false;
-                        break;
-                    }
-                    continue;
-                }
-                comptes.push_back(double(v));
             }
             if (!bona) {
                 comptes.resize(abans);
@@ -325,27 +325,10 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
             std::uint64_t v = 0;
             while (p < fi && unsigned(static_cast<unsigned char>(*p)) - unsigned('0') <= 9 && p - c < 16)
                 v = v * 10 + (unsigned(static_cast<unsigned char>(*p++)) - unsigned('0'));
-            if (p == c || p - c > 15 || (p < fi && !blanc(*p))) {
+            if (p == c || p - c > 15 || (p < fi && !blanc(*p)) || !pren(v)) {
                 bona = false;
                 break;
             }
-            if (canal < 0) {
-                canal = std::int64_t(v);
-                if (canal != std::int64_t(comptes.size())) {
-                    bona = false;
-                    break;
-                }
-                continue;
-            }
-            // The last line is written whole: places past the last channel hold zeros.
-            if (std::int64_t(comptes.size()) >= canals) {
-                if (v != 0 || canal + 5 <= canals) {
-                    bona = false;
-                    break;
-                }
-                continue;
-            }
-            comptes.push_back(double(v));
         }
         if (!bona) {
             comptes.resize(abans);
