@@ -308,26 +308,20 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
                     break;
                 }
             }
-            if (!bona) {
-                comptes.resize(abans);
-                break;
-            }
-            fet += llarg + 1;
-            ++linies;
-            continue;
-        }
-        for (;;) {
-            while (p < fi && blanc(*p))
-                ++p;
-            if (p >= fi)
-                break;
-            const char* const c = p;
-            std::uint64_t v = 0;
-            while (p < fi && unsigned(static_cast<unsigned char>(*p)) - unsigned('0') <= 9 && p - c < 16)
-                v = v * 10 + (unsigned(static_cast<unsigned char>(*p++)) - unsigned('0'));
-            if (p == c || p - c > 15 || (p < fi && !blanc(*p)) || !pren(v)) {
-                bona = false;
-                break;
+        } else {
+            for (;;) {
+                while (p < fi && blanc(*p))
+                    ++p;
+                if (p >= fi)
+                    break;
+                const char* const c = p;
+                std::uint64_t v = 0;
+                while (p < fi && unsigned(static_cast<unsigned char>(*p)) - unsigned('0') <= 9 && p - c < 16)
+                    v = v * 10 + (unsigned(static_cast<unsigned char>(*p++)) - unsigned('0'));
+                if (p == c || p - c > 15 || (p < fi && !blanc(*p)) || !pren(v)) {
+                    bona = false;
+                    break;
+                }
             }
         }
         if (!bona) {
