@@ -1,7 +1,12 @@
 #include "Rapid.h"
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace formats::intern {
@@ -49,5 +54,196 @@ Mascares classificaPortable(const char* p)
     }
     return m;
 }
+
+} // namespace formats::intern
+
+namespace formats::intern {
+
+namespace {
+
+// Bytes in a record: 9 ("%8d\n") or 10 ("%8d\r\n") after the first record at p; 0 for neither.
+unsigned midaRegistre(const char* p)
+{
+    if (p[8] == '\n')
+        return 9;
+    return p[8] == '\r' && p[9] == '\n' ? 10 : 0;
+}
+
+// The record of `mida` bytes at q: blanks then 1 to 8 digits, then its line end. False if not such.
+bool registre(const char* q, unsigned mida, std::uint32_t& v)
+{
+    if (q[mida - 1] != '\n' || (mida == 10 && q[8] != '\r'))
+        return false;
+    unsigned i = 0;
+    while (i < 8 && q[i] == ' ')
+        ++i;
+    if (i == 8)
+        return false;
+    std::uint32_t x = 0;
+    for (; i < 8; ++i) {
+        const unsigned d = unsigned(static_cast<unsigned char>(q[i])) - unsigned('0');
+        if (d > 9)
+            return false;
+        x = x * 10 + d;
+    }
+    v = x;
+    return true;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZENTAVO_FORMATS_X86 1
+
+#define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+
+// Byte 8 j + i of the fields: byte i of record j; of the ends: the line end bytes of record j.
+struct Taules {
+    alignas(64) std::uint8_t camps[64];
+    alignas(64) std::uint8_t finals[64];
+    alignas(64) std::uint8_t esperats[64];
+    std::uint64_t mascaraFinals;
+};
+constexpr Taules taules(unsigned mida)
+{
+    Taules t{};
+    for (unsigned j = 0; j < 8; ++j)
+        for (unsigned i = 0; i < 8; ++i)
+            t.camps[8 * j + i] = std::uint8_t(mida * j + i);
+    const unsigned fins = mida - 8; // bytes of a line end
+    for (unsigned j = 0; j < 8; ++j)
+        for (unsigned i = 0; i < fins; ++i) {
+            t.finals[fins * j + i] = std::uint8_t(mida * j + 8 + i);
+            t.esperats[fins * j + i] = std::uint8_t(i + 1 == fins ? '\n' : '\r');
+        }
+    t.mascaraFinals = fins == 1 ? 0xFFu : 0xFFFFu;
+    return t;
+}
+constexpr Taules kLf = taules(9), kCrLf = taules(10);
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Eight records at a time from 80 bytes: their 8-byte fields gathered into the eight 64-bit lanes
+// and their line ends into the low bytes of another vector by one byte permutation each, checked
+// with masks, the digits (blanks as zeros) summed in pairs, fours and eights.
+ZENTAVO_AVX512 const char* registresFixosAvx512(const char* p, const char* fi, double* out, std::size_t& k,
+                                                std::size_t maxim, std::size_t& linies)
+{
+    if (fi - p < 80)
+        return p;
+    const unsigned mida = midaRegistre(p);
+    if (mida == 0)
+        return p;
+    const Taules& t = mida == 9 ? kLf : kCrLf;
+    const __m512i camps = _mm512_load_si512(t.camps), finals = _mm512_load_si512(t.finals),
+                  esperats = _mm512_load_si512(t.esperats);
+    const __m512i zero = _mm512_set1_epi8('0'), deu = _mm512_set1_epi8(10), espai = _mm512_set1_epi8(' ');
+    const __m512i pesos2 = _mm512_set1_epi16(0x010A), pesos4 = _mm512_set1_epi32(0x00010064),
+                  pesos8 = _mm512_set1_epi64(10000);
+    const std::uint64_t darrers = 0x8080808080808080ULL; // the last byte of each field
+    const std::uint64_t noPrimers = 0xFEFEFEFEFEFEFEFEULL;
+    std::size_t n = 0;
+    while (fi - p >= 80 && k + 8 <= maxim) {
+        const __m512i a = _mm512_loadu_si512(p);
+        const __m512i b = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
+        const __m512i x = _mm512_permutex2var_epi8(a, camps, b);
+        const std::uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), deu);
+        const std::uint64_t blanc = _mm512_cmpeq_epi8_mask(x, espai);
+        const std::uint64_t fins =
+            _mm512_cmpeq_epi8_mask(_mm512_permutex2var_epi8(a, finals, b), esperats) & t.mascaraFinals;
+        // Each field only blanks and digits, its last byte a digit, no blank after a digit.
+        const std::uint64_t dolents = ~(digit | blanc) | (darrers & ~digit) | (blanc & (digit << 1) & noPrimers);
+        if (dolents || fins != t.mascaraFinals)
+            break;
+        const __m512i xifres = _mm512_subs_epu8(x, zero); // blanks to 0
+        const __m512i quatres = _mm512_madd_epi16(_mm512_maddubs_epi16(xifres, pesos2), pesos4);
+        const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, pesos8), _mm512_srli_epi64(quatres, 32));
+        _mm512_storeu_pd(out + k, _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(vuits)));
+        k += 8;
+        n += 8;
+        p += 8 * mida;
+    }
+    linies += n;
+    return p;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif
+
+std::vector<Joc> busca()
+{
+    std::vector<Joc> r{Joc::Cap};
+#ifdef ZENTAVO_FORMATS_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2"))
+        r.push_back(Joc::Avx512);
+#endif
+    return r;
+}
+
+std::atomic<Joc>& enUs()
+{
+    static std::atomic<Joc> joc{jocsDisponibles().back()};
+    return joc;
+}
+
+} // namespace
+
+const char* registresFixosPortable(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim,
+                                   std::size_t& linies)
+{
+    if (fi - p < 80)
+        return p;
+    const unsigned mida = midaRegistre(p);
+    if (mida == 0)
+        return p;
+    while (fi - p >= 80 && k + 8 <= maxim) {
+        std::uint32_t v[8];
+        bool bons = true;
+        for (unsigned j = 0; j < 8 && bons; ++j)
+            bons = registre(p + mida * j, mida, v[j]);
+        if (!bons)
+            break;
+        for (unsigned j = 0; j < 8; ++j)
+            out[k + j] = double(v[j]);
+        k += 8;
+        linies += 8;
+        p += 8 * mida;
+    }
+    return p;
+}
+
+const char* registresFixos(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim,
+                           std::size_t& linies)
+{
+#ifdef ZENTAVO_FORMATS_X86
+    if (jocTriat() == Joc::Avx512)
+        return registresFixosAvx512(p, fi, out, k, maxim, linies);
+#endif
+    return registresFixosPortable(p, fi, out, k, maxim, linies);
+}
+
+const std::vector<Joc>& jocsDisponibles()
+{
+    static const std::vector<Joc> jocs = busca();
+    return jocs;
+}
+
+Joc jocTriat() { return enUs().load(std::memory_order_relaxed); }
+
+void triaJoc(Joc joc)
+{
+    for (Joc j : jocsDisponibles())
+        if (j == joc)
+            enUs().store(joc, std::memory_order_relaxed);
+}
+
+const char* nomJoc(Joc joc) { return joc == Joc::Avx512 ? "AVX-512" : "none"; }
 
 } // namespace formats::intern

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,6 +123,28 @@ inline const char* blocsEnters(const char* p, const char* fi, double* out, std::
     }
     return p;
 }
+
+// ORTEC's fixed-width records of counts, "%8d\n" (9 bytes) or "%8d\r\n" (10 bytes), from `p`: each
+// record blanks then 1 to 8 digits, its line end right after them. Taken eight records at a time,
+// each value to out[k++], while a group of eight is all such records, at least 80 bytes are left
+// before `fi` and k + 8 stays within `maxim`; the layout is the first record's. Where it stopped (the
+// start of the first group not taken); `linies` gets the records taken. Every other case is left to
+// blocsEnters, which reads the same records to the same values.
+const char* registresFixos(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim,
+                           std::size_t& linies);
+// The same one record at a time in plain code, for the machines without the vector instructions and
+// as the reference the vector path is tested against.
+const char* registresFixosPortable(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim,
+                                   std::size_t& linies);
+
+// The instruction sets registresFixos can use: none (plain code) or AVX-512 (with VBMI and VBMI2).
+enum class Joc { Cap, Avx512 };
+// Those this build and this machine can run, Cap first and the fastest last.
+const std::vector<Joc>& jocsDisponibles();
+// The set in use: the fastest unless a test picked another one of jocsDisponibles().
+Joc jocTriat();
+void triaJoc(Joc joc);
+const char* nomJoc(Joc joc);
 
 // How many bytes of [a, b) are `c`.
 inline std::size_t compta(const char* a, const char* b, char c)

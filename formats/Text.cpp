@@ -58,13 +58,16 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
     // number of 16 digits or more, or at the count one too many) and for the last bytes; it is given
     // the lines gone over and the start of the last one.
     if (fi - p >= 80) {
-        const char* const desDe = p;
         std::size_t k = comptes.size();
         comptes.resize(esperats);
+        // ORTEC's fixed-width records eight at a time first: they end at a record's start, where the
+        // 64-byte scan goes on as it would have from there.
+        p = registresFixos(p, fi, comptes.data(), k, esperats, linies);
+        const char* const desDe = p;
         p = blocsEnters(p, fi, comptes.data(), k, esperats);
         comptes.resize(k);
-        if (p > desDe) {
-            if (const std::size_t n = compta(desDe, p, '\n')) {
+        if (p > base + ls.seguentByte()) {
+            if (const std::size_t n = linies + compta(desDe, p, '\n')) {
                 linies = n;
                 inicLinia = p;
                 while (inicLinia[-1] != '\n')

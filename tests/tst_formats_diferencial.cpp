@@ -13,10 +13,21 @@
 
 #include <cstring>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
+namespace fi = formats::intern;
+
 namespace {
+
+// The instruction set the vector paths use while it lives; the fastest again after.
+struct JocTriat {
+    explicit JocTriat(fi::Joc j) { fi::triaJoc(j); }
+    ~JocTriat() { fi::triaJoc(fi::jocsDisponibles().back()); }
+    JocTriat(const JocTriat&) = delete;
+    JocTriat& operator=(const JocTriat&) = delete;
+};
 
 constexpr formats::Format kFormats[] = {formats::Format::Spe, formats::Format::Chn, formats::Format::Spc,
                                         formats::Format::Iec, formats::Format::Cnf, formats::Format::N42,
@@ -298,6 +309,85 @@ std::string iecSintetic(std::mt19937_64& g)
     return g() % 6 ? s : variant(s, g);
 }
 
+// Count records as ORTEC writes them, "%8d" and the line end `nl`, and (where `raros`) some of every
+// other shape: numbers of 1 to 20 digits (past the 8 places), narrower fields, the other line end,
+// blank fields, a tab, a sign, a lone CR. Their values, where they are plain ones, to `valors`.
+std::string registresSintetics(std::mt19937_64& g, const std::string& nl, std::size_t n, bool raros,
+                               std::vector<double>& valors)
+{
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int llarg = 1 + int(g() % 8);
+        std::string x;
+        for (int k = 0; k < llarg; ++k)
+            x += char('0' + g() % 10);
+        std::string r = std::string(8 - x.size(), ' ') + x + nl;
+        if (raros && g() % 30 == 0) {
+            switch (g() % 8) {
+            case 0: { // 1 to 20 digits
+                std::string y;
+                for (int k = 0, m = 1 + int(g() % 20); k < m; ++k)
+                    y += char('0' + g() % 10);
+                r = std::string(y.size() < 8 ? 8 - y.size() : 0, ' ') + y + nl;
+                break;
+            }
+            case 1: // narrower
+                r = std::string(g() % 8, ' ') + x + nl;
+                break;
+            case 2: // the other line end
+                r = std::string(8 - x.size(), ' ') + x + (nl == "\n" ? "\r\n" : "\n");
+                break;
+            case 3:
+                r = std::string(8, ' ') + nl;
+                break;
+            case 4:
+                r = "\t" + std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + x.substr(0, 7) + nl;
+                break;
+            case 5:
+                r = std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + "-+"[g() % 2] + x.substr(0, 7) + nl;
+                break;
+            case 6:
+                r = std::string(8 - x.size(), ' ') + x + "\r" + nl;
+                break;
+            default: // a lone CR before the field
+                r = "\r" + std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + x.substr(0, 7) + nl;
+                break;
+            }
+        }
+        d += r;
+        valors.push_back(0);
+    }
+    return d;
+}
+
+// What the fixed-width reading must take from `d`, by a reading of its own (a pattern per record):
+// groups of eight records of the first one's length, each blanks then 1 to 8 digits and its line end,
+// while 80 bytes are left and no more than `lliures` counts are taken. The counts to `valors`.
+std::size_t fixosEsperats(std::string_view d, std::size_t lliures, std::vector<double>& valors)
+{
+    valors.clear();
+    if (d.size() < 80)
+        return 0;
+    const std::size_t mida = d[8] == '\n' ? 9 : d.substr(8, 2) == "\r\n" ? 10 : 0;
+    if (mida == 0)
+        return 0;
+    static const std::regex camp("^ *[0-9]{1,8}$");
+    const std::string fi = mida == 9 ? "\n" : "\r\n";
+    std::size_t pos = 0;
+    while (d.size() - pos >= 80 && valors.size() + 8 <= lliures) {
+        std::vector<double> grup;
+        for (std::size_t j = 0; j < 8; ++j) {
+            const std::string r(d.substr(pos + j * mida, mida));
+            if (!std::regex_match(r.substr(0, 8), camp) || r.substr(8) != fi)
+                return valors.size();
+            grup.push_back(std::stod(r.substr(0, 8)));
+        }
+        valors.insert(valors.end(), grup.begin(), grup.end());
+        pos += 8 * mida;
+    }
+    return valors.size();
+}
+
 std::string n42Sintetic(std::mt19937_64& g)
 {
     const bool zeros = g() % 2, comes = g() % 8 == 0;
@@ -334,8 +424,11 @@ class TstFormatsDiferencial : public QObject {
 private slots:
     void perEntrada_data();
     void perEntrada();
+    void fitxers_data();
     void fitxers();
     void senseSimd();
+    void registresFixos_data();
+    void registresFixos();
 };
 
 void TstFormatsDiferencial::perEntrada_data()
@@ -343,11 +436,18 @@ void TstFormatsDiferencial::perEntrada_data()
     QTest::addColumn<int>("tipus");
     QTest::addColumn<int>("quantes");
     QTest::addColumn<int>("llegidesPerCent"); // at least so many read without a message
-    QTest::newRow("real spectra, samples and fuzz seeds") << 0 << 0 << 25;
-    QTest::newRow("variants of each of them") << 1 << 40 << 10;
-    QTest::newRow(".Spe made here") << 2 << 3000 << 25;
-    QTest::newRow("IEC 61455 made here") << 3 << 1500 << 25;
-    QTest::newRow("N42 made here") << 4 << 1500 << 25;
+    QTest::addColumn<int>("joc");             // the instruction set the vector paths use
+    for (const fi::Joc j : fi::jocsDisponibles()) {
+        const auto fila = [&](const char* nom) {
+            return &QTest::newRow(qPrintable(QString::fromUtf8(nom) + QStringLiteral(", vector set ") +
+                                             QString::fromUtf8(fi::nomJoc(j))));
+        };
+        *fila("real spectra, samples and fuzz seeds") << 0 << 0 << 25 << int(j);
+        *fila("variants of each of them") << 1 << 40 << 10 << int(j);
+        *fila(".Spe made here") << 2 << 3000 << 25 << int(j);
+        *fila("IEC 61455 made here") << 3 << 1500 << 25 << int(j);
+        *fila("N42 made here") << 4 << 1500 << 25 << int(j);
+    }
 }
 
 void TstFormatsDiferencial::perEntrada()
@@ -355,6 +455,8 @@ void TstFormatsDiferencial::perEntrada()
     QFETCH(int, tipus);
     QFETCH(int, quantes);
     QFETCH(int, llegidesPerCent);
+    QFETCH(int, joc);
+    const JocTriat triat{fi::Joc(joc)};
     std::mt19937_64 g(20261225u + unsigned(tipus));
     Recompte r;
     if (tipus <= 1) {
@@ -383,8 +485,17 @@ void TstFormatsDiferencial::perEntrada()
     QVERIFY2(r.llegides * 100 >= llegidesPerCent * r.entrades, "too few of the inputs read");
 }
 
+void TstFormatsDiferencial::fitxers_data()
+{
+    QTest::addColumn<int>("joc");
+    for (const fi::Joc j : fi::jocsDisponibles())
+        QTest::newRow(fi::nomJoc(j)) << int(j);
+}
+
 void TstFormatsDiferencial::fitxers()
 {
+    QFETCH(int, joc);
+    const JocTriat triat{fi::Joc(joc)};
     // From disk: the one-go path and the windowed one (a file past 16 MiB), with their progress.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -431,7 +542,6 @@ void TstFormatsDiferencial::senseSimd()
 {
     // The vector paths against the plain loops a machine without SSE2 takes: blocks of every byte
     // value and of the bytes counts are written with, at every alignment; words of every size.
-    namespace fi = formats::intern;
     std::mt19937_64 g(99);
     std::vector<char> b(64 + 16);
     for (int k = 0; k < 20000; ++k) {
@@ -455,6 +565,91 @@ void TstFormatsDiferencial::senseSimd()
         fi::paraulesADoublesPortable(w.data() + o, z.data(), n);
         QVERIFY(mateixosBits(a, z));
     }
+}
+
+void TstFormatsDiferencial::registresFixos_data()
+{
+    QTest::addColumn<int>("joc");
+    QTest::addColumn<QString>("final"); // the records' line end
+    QTest::addColumn<int>("tipus");    // 0 plain, 1 a bad byte at each offset of a group, 2 odd records among them
+    for (const fi::Joc j : fi::jocsDisponibles())
+        for (const char* nl : {"\n", "\r\n"})
+            for (int t = 0; t < 3; ++t)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(QString::fromUtf8(fi::nomJoc(j)),
+                                                  QString::fromUtf8(nl[0] == '\n' ? "LF" : "CRLF"),
+                                                  QString::fromUtf8(t == 0   ? "plain records"
+                                                                    : t == 1 ? "a bad byte at each offset"
+                                                                             : "odd records among them"))))
+                    << int(j) << QString::fromUtf8(nl) << t;
+}
+
+void TstFormatsDiferencial::registresFixos()
+{
+    // The fixed-width records eight at a time against the plain loop and against a reading of the
+    // test's own, at every alignment of their first byte, then the same records as a whole .Spe file
+    // against the reader they replaced.
+    QFETCH(int, joc);
+    QFETCH(QString, final);
+    QFETCH(int, tipus);
+    const JocTriat triat{fi::Joc(joc)};
+    const std::string nl = final.toStdString();
+    const std::size_t mida = 8 + nl.size();
+    std::mt19937_64 g(4242u + unsigned(tipus) * 7u + mida);
+    static const char kDolents[] = "0123456789 \t\r\n-+.$x,\0\x80\xff";
+    const int casos = tipus == 1 ? int(8 * mida * (sizeof kDolents - 1)) : 600;
+    Recompte r;
+    std::size_t presos = 0, esperatsTots = 0;
+    for (int c = 0; c < casos && !QTest::currentTestFailed(); ++c) {
+        std::vector<double> generats;
+        const std::size_t n = tipus == 1 ? 40 : 1 + g() % 90;
+        std::string d = registresSintetics(g, nl, n, tipus == 2, generats);
+        if (tipus == 1) // a byte of the second group
+            d[8 * mida + std::size_t(c) / (sizeof kDolents - 1)] = kDolents[std::size_t(c) % (sizeof kDolents - 1)];
+        const std::string cua = "$ROI:" + nl + "0" + nl;
+        const std::size_t k0 = g() % 3, maxim = k0 + (g() % 4 ? n : g() % (n + 1));
+        std::vector<double> esperats;
+        const std::size_t quants = fixosEsperats(d + cua, maxim - k0, esperats);
+        esperatsTots += quants;
+        for (std::size_t o = 0; o < 64; ++o) {
+            // Exactly as long as the bytes, so a read past them is a fault under the address sanitizer.
+            std::vector<char> b(o + d.size() + cua.size());
+            std::memcpy(b.data() + o, d.data(), d.size());
+            std::memcpy(b.data() + o + d.size(), cua.data(), cua.size());
+            const char* const p = b.data() + o;
+            const char* const fiB = b.data() + b.size();
+            std::vector<double> va(maxim + 8, -1.0), vz(maxim + 8, -1.0);
+            std::size_t ka = k0, kz = k0, la = 3, lz = 3;
+            const char* const ea = fi::registresFixos(p, fiB, va.data(), ka, maxim, la);
+            const char* const ez = fi::registresFixosPortable(p, fiB, vz.data(), kz, maxim, lz);
+            const QString on = QStringLiteral("case %1, alignment %2").arg(c).arg(o);
+            QVERIFY2(ea - p == ez - p && ka == kz && la == lz, qPrintable(on));
+            QVERIFY2(mateixosBits(va, vz), qPrintable(on));
+            QVERIFY2(ka - k0 == quants && std::size_t(ea - p) == quants / 8 * 8 * mida && la == 3 + quants,
+                     qPrintable(on + QStringLiteral(": %1 counts taken where %2 were due").arg(ka - k0).arg(quants)));
+            QVERIFY2(std::equal(esperats.begin(), esperats.end(), va.begin() + std::ptrdiff_t(k0)), qPrintable(on));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        presos += quants;
+        // The whole file, its records at alignment c % 64, sometimes one count too many or too few.
+        const std::size_t canals = g() % 6 ? n : n + 1 - g() % 3;
+        const std::string cap = "$SPEC_ID:" + nl + "x" + nl + "$DATA:" + nl + "0 " + std::to_string(canals - 1) + nl;
+        const std::string fitxer = cap + d + cua;
+        std::vector<char> b(64 + fitxer.size());
+        const std::size_t o = (64 + std::size_t(c) % 64 - cap.size() % 64) % 64;
+        std::memcpy(b.data() + o, fitxer.data(), fitxer.size());
+        compara(std::string(b.data() + o, fitxer.size()), QStringLiteral("file of case %1").arg(c), r);
+        const std::string_view vista(b.data() + o, fitxer.size());
+        const std::string dif = diferencia(formats::llegeixDades(vista), formats_antic::llegeixDades(vista));
+        QVERIFY2(dif.empty(), qPrintable(QStringLiteral("file of case %1 in place: ").arg(c) + QString::fromStdString(dif)));
+    }
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("%d files, %d read; %zu counts taken eight at a time", r.entrades, r.llegides, presos);
+    // The cases must reach the eight-at-a-time reading, and the files the counts.
+    QVERIFY(presos * 4 >= std::size_t(casos) * (tipus == 1 ? 8 : 10));
+    QVERIFY(r.llegides * 100 >= (tipus == 1 ? 5 : 25) * r.entrades);
 }
 
 QTEST_GUILESS_MAIN(TstFormatsDiferencial)
