@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +190,55 @@ private:
     int m_fd;
 };
 
+// The bytes of a file read in one go. Each thread keeps its buffer between readings (up to 1 MiB),
+// so a reading after another writes into memory the process has already: a fresh buffer each time,
+// with the counts beside it, went past what malloc keeps when both are freed, and every reading asked
+// the system for the same pages again.
+class BytesFitxer {
+public:
+    explicit BytesFitxer(std::size_t mida)
+    {
+        Guardat& g = guardat();
+        if (g.enUs || mida > kGuardat) {
+            m_propi.reset(new char[mida]); // not zero-filled: every byte is read into it
+            m_dades = m_propi.get();
+            return;
+        }
+        if (!g.dades || g.mida < mida) {
+            g.dades.reset();
+            g.mida = std::max<std::size_t>(mida, 1);
+            g.dades.reset(new char[g.mida]);
+        }
+        g.enUs = true;
+        m_guardat = true;
+        m_dades = g.dades.get();
+    }
+    ~BytesFitxer()
+    {
+        if (m_guardat)
+            guardat().enUs = false;
+    }
+    BytesFitxer(const BytesFitxer&) = delete;
+    BytesFitxer& operator=(const BytesFitxer&) = delete;
+    char* dades() const { return m_dades; }
+
+private:
+    static constexpr std::size_t kGuardat = std::size_t(1) << 20;
+    struct Guardat {
+        std::unique_ptr<char[]> dades;
+        std::size_t mida = 0;
+        bool enUs = false; // a reading within a reading (from a progress call) gets a buffer of its own
+    };
+    static Guardat& guardat()
+    {
+        thread_local Guardat g;
+        return g;
+    }
+    std::unique_ptr<char[]> m_propi;
+    char* m_dades = nullptr;
+    bool m_guardat = false;
+};
+
 struct Descriptor {
     int fd = -1;
     ~Descriptor()
@@ -288,14 +339,13 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
     // window at a time, so memory stays bounded either way.
     constexpr std::uint64_t kSencer = std::uint64_t(16) << 20;
     if (std::uint64_t(st.st_size) <= kSencer) {
-        // Not zero-filled first: every byte is read into it.
         const std::size_t mida = std::size_t(st.st_size);
-        std::unique_ptr<char[]> dades;
+        std::optional<BytesFitxer> dades;
         try {
-            dades.reset(new char[mida]);
+            dades.emplace(mida);
             EntradaFitxer f(d.fd, std::uint64_t(st.st_size));
             f.posaProgres(&progres);
-            f.llegeix(0, dades.get(), mida);
+            f.llegeix(0, dades->dades(), mida);
         } catch (const ErrorFormat& x) {
             l.error = x.what();
             return l;
@@ -303,7 +353,7 @@ Lectura llegeix(const std::string& cami, const Progres& progres)
             l.error = "not enough memory to read the file";
             return l;
         }
-        EntradaMemoria e(dades.get(), mida);
+        EntradaMemoria e(dades->dades(), mida);
         return llegeixEntrada(e);
     }
     EntradaFitxer e(d.fd, std::uint64_t(st.st_size));

@@ -429,6 +429,8 @@ private slots:
     void senseSimd();
     void registresFixos_data();
     void registresFixos();
+    void lecturaDinsLectura_data();
+    void lecturaDinsLectura();
 };
 
 void TstFormatsDiferencial::perEntrada_data()
@@ -650,6 +652,43 @@ void TstFormatsDiferencial::registresFixos()
     // The cases must reach the eight-at-a-time reading, and the files the counts.
     QVERIFY(presos * 4 >= std::size_t(casos) * (tipus == 1 ? 8 : 10));
     QVERIFY(r.llegides * 100 >= (tipus == 1 ? 5 : 25) * r.entrades);
+}
+
+void TstFormatsDiferencial::lecturaDinsLectura_data()
+{
+    // The bytes of a file go to a buffer the thread keeps between readings; a reading started from
+    // another's progress call must not write into the one under way, shorter or longer than it.
+    QTest::addColumn<QString>("exterior");
+    QTest::addColumn<QString>("interior");
+    const QString o = QStringLiteral(ZENTAVO_REAL_SPECTRA_DIR "/originals/");
+    const QString gran = o + QStringLiteral("E-calibration-Eu152.Spe"), petit = o + QStringLiteral("digibase_5min_30_1.spe"),
+                  n42 = o + QStringLiteral("ba133_source_640s_20100317.n42");
+    QTest::newRow("a shorter file within") << gran << petit;
+    QTest::newRow("a longer file within") << petit << gran;
+    QTest::newRow("N42 (read in place) within .Spe") << petit << n42;
+    QTest::newRow(".Spe within N42") << n42 << gran;
+}
+
+void TstFormatsDiferencial::lecturaDinsLectura()
+{
+    QFETCH(QString, exterior);
+    QFETCH(QString, interior);
+    const std::string a = QFile::encodeName(exterior).toStdString(), b = QFile::encodeName(interior).toStdString();
+    std::optional<formats::Lectura> dins;
+    const formats::Lectura fora = formats::llegeix(a, [&](int) {
+        if (!dins)
+            dins = formats::llegeix(b);
+    });
+    QVERIFY(dins.has_value());
+    QVERIFY(fora.correcta() && dins->correcta());
+    const std::string df = diferencia(fora, formats_antic::llegeix(a)), di = diferencia(*dins, formats_antic::llegeix(b));
+    QVERIFY2(df.empty(), df.c_str());
+    QVERIFY2(di.empty(), di.c_str());
+    // And again one after the other, each in the buffer the one before left.
+    for (const std::string& c : {a, b, a}) {
+        const std::string d = diferencia(formats::llegeix(c), formats_antic::llegeix(c));
+        QVERIFY2(d.empty(), d.c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFormatsDiferencial)
