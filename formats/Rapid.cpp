@@ -70,23 +70,30 @@ unsigned midaRegistre(const char* p)
 }
 
 // The record of `mida` bytes at q: blanks then 1 to 8 digits, then its line end. False if not such.
+// The eight bytes of the field checked and summed in one word.
 bool registre(const char* q, unsigned mida, std::uint32_t& v)
 {
     if (q[mida - 1] != '\n' || (mida == 10 && q[8] != '\r'))
         return false;
-    unsigned i = 0;
-    while (i < 8 && q[i] == ' ')
-        ++i;
-    if (i == 8)
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    constexpr std::uint64_t alts = 0x8080808080808080ULL, baixos = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = w ^ 0x3030303030303030ULL, y = w ^ 0x2020202020202020ULL;
+    // The top bit of each byte: set where the byte is not a digit, where it is not a blank.
+    const std::uint64_t noDigit = (((x & baixos) + 0x7676767676767676ULL) | x) & alts;
+    const std::uint64_t noBlanc = (((y & baixos) + baixos) | y) & alts;
+    const std::uint64_t digit = ~noDigit & alts, blanc = ~noBlanc & alts;
+    if ((noDigit & noBlanc) | (noDigit >> 63 << 63) | (blanc & (digit << 8)))
         return false;
-    std::uint32_t x = 0;
-    for (; i < 8; ++i) {
-        const unsigned d = unsigned(static_cast<unsigned char>(q[i])) - unsigned('0');
-        if (d > 9)
-            return false;
-        x = x * 10 + d;
-    }
-    v = x;
+    // Blanks as zeros; the first byte the most significant digit.
+    std::uint64_t d = x & ((digit >> 7) * 0xFF);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFULL;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFULL;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFULL;
+    v = std::uint32_t(d);
     return true;
 }
 
