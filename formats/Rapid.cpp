@@ -61,25 +61,36 @@ namespace formats::intern {
 
 namespace {
 
-// Bytes in a record: 9 ("%8d\n") or 10 ("%8d\r\n") after the first record at p; 0 for neither.
-unsigned midaRegistre(const char* p)
+// The shape of the records: a field of `amplada` bytes (1 to 8) and a line end of `fins` (1: LF, 2:
+// CRLF), taken from the first record at p; amplada 0 where it is neither.
+struct Forma {
+    unsigned amplada = 0, fins = 0;
+    constexpr unsigned mida() const { return amplada + fins; }
+};
+Forma forma(const char* p)
 {
-    if (p[8] == '\n')
-        return 9;
-    return p[8] == '\r' && p[9] == '\n' ? 10 : 0;
+    for (unsigned j = 1; j <= 8; ++j) {
+        if (p[j] == '\n')
+            return {j, 1};
+        if (p[j] == '\r')
+            return p[j + 1] == '\n' ? Forma{j, 2} : Forma{};
+    }
+    return {};
 }
 
-// The record of `mida` bytes at q: blanks then 1 to 8 digits, then its line end. False if not such.
-// The eight bytes of the field checked and summed in one word.
-bool registre(const char* q, unsigned mida, std::uint32_t& v)
+// The record at q: blanks then 1 to `amplada` digits filling its field, then its line end. False if
+// not such. The field checked and summed in one word, as eight bytes with blanks before it.
+bool registre(const char* q, Forma f, std::uint32_t& v)
 {
-    if (q[mida - 1] != '\n' || (mida == 10 && q[8] != '\r'))
+    if (q[f.mida() - 1] != '\n' || (f.fins == 2 && q[f.amplada] != '\r'))
         return false;
     std::uint64_t w;
     std::memcpy(&w, q, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = __builtin_bswap64(w);
 #endif
+    if (f.amplada < 8)
+        w = (w << (8 * (8 - f.amplada))) | (0x2020202020202020ULL >> (8 * f.amplada));
     constexpr std::uint64_t alts = 0x8080808080808080ULL, baixos = 0x7F7F7F7F7F7F7F7FULL;
     const std::uint64_t x = w ^ 0x3030303030303030ULL, y = w ^ 0x2020202020202020ULL;
     // The top bit of each byte: set where the byte is not a digit, where it is not a blank.
@@ -102,47 +113,63 @@ bool registre(const char* q, unsigned mida, std::uint32_t& v)
 
 #define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
 
-// Byte 8 j + i of the fields: byte i of record j; of the ends: the line end bytes of record j.
+// Where the bytes of eight records go: a field to the top bytes of its 64-bit lane (the bytes before
+// it in `mascaraCamps` clear, taken as blanks), the line ends to the lowest bytes of another vector.
 struct Taules {
     alignas(64) std::uint8_t camps[64];
     alignas(64) std::uint8_t finals[64];
     alignas(64) std::uint8_t esperats[64];
+    std::uint64_t mascaraCamps;
     std::uint64_t mascaraFinals;
 };
-constexpr Taules taules(unsigned mida)
+constexpr Taules taules(Forma f)
 {
     Taules t{};
+    const unsigned m = f.mida(), buits = 8 - f.amplada;
     for (unsigned j = 0; j < 8; ++j)
-        for (unsigned i = 0; i < 8; ++i)
-            t.camps[8 * j + i] = std::uint8_t(mida * j + i);
-    const unsigned fins = mida - 8; // bytes of a line end
-    for (unsigned j = 0; j < 8; ++j)
-        for (unsigned i = 0; i < fins; ++i) {
-            t.finals[fins * j + i] = std::uint8_t(mida * j + 8 + i);
-            t.esperats[fins * j + i] = std::uint8_t(i + 1 == fins ? '\n' : '\r');
+        for (unsigned i = buits; i < 8; ++i) {
+            t.camps[8 * j + i] = std::uint8_t(m * j + i - buits);
+            t.mascaraCamps |= std::uint64_t(1) << (8 * j + i);
         }
-    t.mascaraFinals = fins == 1 ? 0xFFu : 0xFFFFu;
+    for (unsigned j = 0; j < 8; ++j)
+        for (unsigned i = 0; i < f.fins; ++i) {
+            t.finals[f.fins * j + i] = std::uint8_t(m * j + f.amplada + i);
+            t.esperats[f.fins * j + i] = std::uint8_t(i + 1 == f.fins ? '\n' : '\r');
+        }
+    t.mascaraFinals = f.fins == 1 ? 0xFFu : 0xFFFFu;
     return t;
 }
-constexpr Taules kLf = taules(9), kCrLf = taules(10);
+struct TotesTaules {
+    Taules t[8][2]; // by field width less one, LF or CRLF
+};
+constexpr TotesTaules totesTaules()
+{
+    TotesTaules r{};
+    for (unsigned a = 1; a <= 8; ++a)
+        for (unsigned f = 1; f <= 2; ++f)
+            r.t[a - 1][f - 1] = taules(Forma{a, f});
+    return r;
+}
+constexpr TotesTaules kTaules = totesTaules();
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// Eight records at a time from 80 bytes: their 8-byte fields gathered into the eight 64-bit lanes
-// and their line ends into the low bytes of another vector by one byte permutation each, checked
-// with masks, the digits (blanks as zeros) summed in pairs, fours and eights.
+// Eight records at a time from 80 bytes: their fields gathered into the tops of the eight 64-bit
+// lanes (blanks before them) and their line ends into the low bytes of another vector by one byte
+// permutation each, checked with masks, the digits (blanks as zeros) summed in pairs, fours, eights.
 ZENTAVO_AVX512 const char* registresFixosAvx512(const char* p, const char* fi, double* out, std::size_t& k,
                                                 std::size_t maxim, std::size_t& linies)
 {
     if (fi - p < 80)
         return p;
-    const unsigned mida = midaRegistre(p);
-    if (mida == 0)
+    const Forma f = forma(p);
+    if (f.amplada == 0)
         return p;
-    const Taules& t = mida == 9 ? kLf : kCrLf;
+    const unsigned mida = f.mida();
+    const Taules& t = kTaules.t[f.amplada - 1][f.fins - 1];
     const __m512i camps = _mm512_load_si512(t.camps), finals = _mm512_load_si512(t.finals),
                   esperats = _mm512_load_si512(t.esperats);
     const __m512i zero = _mm512_set1_epi8('0'), deu = _mm512_set1_epi8(10), espai = _mm512_set1_epi8(' ');
@@ -154,7 +181,7 @@ ZENTAVO_AVX512 const char* registresFixosAvx512(const char* p, const char* fi, d
     while (fi - p >= 80 && k + 8 <= maxim) {
         const __m512i a = _mm512_loadu_si512(p);
         const __m512i b = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)));
-        const __m512i x = _mm512_permutex2var_epi8(a, camps, b);
+        const __m512i x = _mm512_mask_mov_epi8(espai, t.mascaraCamps, _mm512_permutex2var_epi8(a, camps, b));
         const std::uint64_t digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, zero), deu);
         const std::uint64_t blanc = _mm512_cmpeq_epi8_mask(x, espai);
         const std::uint64_t fins =
@@ -207,14 +234,15 @@ const char* registresFixosPortable(const char* p, const char* fi, double* out, s
 {
     if (fi - p < 80)
         return p;
-    const unsigned mida = midaRegistre(p);
-    if (mida == 0)
+    const Forma f = forma(p);
+    if (f.amplada == 0)
         return p;
+    const unsigned mida = f.mida();
     while (fi - p >= 80 && k + 8 <= maxim) {
         std::uint32_t v[8];
         bool bons = true;
         for (unsigned j = 0; j < 8 && bons; ++j)
-            bons = registre(p + mida * j, mida, v[j]);
+            bons = registre(p + mida * j, f, v[j]);
         if (!bons)
             break;
         for (unsigned j = 0; j < 8; ++j)

@@ -124,12 +124,13 @@ inline const char* blocsEnters(const char* p, const char* fi, double* out, std::
     return p;
 }
 
-// ORTEC's fixed-width records of counts, "%8d\n" (9 bytes) or "%8d\r\n" (10 bytes), from `p`: each
-// record blanks then 1 to 8 digits, its line end right after them. Taken eight records at a time,
-// each value to out[k++], while a group of eight is all such records, at least 80 bytes are left
-// before `fi` and k + 8 stays within `maxim`; the layout is the first record's. Where it stopped (the
-// start of the first group not taken); `linies` gets the records taken. Every other case is left to
-// blocsEnters, which reads the same records to the same values.
+// Count records of a fixed width, as ORTEC ("%8d\n", "%8d\r\n") and other programs ("%6d\n") write
+// them, from `p`: a field of 1 to 8 bytes, blanks then at least one digit, and right after it the
+// line end; the width and the line end are the first record's. Taken eight records at a time, each
+// value to out[k++], while a group of eight is all such records, at least 80 bytes are left before
+// `fi` and k + 8 stays within `maxim`. Where it stopped (the start of the first group not taken);
+// `linies` gets the records taken. Every other case is left to blocsEnters, which reads the same
+// records to the same values.
 const char* registresFixos(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim,
                            std::size_t& linies);
 // The same one record at a time in plain code, for the machines without the vector instructions and

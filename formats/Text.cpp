@@ -60,8 +60,8 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
     if (fi - p >= 80) {
         std::size_t k = comptes.size();
         comptes.resize(esperats);
-        // ORTEC's fixed-width records eight at a time first: they end at a record's start, where the
-        // 64-byte scan goes on as it would have from there.
+        // Fixed-width records (ORTEC's "%8d") eight at a time first: they end at a record's start,
+        // where the 64-byte scan goes on as it would have from there.
         p = registresFixos(p, fi, comptes.data(), k, esperats, linies);
         const char* const desDe = p;
         p = blocsEnters(p, fi, comptes.data(), k, esperats);

@@ -309,78 +309,78 @@ std::string iecSintetic(std::mt19937_64& g)
     return g() % 6 ? s : variant(s, g);
 }
 
-// Count records as ORTEC writes them, "%8d" and the line end `nl`, and (where `raros`) some of every
-// other shape: numbers of 1 to 20 digits (past the 8 places), narrower fields, the other line end,
-// blank fields, a tab, a sign, a lone CR. Their values, where they are plain ones, to `valors`.
-std::string registresSintetics(std::mt19937_64& g, const std::string& nl, std::size_t n, bool raros,
-                               std::vector<double>& valors)
+// Count records as ORTEC writes them, "%8d" and the line end `nl` (or as others do, of another
+// width), and (where `raros`) some of every other shape: numbers of 1 to 20 digits (past the width),
+// narrower fields, the other line end, blank fields, a tab, a sign, a CR before the field or the end.
+std::string registresSintetics(std::mt19937_64& g, const std::string& nl, std::size_t n, bool raros, std::size_t amplada)
 {
+    const auto xifres = [&](std::size_t m) {
+        std::string x;
+        for (std::size_t k = 0; k < m; ++k)
+            x += char('0' + g() % 10);
+        return x;
+    };
+    const auto camp = [&](const std::string& x) { return std::string(x.size() < amplada ? amplada - x.size() : 0, ' ') + x; };
     std::string d;
     for (std::size_t i = 0; i < n; ++i) {
-        const int llarg = 1 + int(g() % 8);
-        std::string x;
-        for (int k = 0; k < llarg; ++k)
-            x += char('0' + g() % 10);
-        std::string r = std::string(8 - x.size(), ' ') + x + nl;
+        const std::string x = xifres(1 + g() % amplada);
+        std::string r = camp(x) + nl;
         if (raros && g() % 30 == 0) {
+            const std::string curt = x.substr(0, std::max<std::size_t>(1, amplada) - 1);
             switch (g() % 8) {
-            case 0: { // 1 to 20 digits
-                std::string y;
-                for (int k = 0, m = 1 + int(g() % 20); k < m; ++k)
-                    y += char('0' + g() % 10);
-                r = std::string(y.size() < 8 ? 8 - y.size() : 0, ' ') + y + nl;
+            case 0:
+                r = camp(xifres(1 + g() % 20)) + nl;
                 break;
-            }
             case 1: // narrower
-                r = std::string(g() % 8, ' ') + x + nl;
+                r = std::string(g() % amplada, ' ') + x.substr(0, 1) + nl;
                 break;
-            case 2: // the other line end
-                r = std::string(8 - x.size(), ' ') + x + (nl == "\n" ? "\r\n" : "\n");
+            case 2:
+                r = camp(x) + (nl == "\n" ? "\r\n" : "\n");
                 break;
             case 3:
-                r = std::string(8, ' ') + nl;
+                r = std::string(amplada, ' ') + nl;
                 break;
             case 4:
-                r = "\t" + std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + x.substr(0, 7) + nl;
+                r = "\t" + camp(curt).substr(1) + nl;
                 break;
             case 5:
-                r = std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + "-+"[g() % 2] + x.substr(0, 7) + nl;
+                r = camp(std::string(1, "-+"[g() % 2]) + curt) + nl;
                 break;
             case 6:
-                r = std::string(8 - x.size(), ' ') + x + "\r" + nl;
+                r = camp(x) + "\r" + nl;
                 break;
-            default: // a lone CR before the field
-                r = "\r" + std::string(7 - std::min<std::size_t>(7, x.size()), ' ') + x.substr(0, 7) + nl;
+            default:
+                r = "\r" + camp(curt).substr(1) + nl;
                 break;
             }
         }
         d += r;
-        valors.push_back(0);
     }
     return d;
 }
 
-// What the fixed-width reading must take from `d`, by a reading of its own (a pattern per record):
-// groups of eight records of the first one's length, each blanks then 1 to 8 digits and its line end,
-// while 80 bytes are left and no more than `lliures` counts are taken. The counts to `valors`.
+// What the fixed-width reading must take from `d`, by a reading of its own (patterns): the width and
+// line end of the first record, then groups of eight records of that length, each blanks then digits
+// filling the field and that line end, while 80 bytes are left and no more than `lliures` counts are
+// taken. The counts to `valors`.
 std::size_t fixosEsperats(std::string_view d, std::size_t lliures, std::vector<double>& valors)
 {
     valors.clear();
-    if (d.size() < 80)
+    static const std::regex primer("^([ 0-9]{1,8}?)(\r?\n)");
+    std::cmatch m;
+    if (d.size() < 80 || !std::regex_search(d.data(), d.data() + 10, m, primer) || m.length(1) == 0)
         return 0;
-    const std::size_t mida = d[8] == '\n' ? 9 : d.substr(8, 2) == "\r\n" ? 10 : 0;
-    if (mida == 0)
-        return 0;
-    static const std::regex camp("^ *[0-9]{1,8}$");
-    const std::string fi = mida == 9 ? "\n" : "\r\n";
+    const std::size_t amplada = std::size_t(m.length(1)), mida = std::size_t(m.length(0));
+    const std::string fi = m.str(2);
+    static const std::regex camp("^ *[0-9]+$");
     std::size_t pos = 0;
     while (d.size() - pos >= 80 && valors.size() + 8 <= lliures) {
         std::vector<double> grup;
         for (std::size_t j = 0; j < 8; ++j) {
             const std::string r(d.substr(pos + j * mida, mida));
-            if (!std::regex_match(r.substr(0, 8), camp) || r.substr(8) != fi)
+            if (!std::regex_match(r.substr(0, amplada), camp) || r.substr(amplada) != fi)
                 return valors.size();
-            grup.push_back(std::stod(r.substr(0, 8)));
+            grup.push_back(std::stod(r.substr(0, amplada)));
         }
         valors.insert(valors.end(), grup.begin(), grup.end());
         pos += 8 * mida;
@@ -574,16 +574,19 @@ void TstFormatsDiferencial::registresFixos_data()
     QTest::addColumn<int>("joc");
     QTest::addColumn<QString>("final"); // the records' line end
     QTest::addColumn<int>("tipus");    // 0 plain, 1 a bad byte at each offset of a group, 2 odd records among them
+    QTest::addColumn<int>("amplada");  // of the fields: ORTEC's 8, others' 6, 0 for any of 1 to 8 by case
     for (const fi::Joc j : fi::jocsDisponibles())
         for (const char* nl : {"\n", "\r\n"})
             for (int t = 0; t < 3; ++t)
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                             .arg(QString::fromUtf8(fi::nomJoc(j)),
-                                                  QString::fromUtf8(nl[0] == '\n' ? "LF" : "CRLF"),
-                                                  QString::fromUtf8(t == 0   ? "plain records"
-                                                                    : t == 1 ? "a bad byte at each offset"
-                                                                             : "odd records among them"))))
-                    << int(j) << QString::fromUtf8(nl) << t;
+                for (int a : {8, 6, 0})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3, width %4")
+                                                 .arg(QString::fromUtf8(fi::nomJoc(j)),
+                                                      QString::fromUtf8(nl[0] == '\n' ? "LF" : "CRLF"),
+                                                      QString::fromUtf8(t == 0   ? "plain records"
+                                                                        : t == 1 ? "a bad byte at each offset"
+                                                                                 : "odd records among them"),
+                                                      a ? QString::number(a) : QStringLiteral("1 to 8"))))
+                        << int(j) << QString::fromUtf8(nl) << t << a;
 }
 
 void TstFormatsDiferencial::registresFixos()
@@ -594,25 +597,27 @@ void TstFormatsDiferencial::registresFixos()
     QFETCH(int, joc);
     QFETCH(QString, final);
     QFETCH(int, tipus);
+    QFETCH(int, amplada);
     const JocTriat triat{fi::Joc(joc)};
     const std::string nl = final.toStdString();
-    const std::size_t mida = 8 + nl.size();
-    std::mt19937_64 g(4242u + unsigned(tipus) * 7u + mida);
+    std::mt19937_64 g(4242u + unsigned(tipus) * 7u + unsigned(amplada) * 31u + nl.size());
     static const char kDolents[] = "0123456789 \t\r\n-+.$x,\0\x80\xff";
-    const int casos = tipus == 1 ? int(8 * mida * (sizeof kDolents - 1)) : 600;
+    constexpr std::size_t kD = sizeof kDolents - 1;
+    // A bad byte: each of them at each offset of the second group (of the widest records when the
+    // width changes by case).
+    const int casos = tipus == 1 ? int(8 * (8 + nl.size()) * kD) : 300;
     Recompte r;
-    std::size_t presos = 0, esperatsTots = 0;
+    std::size_t presos = 0;
     for (int c = 0; c < casos && !QTest::currentTestFailed(); ++c) {
-        std::vector<double> generats;
+        const std::size_t a = amplada ? std::size_t(amplada) : 1 + g() % 8, mida = a + nl.size();
         const std::size_t n = tipus == 1 ? 40 : 1 + g() % 90;
-        std::string d = registresSintetics(g, nl, n, tipus == 2, generats);
-        if (tipus == 1) // a byte of the second group
-            d[8 * mida + std::size_t(c) / (sizeof kDolents - 1)] = kDolents[std::size_t(c) % (sizeof kDolents - 1)];
+        std::string d = registresSintetics(g, nl, n, tipus == 2, a);
+        if (tipus == 1)
+            d[8 * mida + (std::size_t(c) / kD) % (8 * mida)] = kDolents[std::size_t(c) % kD];
         const std::string cua = "$ROI:" + nl + "0" + nl;
         const std::size_t k0 = g() % 3, maxim = k0 + (g() % 4 ? n : g() % (n + 1));
         std::vector<double> esperats;
         const std::size_t quants = fixosEsperats(d + cua, maxim - k0, esperats);
-        esperatsTots += quants;
         for (std::size_t o = 0; o < 64; ++o) {
             // Exactly as long as the bytes, so a read past them is a fault under the address sanitizer.
             std::vector<char> b(o + d.size() + cua.size());
