@@ -74,12 +74,32 @@ float f32(const Entrada& e, std::uint64_t o)
 
 std::string text(const Entrada& e, std::uint64_t o, std::size_t mida)
 {
-    std::string s(mida, '\0');
-    e.llegeix(o, s.data(), mida);
-    for (char& c : s)
+    // Where the bytes are in memory they are looked at there; only the text kept is copied.
+    std::string copia;
+    std::string_view s = e.totes();
+    if (!s.empty() && o <= s.size() && mida <= s.size() - o) {
+        s = s.substr(std::size_t(o), mida);
+        e.avanca(o + mida);
+    } else {
+        copia.resize(mida);
+        e.llegeix(o, copia.data(), mida);
+        s = copia;
+    }
+    // Control bytes read as blanks, so they are trimmed as blanks are.
+    const auto buit = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    };
+    std::size_t a = 0, b = s.size();
+    while (a < b && buit(s[a]))
+        ++a;
+    while (b > a && buit(s[b - 1]))
+        --b;
+    std::string t(s.substr(a, b - a));
+    for (char& c : t)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f)
             c = ' ';
-    return std::string(retalla(s));
+    return t;
 }
 
 bool Linies::seguent(std::string_view& linia)
@@ -160,9 +180,16 @@ inline bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\
 
 std::string_view retalla(std::string_view s)
 {
+    // Runs of spaces (records padded to their width) eight bytes at a time.
+    constexpr std::uint64_t kEspais = 0x2020202020202020ULL;
     std::size_t a = 0, b = s.size();
+    std::uint64_t w;
+    while (b - a >= 8 && (std::memcpy(&w, s.data() + a, 8), w == kEspais))
+        a += 8;
     while (a < b && blanc(s[a]))
         ++a;
+    while (b - a >= 8 && (std::memcpy(&w, s.data() + b - 8, 8), w == kEspais))
+        b -= 8;
     while (b > a && blanc(s[b - 1]))
         --b;
     return s.substr(a, b - a);

@@ -1,4 +1,5 @@
 #include "Rapid.h"
+#include "Vectorial.h"
 
 #include <atomic>
 
@@ -22,6 +23,8 @@ void paraulesADoublesPortable(const unsigned char* font, double* out, std::size_
 
 void paraulesADoubles(const unsigned char* font, double* out, std::size_t n)
 {
+    if (jocTriat() == Joc::Avx512)
+        return paraulesADoublesAvx512(font, out, n);
 #if defined(__SSE2__) && !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
     // Each word as the low half of the double 2^52 + word, then 2^52 taken away: exact, two words per
     // instruction, where the compiler's own conversion of unsigned words costs several.

@@ -1,5 +1,6 @@
 #include "Intern.h"
 #include "Rapid.h"
+#include "Vectorial.h"
 
 #include <cmath>
 #include <cstring>
@@ -255,8 +256,30 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
     const std::string_view w = ls.finestra();
     std::size_t fet = 0, linies = 0;
     const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    // The vector path writes the counts in place: `comptes` then holds up to 64 zeros past the k
+    // read (folgat), taken off again before the plain path or the end.
+    const bool avx512 = jocTriat() == Joc::Avx512;
+    std::size_t k = comptes.size();
+    bool folgat = false;
     while (fet < w.size()) {
         const char* const a = w.data() + fet;
+        // A short plain line in one go; any other left to the loops below.
+        if (avx512) {
+            if (comptes.size() < std::min(k + 8, std::size_t(canals))) {
+                comptes.resize(std::min(k + 64, std::size_t(canals)));
+                folgat = true;
+            }
+            if (const std::size_t b = liniaIecAvx512(a, std::size_t(fiDades - a), w.size() - fet, prefix.data(),
+                                                     canals, comptes.data(), k, comptes.size())) {
+                fet += b;
+                ++linies;
+                continue;
+            }
+        }
+        if (folgat) {
+            comptes.resize(k);
+            folgat = false;
+        }
         const void* z = std::memchr(a, '\n', w.size() - fet);
         if (!z)
             break;
@@ -333,7 +356,10 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
         }
         fet += llarg + 1;
         ++linies;
+        k = comptes.size();
     }
+    if (folgat)
+        comptes.resize(k);
     ls.avancaDins(fet, linies);
 }
 
@@ -412,12 +438,24 @@ Fitxer llegeixIec(const Entrada& e)
             (n == 4 ? r.calibratEnergia : r.calibratFwhm) = c;
         } else if (!dades) {
             // A blank record is neither data nor description.
-            if (retalla(t).empty())
+            const std::string_view rt = retalla(t);
+            if (rt.empty())
                 continue;
-            const auto cs = camps(t);
-            bool enters = !cs.empty() && cs.size() <= 6;
-            for (std::string_view c : cs)
-                enters = enters && enter(c);
+            // A byte no whole number holds (a point, a letter) rules the record out as data at once;
+            // the fields are split only when it might be.
+            bool enters = true;
+            for (char c : rt)
+                if (!((c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '+' || c == '-')) {
+                    enters = false;
+                    break;
+                }
+            std::vector<std::string_view> cs;
+            if (enters) {
+                cs = camps(t);
+                enters = !cs.empty() && cs.size() <= 6;
+                for (std::string_view c : cs)
+                    enters = enters && enter(c);
+            }
             if (enters && *enter(cs[0]) == 0 && cs.size() >= 2) {
                 dades = true;
             } else {

@@ -388,6 +388,59 @@ std::size_t fixosEsperats(std::string_view d, std::size_t lliures, std::vector<d
     return valors.size();
 }
 
+// IEC 61455 files of `canals` channels whose data lines are of every length to either side of 64
+// bytes: channel and counts in fields of any width (1 to 9 numbers a line, 1 to 9 digits, now and
+// then up to 20), zeros or not past the last channel, the last line with or without its end; with
+// `estranys`, tabs, lone CRs, signs, points and other bytes put in at any place, now and then a
+// wrong channel or record code.
+std::string iecLinies(std::mt19937_64& g, std::size_t canals, bool estranys)
+{
+    const std::string nl = g() % 3 ? "\r\n" : "\n";
+    const std::string cap = "A004DET  HPGE" + nl + "A004     3564.00     3600.00  " + std::to_string(canals) + nl +
+                            "A00409/12/21 10:54:31 08/25/21 11:34:36" + nl + "A004-1.5E-02 8.0E-01" + nl +
+                            "A004 0.1 0.02" + nl + "A004 Dummy" + nl + "A004" + nl + "A004" + nl + "A004" + nl +
+                            "A004" + nl;
+    std::string s = cap;
+    const auto nombre = [&]() -> std::string {
+        switch (g() % 12) {
+        case 0:
+            return "0";
+        case 1:
+            return std::string(1 + g() % 9, '9');
+        case 2:
+            return numero(g);
+        default:
+            return std::to_string(g() % (g() % 2 ? 100000 : 1000000000));
+        }
+    };
+    // The first data line as writers put it (channel 0, five counts), so the reader takes it for data.
+    for (std::size_t canal = 0, l = 0; canal < canals; ++l) {
+        const std::size_t quants = l == 0 ? 5 : g() % 10 ? 1 + g() % 8 : g() % 10;
+        const std::size_t ample = 1 + g() % 10; // of each field, numbers right-aligned in it
+        const bool malament = estranys && g() % 40 == 0;
+        std::string t = std::string(g() % 4, ' ') + std::to_string(malament ? canal + 1 + g() % 3 : canal);
+        for (std::size_t k = 0; k < quants; ++k) {
+            const std::string n = canal + k >= canals && g() % 8 ? "0" : nombre();
+            t += std::string(n.size() < ample ? ample - n.size() : 1, ' ') + n;
+        }
+        t += std::string(g() % 3 == 0 ? g() % 8 : 0, ' ');
+        if (estranys && g() % 25 == 0) {
+            static const char kEstranys[] = "\t\r x.-+,0\x0b\x80E";
+            const std::size_t on = g() % (t.size() + 1);
+            t.insert(on, 1, kEstranys[g() % (sizeof kEstranys - 1)]);
+        }
+        s += (estranys && g() % 60 == 0 ? "A005" : "A004") + t + (g() % 30 ? nl : "\r" + nl);
+        canal += quants;
+    }
+    // Blank records after the data (as some writers pad), or no line end after the last line.
+    if (g() % 2)
+        for (int i = 0, n = 1 + int(g() % 3); i < n; ++i)
+            s += "A004" + std::string(g() % 70, ' ') + nl;
+    else if (g() % 2)
+        s.resize(s.size() - nl.size());
+    return s;
+}
+
 std::string n42Sintetic(std::mt19937_64& g)
 {
     const bool zeros = g() % 2, comes = g() % 8 == 0;
@@ -431,6 +484,8 @@ private slots:
     void registresFixos();
     void lecturaDinsLectura_data();
     void lecturaDinsLectura();
+    void liniesIec_data();
+    void liniesIec();
 };
 
 void TstFormatsDiferencial::perEntrada_data()
@@ -562,10 +617,14 @@ void TstFormatsDiferencial::senseSimd()
         for (auto& c : w)
             c = (k % 3 == 0) ? 0xff : static_cast<unsigned char>(g());
         const std::size_t o = g() % 4;
-        std::vector<double> a(n), z(n);
-        fi::paraulesADoubles(w.data() + o, a.data(), n);
+        std::vector<double> z(n);
         fi::paraulesADoublesPortable(w.data() + o, z.data(), n);
-        QVERIFY(mateixosBits(a, z));
+        for (const fi::Joc j : fi::jocsDisponibles()) {
+            const JocTriat triat{j};
+            std::vector<double> a(n);
+            fi::paraulesADoubles(w.data() + o, a.data(), n);
+            QVERIFY2(mateixosBits(a, z), fi::nomJoc(j));
+        }
     }
 }
 
@@ -694,6 +753,51 @@ void TstFormatsDiferencial::lecturaDinsLectura()
         const std::string d = diferencia(formats::llegeix(c), formats_antic::llegeix(c));
         QVERIFY2(d.empty(), d.c_str());
     }
+}
+
+void TstFormatsDiferencial::liniesIec_data()
+{
+    QTest::addColumn<int>("joc");
+    QTest::addColumn<int>("tipus"); // 0 plain lines, 1 odd bytes among them, 2 files past a 64 KiB window
+    for (const fi::Joc j : fi::jocsDisponibles())
+        for (int t = 0; t < 3; ++t)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QString::fromUtf8(fi::nomJoc(j)),
+                QString::fromUtf8(t == 0 ? "plain lines" : t == 1 ? "odd bytes among them" : "past a window"))))
+                << int(j) << t;
+}
+
+void TstFormatsDiferencial::liniesIec()
+{
+    // IEC data lines of every length around 64 bytes, each file at every alignment of its first byte
+    // in a buffer exactly as long as it (a read past its end is a fault under the address sanitizer),
+    // against the reader it replaced.
+    QFETCH(int, joc);
+    QFETCH(int, tipus);
+    const JocTriat triat{fi::Joc(joc)};
+    std::mt19937_64 g(6145u + unsigned(tipus));
+    const int fitxers = tipus == 2 ? 12 : 300;
+    Recompte r;
+    for (int c = 0; c < fitxers && !QTest::currentTestFailed(); ++c) {
+        const std::string d = iecLinies(g, tipus == 2 ? 8000 + g() % 2000 : 1 + g() % 200, tipus == 1);
+        QVERIFY(tipus != 2 || d.size() > (std::size_t(64) << 10));
+        for (std::size_t o = 0; o < 64; o += tipus == 2 ? 7 : 1) {
+            std::vector<char> b(o + d.size());
+            std::memcpy(b.data() + o, d.data(), d.size());
+            const std::string_view vista(b.data() + o, d.size());
+            ++r.entrades;
+            const formats::Lectura n = formats::llegeixDades(vista);
+            const std::string dif = diferencia(n, formats_antic::llegeixDades(vista));
+            QVERIFY2(dif.empty(), qPrintable(QStringLiteral("file %1, alignment %2: ").arg(c).arg(o) +
+                                             QString::fromStdString(dif)));
+            r.llegides += n.correcta();
+        }
+    }
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("%d readings, %d without a message", r.entrades, r.llegides);
+    // Most plain files must be read whole, so their lines reach the counts; odd ones still often.
+    QVERIFY(r.llegides * 100 >= (tipus == 1 ? 5 : 40) * r.entrades);
 }
 
 QTEST_GUILESS_MAIN(TstFormatsDiferencial)

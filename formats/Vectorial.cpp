@@ -1,0 +1,127 @@
+#include "Vectorial.h"
+#include "Rapid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZENTAVO_VECTORIAL_X86 1
+#define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2")))
+#endif
+
+namespace formats::intern {
+
+#ifdef ZENTAVO_VECTORIAL_X86
+
+// GCC 12 takes the unset vectors inside its own AVX-512 intrinsics for variables used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+ZENTAVO_AVX512 void paraulesADoublesAvx512(const unsigned char* font, double* out, std::size_t n)
+{
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm512_storeu_pd(out + j,
+                         _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(font + 4 * j))));
+    paraulesADoublesPortable(font + 4 * j, out + j, n - j);
+}
+
+ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles, std::size_t finestra,
+                                          const char* codi, std::int64_t canals, double* comptes, std::size_t& k,
+                                          std::size_t lloc)
+{
+    // Near the end of the input only the bytes there are loaded (the rest read as zeros).
+    const __m512i x = disponibles >= 64 ? _mm512_loadu_si512(a)
+                                        : _mm512_maskz_loadu_epi8((std::uint64_t(1) << disponibles) - 1, a);
+    const std::uint64_t lf = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\n'));
+    if (!lf)
+        return 0;
+    const unsigned llarg = unsigned(__builtin_ctzll(lf));
+    if (llarg >= finestra)
+        return 0;
+    const unsigned fi = llarg > 0 && a[llarg - 1] == '\r' ? llarg - 1 : llarg;
+    if (fi < 4 || std::memcmp(a, codi, 4) != 0)
+        return 0;
+    // The bytes after the code, up to the line's end (fi <= 62).
+    const std::uint64_t dins = ((std::uint64_t(1) << fi) - 1) & ~std::uint64_t(0xF);
+    const std::uint64_t digits =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & dins;
+    const std::uint64_t blancs = (_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
+                                  _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\t')) |
+                                  _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\r'))) &
+                                 dins;
+    if ((digits | blancs) != dins)
+        return 0;
+    std::uint64_t nou = digits & (digits >> 1);
+    nou &= nou >> 2;
+    nou &= nou >> 4;
+    nou &= digits >> 8; // bit i: bytes i to i + 8 are all digits
+    const std::uint64_t inicis = digits & ~(digits << 1);
+    const std::uint64_t finals = ~digits & (digits << 1); // the byte after each number
+    const unsigned n = unsigned(__builtin_popcountll(inicis));
+    if (nou || n == 0 || n > 8)
+        return 0;
+    // As the program's own reader does: number j's last eight bytes gathered into 64-bit lane j, the
+    // bytes before its first digit cleared, then summed in pairs, fours and eights.
+    alignas(64) static constexpr std::uint8_t kOrdre[64] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    const __m512i ordre = _mm512_load_si512(kOrdre);
+    const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
+    const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
+    const __m512i fins = _mm512_maskz_compress_epi8(finals, ordre);
+    const __m512i llargades = _mm512_sub_epi8(fins, _mm512_maskz_compress_epi8(inicis, ordre));
+    const __m512i fiLane = _mm512_permutexvar_epi8(quin, fins);
+    const __m512i nLane = _mm512_permutexvar_epi8(quin, llargades);
+    const __mmask64 pren = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, nLane), _mm512_set1_epi8(8));
+    const __m512i on = _mm512_add_epi8(fiLane, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
+    const __m512i xifres =
+        _mm512_maskz_permutexvar_epi8(pren, on, _mm512_sub_epi8(x, _mm512_set1_epi8('0')));
+    const __m512i parells = _mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A));
+    const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
+    const __m512i vuits =
+        _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
+    const __m256i valors = _mm512_cvtepi64_epi32(vuits);
+    // The channel first, then the counts; past the last channel only zeros, and only on its line.
+    if (std::int64_t(k) > canals || std::uint32_t(_mm256_cvtsi256_si32(valors)) != k)
+        return 0;
+    const std::size_t pres = std::min<std::size_t>(n - 1, std::size_t(canals) - k);
+    if (pres < n - 1) {
+        const unsigned sobren = ((1u << n) - 1) & ~((2u << pres) - 1);
+        const unsigned zeros = _mm256_cmpeq_epi32_mask(valors, _mm256_setzero_si256());
+        if ((zeros & sobren) != sobren || std::int64_t(k) + 5 <= canals)
+            return 0;
+    }
+    if (k + pres > lloc)
+        return 0;
+    const __m512d c = _mm512_castsi512_pd(
+        _mm512_alignr_epi64(_mm512_setzero_si512(), _mm512_castpd_si512(_mm512_cvtepi32_pd(valors)), 1));
+    _mm512_mask_storeu_pd(comptes + k, __mmask8((1u << pres) - 1), c);
+    k += pres;
+    return llarg + 1;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#else
+
+void paraulesADoublesAvx512(const unsigned char* font, double* out, std::size_t n)
+{
+    paraulesADoublesPortable(font, out, n);
+}
+
+std::size_t liniaIecAvx512(const char*, std::size_t, std::size_t, const char*, std::int64_t, double*, std::size_t&,
+                           std::size_t)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace formats::intern
