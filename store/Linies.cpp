@@ -171,7 +171,7 @@ int cap(const char* q, const char*, int32_t*, int32_t*, int, Galga&, const char*
 #define ZENTAVO_SSE2 __attribute__((target("sse2")))
 #define ZENTAVO_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt,pclmul")))
 #define ZENTAVO_AVX512                                                                                                 \
-    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt,pclmul")))
+    __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512cd,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt,pclmul")))
 
 struct Sse2 : NombresUnAUn {
     ZENTAVO_SSE2 static inline uint64_t iguals(__m128i x, char c)
@@ -240,68 +240,148 @@ struct Avx2 : NombresUnAUn {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+// With AVX-512 the bytes are taken in fixed blocks of 64, not from line start to line start: each
+// block is checked with what the block before left (whether the commas so far are odd, whether a
+// text is running, the classes of its last bytes), so no block waits for where the lines of the one
+// before end. The checks are those of `lot`, each fault marked at a byte of its own line. A number is
+// the run of digits right before its comma: the 8 bytes before each comma are gathered from this
+// block and the one before, and the bytes up to the last one that is no digit are cleared.
 struct Avx512 {
     ZENTAVO_AVX512 static inline uint64_t iguals(__m512i x, char c)
     {
         return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(c));
-    }
-    ZENTAVO_AVX512 static inline Bloc bloc(const char* p)
-    {
-        const __m512i x = _mm512_loadu_si512(p);
-        Bloc m;
-        m.xifres = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-        m.lf = iguals(x, '\n');
-        m.comes = iguals(x, ',');
-        m.blancs = iguals(x, ' ') | iguals(x, '\t');
-        m.menys = iguals(x, '-');
-        m.signes = m.menys | iguals(x, '+');
-        m.cr = iguals(x, '\r');
-        m.cometes = iguals(x, '"');
-        return m;
     }
     ZENTAVO_AVX512 static inline uint64_t xorPrefix(uint64_t x)
     {
         return uint64_t(
             _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(x)), _mm_set1_epi8(char(0xFF)), 0)));
     }
-    // Eight numbers at a time: their first digits and commas packed into bytes, each number's 8
-    // bytes before its comma gathered into a 64-bit lane with the bytes before its first digit
-    // cleared, then summed in pairs, fours and eights.
-    ZENTAVO_AVX512 static inline void nombres(const char* base, uint64_t comes, uint64_t inicis, uint64_t menys,
-                                              int32_t* primers, int32_t* segons, int linies)
+    // x's bits one byte later, bit 0 from bit 63 of the block before.
+    static inline uint64_t unDespres(uint64_t x, uint64_t abans) { return x << 1 | abans >> 63; }
+
+    ZENTAVO_AVX512 static int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim,
+                                      Galga& galga, const char*& despres)
     {
         alignas(64) static constexpr uint8_t kOrdre[64] = {
             0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
             22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
             44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
         const __m512i ordre = _mm512_load_si512(kOrdre);
-        // Byte 8 j + k of a lane pattern: j (which number), k (which byte of it).
+        // Byte 8 j + k of a lane pattern: j (which number), and where byte k of the 8 before a comma
+        // at 0 lies in the block before and this one (bytes 0-63 and 64-127).
         const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
-        const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
-        const __m512i x = _mm512_sub_epi8(_mm512_loadu_si512(base), _mm512_set1_epi8('0'));
-        const __m512i finals = _mm512_maskz_compress_epi8(comes, ordre);
-        const __m512i llargades = _mm512_sub_epi8(finals, _mm512_maskz_compress_epi8(inicis, ordre));
-        // Bit j: number j has a '-' right before its first digit.
-        const uint64_t negatius = _pext_u64(menys << 1, inicis);
-        for (int g = 0; g * 4 < linies; ++g) {
-            const __m512i cada = _mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g)));
-            const __m512i fi = _mm512_permutexvar_epi8(cada, finals);
-            const __m512i n = _mm512_permutexvar_epi8(cada, llargades);
-            const __mmask64 dins = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, n), _mm512_set1_epi8(8));
-            const __m512i on = _mm512_add_epi8(fi, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
-            const __m512i xifres = _mm512_maskz_permutexvar_epi8(dins, on, x);
-            const __m512i parells = _mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A));
-            const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
-            const __m512i vuits =
-                _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
-            __m256i r = _mm512_cvtepi64_epi32(vuits);
-            r = _mm256_mask_sub_epi32(r, __mmask8(negatius >> (8 * g)), _mm256_setzero_si256(), r);
-            // The first numbers of the lines, then the second ones.
-            r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-            const __mmask8 quantes = __mmask8((1u << std::min(4, linies - 4 * g)) - 1);
-            _mm_mask_storeu_epi32(primers + 4 * g, quantes, _mm256_castsi256_si128(r));
-            _mm_mask_storeu_epi32(segons + 4 * g, quantes, _mm256_extracti128_si256(r, 1));
+        const __m512i desDeComa = _mm512_add_epi8(_mm512_and_si512(ordre, _mm512_set1_epi8(7)), _mm512_set1_epi8(56));
+        const __m512i deu = _mm512_set1_epi8(10);
+        // The block before, less '0' (before the first line: no digits), and its classes.
+        __m512i abans = _mm512_set1_epi8(' ' - '0');
+        uint64_t aXifres = 0, aSignes = 0, aMenys = 0, aCr = 0, aLf = 0, aDos = 0, aQuatre = 0, aVuit = 0;
+        uint64_t aParitat = 0, aCua = 0; // all ones where the block before ended odd, in a text
+        unsigned char aNegatiu = 0;      // a run of digits after a '-' goes on into this block
+        int fets = 0, nombres = 0;       // lines taken; numbers stored (of those and the line after)
+        const char* p = q;
+        const char* despresLinia = q;
+        while (fi - p >= 72 && fets < maxim) {
+            const __m512i x = _mm512_loadu_si512(p);
+            const __m512i xs = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
+            const uint64_t xifres = _mm512_cmplt_epu8_mask(xs, deu);
+            const uint64_t lf = iguals(x, '\n'), comes = iguals(x, ','), cr = iguals(x, '\r');
+            const uint64_t blancs = iguals(x, ' ') | iguals(x, '\t');
+            const uint64_t menys = iguals(x, '-');
+            const uint64_t signes = menys | iguals(x, '+');
+            const uint64_t cometes = iguals(x, '"');
+            const uint64_t paritat = xorPrefix(comes) ^ aParitat;
+            const uint64_t primera = comes & paritat, segona = comes & ~paritat;
+            const uint64_t cua = xorPrefix(segona ^ unDespres(lf, aLf)) ^ aCua;
+            const uint64_t camps = ~(cua | primera);
+            const uint64_t text = cua & ~(segona | lf);
+            const uint64_t xifraAbans = unDespres(xifres, aXifres);
+            // Runs of at least 2, 4, 8 and 9 digits ending at each byte.
+            const uint64_t dos = xifres & xifraAbans;
+            const uint64_t quatre = dos & (dos << 2 | aDos >> 62);
+            const uint64_t vuit = quatre & (quatre << 4 | aQuatre >> 60);
+            const uint64_t nou = vuit & unDespres(vuit, aVuit);
+            // As in `lot`; nine digits are marked at the ninth, a CR not before a LF at the byte after.
+            const uint64_t dolents = (comes & text) | (camps & ~(xifres | blancs | signes)) |
+                                     ((blancs | signes) & camps & (xifraAbans | unDespres(signes, aSignes))) |
+                                     (comes & ~xifraAbans) | (camps & nou) | cometes | (unDespres(cr, aCr) & ~lf);
+            // The lines before the first such byte, as many as are asked for; the numbers of those and,
+            // when the reading goes on, of the line the block ends in (read again as the same numbers
+            // by whatever reads that line, if these stop before it).
+            uint64_t preses = lf, presesComes = comes;
+            bool atura = false;
+            if (dolents) {
+                preses &= (dolents & (0 - dolents)) - 1;
+                atura = true;
+            }
+            int linies = std::popcount(preses);
+            if (linies >= maxim - fets) {
+                if (linies > maxim - fets) {
+                    preses = _pdep_u64((uint64_t(1) << (maxim - fets)) - 1, preses);
+                    linies = maxim - fets;
+                }
+                atura = true;
+            }
+            if (atura)
+                presesComes = preses ? comes & (~uint64_t(0) >> std::countl_zero(preses)) : 0;
+            // Bit j: number j has a '-' right before its first digit, the carry of a sum running
+            // through the run of digits from that digit to the comma.
+            unsigned long long suma;
+            aNegatiu = _addcarry_u64(aNegatiu, xifres, unDespres(menys, aMenys) & xifres, &suma);
+            const uint64_t negatius = _pext_u64(suma & ~xifres, presesComes);
+            const int quants = std::popcount(presesComes);
+            if (quants > 0) {
+                const __m512i finals = _mm512_maskz_compress_epi8(presesComes, ordre);
+                for (int g = 0; g * 8 < quants; ++g) {
+                    const __m512i on = _mm512_add_epi8(
+                        _mm512_permutexvar_epi8(_mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g))), finals),
+                        desDeComa);
+                    const __m512i bytes = _mm512_permutex2var_epi8(abans, on, xs);
+                    const __m512i noXifres = _mm512_movm_epi8(_mm512_cmpge_epu8_mask(bytes, deu));
+                    const __m512i xifres8 = _mm512_andnot_si512(
+                        _mm512_srlv_epi64(_mm512_set1_epi64(-1), _mm512_lzcnt_epi64(noXifres)), bytes);
+                    const __m512i parells = _mm512_maddubs_epi16(xifres8, _mm512_set1_epi16(0x010A));
+                    const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
+                    const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)),
+                                                           _mm512_srli_epi64(quatres, 32));
+                    __m256i r = _mm512_cvtepi64_epi32(vuits);
+                    r = _mm256_mask_sub_epi32(r, __mmask8(negatius >> (8 * g)), _mm256_setzero_si256(), r);
+                    // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
+                    r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+                    const int t = nombres + 8 * g, n = std::min(8, quants - 8 * g);
+                    int32_t* const parells32 = (t & 1) ? segons : primers;
+                    int32_t* const senars32 = (t & 1) ? primers : segons;
+                    _mm_mask_storeu_epi32(parells32 + (t >> 1), __mmask8((1u << ((n + 1) >> 1)) - 1),
+                                          _mm256_castsi256_si128(r));
+                    _mm_mask_storeu_epi32(senars32 + ((t + 1) >> 1), __mmask8((1u << (n >> 1)) - 1),
+                                          _mm256_extracti128_si256(r, 1));
+                }
+                nombres += quants;
+            }
+            // The gauges told after each line that reaches finsA: at the position after its LF.
+            const std::size_t des = galga.origen + std::size_t(p - q) + 1;
+            if (des + 63 >= galga.finsA)
+                for (uint64_t resta = preses; resta;) {
+                    const std::size_t limit = galga.finsA > des ? galga.finsA - des : 0;
+                    const uint64_t mesEnlla = limit < 64 ? resta & (~uint64_t(0) << limit) : 0;
+                    if (!mesEnlla)
+                        break;
+                    galga.finsA = galga.avis(galga.context, des + unsigned(std::countr_zero(mesEnlla)));
+                    resta = mesEnlla & (mesEnlla - 1);
+                }
+            fets += linies;
+            if (preses)
+                despresLinia = p + (64 - std::countl_zero(preses));
+            if (atura)
+                break;
+            abans = xs;
+            aXifres = xifres, aSignes = signes, aMenys = menys, aCr = cr, aLf = lf;
+            aDos = dos, aQuatre = quatre, aVuit = vuit;
+            aParitat = 0 - (paritat >> 63);
+            aCua = 0 - (cua >> 63);
+            p += 64;
         }
+        despres = despresLinia;
+        return fets;
     }
 };
 #if defined(__GNUC__) && !defined(__clang__)
@@ -323,7 +403,7 @@ ZENTAVO_AVX2 int ambAvx2(const char* q, const char* fi, int32_t* p, int32_t* s, 
 ZENTAVO_AVX512 int ambAvx512(const char* q, const char* fi, int32_t* p, int32_t* s, int maxim, Galga& galga,
                              const char*& despres)
 {
-    return lot<Avx512>(q, fi, p, s, maxim, galga, despres);
+    return Avx512::llegeix(q, fi, p, s, maxim, galga, despres);
 }
 
 #endif
@@ -357,7 +437,8 @@ std::vector<Joc> busca()
     if (bmi && __builtin_cpu_supports("avx2")) {
         r.push_back(Joc::Avx2);
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd") &&
+            __builtin_cpu_supports("avx512vbmi") &&
             __builtin_cpu_supports("avx512vbmi2"))
             r.push_back(Joc::Avx512);
     }
