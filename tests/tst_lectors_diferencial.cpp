@@ -187,7 +187,7 @@ QByteArray fitxerLinies(std::mt19937& aleatori)
         if (uniforme(rars) == 0) {
             // A line away from the usual shape that the readers still take, which may move the
             // fields of the records after it onto other lines.
-            switch (uniforme(11)) {
+            switch (uniforme(13)) {
             case 0:
                 l = nombre() + " " + nombre() + "\t" + "x y" + final;
                 break;
@@ -222,8 +222,17 @@ QByteArray fitxerLinies(std::mt19937& aleatori)
                 l = tria({"", "-", "+", "7-", "1 2", "1-2", "+-3", "- 4", "5\t6"}) + separador + nombre() + separador +
                     "t" + final;
                 break;
-            default:
+            case 10:
                 l = nombre() + separador + tria({"", "-", " +"}) + separador + "a\"b\x1a\t" + final;
+                break;
+            case 11:
+                // Fields whose blanks run over one or two blocks of 64 bytes.
+                l = QByteArray(uniforme(150), ' ') + nombre() + separador + QByteArray(uniforme(80), '\t') + nombre() +
+                    separador + "t" + final;
+                break;
+            default:
+                // A text that takes the line over two or four blocks of 64 bytes.
+                l = nombre() + separador + nombre() + separador + QByteArray(60 + uniforme(150), 'k') + final;
             }
         } else if (uniforme(rars * 40) == 0) {
             // One that ends the load.
