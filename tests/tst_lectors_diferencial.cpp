@@ -263,6 +263,10 @@ private slots:
     void igualsQueAbans();
     void liniesIgualsQueAbans_data();
     void liniesIgualsQueAbans();
+    void liniesLlegides_data();
+    void liniesLlegides();
+    void liniaRaraACadaLloc_data();
+    void liniaRaraACadaLloc();
 };
 
 void TstLectorsDiferencial::igualsQueAbans()
@@ -370,6 +374,185 @@ void TstLectorsDiferencial::liniesIgualsQueAbans()
     qInfo("%s: %d loads compared, %d of them read a spectrum", linies::nom(linies::Joc(joc)), comparacions, carregades);
     QVERIFY(carregades > comparacions / 10);
     QVERIFY(carregades < comparacions - comparacions / 10);
+}
+
+void TstLectorsDiferencial::liniesLlegides_data() { liniesIgualsQueAbans_data(); }
+
+namespace {
+
+struct Avisos {
+    std::vector<std::size_t> posicions;
+    std::size_t pas = 0;
+};
+
+std::size_t avisa(void* context, std::size_t posicio)
+{
+    Avisos& a = *static_cast<Avisos*>(context);
+    a.posicions.push_back(posicio);
+    return posicio + a.pas;
+}
+
+} // namespace
+
+// Good lines made with a fixed seed, their numbers known, read straight by the vector reading of
+// each instruction set: the numbers it gives are those written and none past `maxim`, it takes every
+// line but those near the end of the data (a check that refuses good lines only slows the reading,
+// so it is looked at here), and it tells the gauges after exactly the lines that reach each
+// threshold. With AVX-512 the lines also run over one or more blocks of 64 bytes.
+void TstLectorsDiferencial::liniesLlegides()
+{
+    QFETCH(int, joc);
+    const linies::Joc abans = linies::triat();
+    linies::tria(linies::Joc(joc));
+    const auto torna = qScopeGuard([abans] { linies::tria(abans); });
+    const bool llargues = linies::Joc(joc) == linies::Joc::Avx512;
+    std::mt19937 aleatori(20261227);
+    const auto uniforme = [&aleatori](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(aleatori)); };
+    constexpr int32_t kSentinella = -777777777;
+    int preses = 0;
+    for (int n = 0; n < 300; ++n) {
+        const std::size_t marge = std::size_t(uniforme(128));
+        std::string d(marge, '#');
+        std::vector<int32_t> primers, segons;
+        std::vector<std::size_t> finals; // after each LF, counted from the first line
+        const int quantes = 20 + uniforme(300);
+        const bool crlf = uniforme(2) == 0;
+        for (int i = 0; i < quantes; ++i) {
+            std::string l;
+            int32_t v[2];
+            for (int c = 0; c < 2; ++c) {
+                l += std::string(std::size_t(llargues && uniforme(20) == 0 ? 60 + uniforme(80) : uniforme(3)),
+                                 uniforme(2) ? ' ' : '\t');
+                const int signe = uniforme(8);
+                const int xifres = 1 + uniforme(uniforme(4) == 0 ? 8 : 4);
+                std::string t;
+                for (int k = 0; k < xifres; ++k)
+                    t += char('0' + uniforme(10));
+                v[c] = int32_t(std::stol(t)) * (signe == 0 ? -1 : 1);
+                l += (signe == 0 ? "-" : signe == 1 ? "+" : "") + t + ",";
+            }
+            const int text = llargues && uniforme(15) == 0 ? 64 + uniforme(150) : uniforme(12);
+            for (int k = 0; k < text; ++k)
+                l += "0123456789. keV"[uniforme(15)];
+            l += crlf ? "\r\n" : "\n";
+            d += l;
+            primers.push_back(v[0]);
+            segons.push_back(v[1]);
+            finals.push_back(d.size() - marge);
+        }
+        const char* const q = d.data() + marge;
+        const char* const fi = d.data() + d.size();
+        const int maxim = uniforme(4) == 0 ? 1 + uniforme(quantes) : quantes;
+        std::vector<int32_t> a(std::size_t(quantes) + 8, kSentinella), b(std::size_t(quantes) + 8, kSentinella);
+        Avisos avisos;
+        avisos.pas = std::size_t(uniforme(3) == 0 ? 0 : uniforme(400));
+        const std::size_t origen = 1000 + std::size_t(uniforme(1000));
+        linies::Galga galga{origen, origen + std::size_t(uniforme(200)), avisa, &avisos};
+        const std::size_t primerLlindar = galga.finsA;
+        int llegides = 0;
+        for (const char* p = q; llegides < maxim;) {
+            galga.origen = origen + std::size_t(p - q);
+            const char* despres = p;
+            const int k = linies::llegeix(p, fi, a.data() + llegides, b.data() + llegides, maxim - llegides, galga,
+                                          despres);
+            if (k == 0)
+                break;
+            QVERIFY(k > 0 && k <= maxim - llegides);
+            llegides += k;
+            QCOMPARE(std::size_t(despres - q), finals[std::size_t(llegides - 1)]);
+            p = despres;
+        }
+        preses += llegides;
+        // The lines that every set but none takes: those with more than 136 bytes after them.
+        int segur = 0;
+        while (segur < maxim && finals[std::size_t(segur)] + 136 <= std::size_t(fi - q))
+            ++segur;
+        if (linies::Joc(joc) == linies::Joc::Cap)
+            QCOMPARE(llegides, 0);
+        else
+            QVERIFY2(llegides >= segur, qPrintable(QStringLiteral("file %1: %2 lines of %3").arg(n).arg(llegides).arg(segur)));
+        for (int i = 0; i < llegides; ++i)
+            if (a[std::size_t(i)] != primers[std::size_t(i)] || b[std::size_t(i)] != segons[std::size_t(i)])
+                QFAIL(qPrintable(QStringLiteral("file %1, line %2: %3, %4 read as %5, %6")
+                                     .arg(n).arg(i).arg(primers[std::size_t(i)]).arg(segons[std::size_t(i)])
+                                     .arg(a[std::size_t(i)]).arg(b[std::size_t(i)])));
+        // Past `maxim` nothing is written.
+        for (std::size_t i = std::size_t(maxim); i < a.size(); ++i)
+            QVERIFY(a[i] == kSentinella && b[i] == kSentinella);
+        std::vector<std::size_t> esperats;
+        std::size_t llindar = primerLlindar;
+        for (int i = 0; i < llegides; ++i)
+            if (origen + finals[std::size_t(i)] >= llindar) {
+                esperats.push_back(origen + finals[std::size_t(i)]);
+                llindar = origen + finals[std::size_t(i)] + avisos.pas;
+            }
+        QVERIFY2(avisos.posicions == esperats, qPrintable(QStringLiteral("file %1: gauges told %2 times, %3 expected")
+                                                              .arg(n).arg(avisos.posicions.size()).arg(esperats.size())));
+    }
+    qInfo("%s: %d lines read", linies::nom(linies::Joc(joc)), preses);
+}
+
+void TstLectorsDiferencial::liniaRaraACadaLloc_data()
+{
+    QTest::addColumn<QByteArray>("linia");
+    QTest::newRow("lone CR in the text") << QByteArray("7, 8, t\rb\r\n");
+    QTest::newRow("lone CR ending the line") << QByteArray("7, 8, t\r");
+    QTest::newRow("CR in a field") << QByteArray("7\r, 8, t\r\n");
+    QTest::newRow("third comma") << QByteArray("7, 8, a,b\r\n");
+    QTest::newRow("one comma") << QByteArray("7, 8\r\n");
+    QTest::newRow("no comma") << QByteArray("7\n");
+    QTest::newRow("empty field") << QByteArray(", 8, t\r\n");
+    QTest::newRow("blank after a digit") << QByteArray("7 , 8, t\r\n");
+    QTest::newRow("sign after a digit") << QByteArray("7-, 8, t\r\n");
+    QTest::newRow("two signs") << QByteArray("+-7, 8, t\r\n");
+    QTest::newRow("blank after a sign") << QByteArray("- 7, 8, t\r\n");
+    QTest::newRow("nine digits") << QByteArray("123456789, 8, t\r\n");
+    QTest::newRow("nine digits, second") << QByteArray("7, -000000001, t\r\n");
+    QTest::newRow("eight digits and signs") << QByteArray("-12345678, +87654321, t\r\n");
+    QTest::newRow("eleven digits") << QByteArray("99999999999, 8, t\n");
+    QTest::newRow("quote") << QByteArray("7, 8, \"q\"\r\n");
+    QTest::newRow("letter in a field") << QByteArray("7x, 8, t\r\n");
+    QTest::newRow("long text") << QByteArray("7, 8, ") + QByteArray(150, 'k') + "\r\n";
+    QTest::newRow("long blanks") << QByteArray(100, ' ') + "7,\t" + QByteArray(70, ' ') + "-3, t\n";
+    QTest::newRow("empty text") << QByteArray("7,8,\n");
+    QTest::newRow("end mark in the text") << QByteArray("7, 8, t\x1a\r\n");
+    QTest::newRow("blank line") << QByteArray("\r\n");
+}
+
+// One odd line among good ones, at every offset from a block of 64 bytes (the good line before it
+// made 0 to 63 bytes longer), read by every instruction set as the readers of before read it.
+void TstLectorsDiferencial::liniaRaraACadaLloc()
+{
+    QFETCH(QByteArray, linia);
+    const linies::Joc abans = linies::triat();
+    const auto torna = qScopeGuard([abans] { linies::tria(abans); });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string cami = dir.filePath(QStringLiteral("rara")).toStdString();
+    for (int desplacament = 0; desplacament < 64; ++desplacament) {
+        QByteArray f = "a\r\nb\r\nc\r\nd\r\ne\r\n";
+        for (int i = 0; i < 30; ++i)
+            f += QByteArray::number(i) + ", " + QByteArray::number(100 + 7 * i) + ", " +
+                 (i == 29 ? QByteArray(desplacament, 'x') : QByteArray("t")) + "\r\n";
+        f += linia;
+        for (int i = 30; i < 60; ++i)
+            f += QByteArray::number(i) + ", -" + QByteArray::number(100 + 7 * i) + ", t\r\n";
+        QFile fitxer(QString::fromStdString(cami));
+        QVERIFY(fitxer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(fitxer.write(f), f.size());
+        fitxer.close();
+        const Resultat a = executa([&](Magatzem& m, const Progres& p) {
+            return antic::llegeixFitxerText(cami, 0, m, p, LectorCamps::kFinestra);
+        });
+        for (linies::Joc joc : linies::disponibles()) {
+            linies::tria(joc);
+            const Resultat nou = executa(
+                [&](Magatzem& m, const Progres& p) { return llegeixFitxerText(cami, 0, m, p, LectorCamps::kFinestra); });
+            const QString d = diferencia(a, nou);
+            if (!d.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("%1, %2 bytes later: %3").arg(linies::nom(joc)).arg(desplacament).arg(d)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TstLectorsDiferencial)
