@@ -346,15 +346,12 @@ struct Avx512 {
                         _mm512_srlv_epi64(_mm512_set1_epi64(-1), _mm512_lzcnt_epi64(noXifres)), bytes);
                     const __m512i parells = _mm512_maddubs_epi16(xifres8, _mm512_set1_epi16(0x010A));
                     const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
-                    // Both halves of a number as words (a 128-bit lane holds numbers 2 L, 2 L + 1 in
-                    // dwords 0 and 1, again in 2 and 3), then joined.
-                    __m512i vuits = _mm512_madd_epi16(_mm512_packus_epi32(quatres, quatres),
-                                                      _mm512_set1_epi32(0x00012710));
-                    vuits = _mm512_mask_sub_epi32(vuits, __mmask16(_pdep_u64(negatius >> (8 * g), 0x3333)),
-                                                  _mm512_setzero_si512(), vuits);
+                    const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)),
+                                                           _mm512_srli_epi64(quatres, 32));
+                    __m256i r = _mm512_cvtepi64_epi32(vuits);
+                    r = _mm256_mask_sub_epi32(r, __mmask8(negatius >> (8 * g)), _mm256_setzero_si256(), r);
                     // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
-                    const __m256i r = _mm512_castsi512_si256(_mm512_permutexvar_epi32(
-                        _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 0, 0, 0, 0, 0, 0, 0, 0), vuits));
+                    r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
                     const int t = nombres + 8 * g, n = std::min(8, quants - 8 * g);
                     int32_t* const parells32 = (t & 1) ? segons : primers;
                     int32_t* const senars32 = (t & 1) ? primers : segons;
