@@ -90,9 +90,19 @@ std::string text(const Entrada& e, std::uint64_t o, std::size_t mida)
         const unsigned char u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7f;
     };
+    // Records padded with NULs or spaces: such runs eight bytes at a time.
+    const auto farciment = [](const char* q) {
+        std::uint64_t w;
+        std::memcpy(&w, q, 8);
+        return w == 0 || w == 0x2020202020202020ULL;
+    };
     std::size_t a = 0, b = s.size();
+    while (b - a >= 8 && farciment(s.data() + a))
+        a += 8;
     while (a < b && buit(s[a]))
         ++a;
+    while (b - a >= 8 && farciment(s.data() + b - 8))
+        b -= 8;
     while (b > a && buit(s[b - 1]))
         --b;
     std::string t(s.substr(a, b - a));

@@ -4,6 +4,7 @@
 
 #include "Formats.h"
 #include "Rapid.h"
+#include "Vectorial.h"
 
 
 #include <cstdint>
@@ -158,6 +159,7 @@ template <class V, class C> void perNombres(std::string_view text, V&& valor, C&
     const char* p = text.data();
     const char* const fi = p + text.size();
     const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const bool avx512 = jocTriat() == Joc::Avx512;
     while (p < fi) {
         // Here `p` is never within a field.
         if (fi - p >= 80) {
@@ -174,6 +176,19 @@ template <class V, class C> void perNombres(std::string_view text, V&& valor, C&
                     // The last number runs on into the next block: left for it.
                     fet = 63u - unsigned(__builtin_clzll(inicis));
                     inicis &= ~(std::uint64_t(1) << fet);
+                }
+                // No number of 9 digits or more: the block's numbers eight at a time.
+                std::uint64_t nou = m.digits & (m.digits >> 1);
+                nou &= nou >> 2;
+                nou &= nou >> 4;
+                nou &= m.digits >> 8;
+                if (avx512 && !nou) {
+                    std::uint32_t v[32];
+                    const unsigned n = nombresBlocAvx512(p, inicis, finals, v);
+                    for (unsigned i = 0; i < n; ++i)
+                        valor(double(v[i]));
+                    p += fet;
+                    continue;
                 }
                 while (inicis) {
                     const unsigned i = unsigned(__builtin_ctzll(inicis));

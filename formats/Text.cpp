@@ -256,30 +256,38 @@ void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals,
     const std::string_view w = ls.finestra();
     std::size_t fet = 0, linies = 0;
     const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    // The vector path writes the counts in place: `comptes` then holds up to 64 zeros past the k
-    // read (folgat), taken off again before the plain path or the end.
+    // The vector path writes the counts in place: `comptes` then holds zeros past the k read
+    // (folgat), grown by twice as many each time, taken off again before the plain path or the end.
     const bool avx512 = jocTriat() == Joc::Avx512;
     std::size_t k = comptes.size();
     bool folgat = false;
+    std::size_t creix = 64;
     while (fet < w.size()) {
-        const char* const a = w.data() + fet;
-        // A short plain line in one go; any other left to the loops below.
+        // Short plain lines in one go; any other left to the loops below.
         if (avx512) {
-            if (comptes.size() < std::min(k + 8, std::size_t(canals))) {
-                comptes.resize(std::min(k + 64, std::size_t(canals)));
-                folgat = true;
-            }
-            if (const std::size_t b = liniaIecAvx512(a, std::size_t(fiDades - a), w.size() - fet, prefix.data(),
-                                                     canals, comptes.data(), k, comptes.size())) {
+            for (;;) {
+                if (comptes.size() < std::min(k + 8, std::size_t(canals))) {
+                    comptes.resize(std::min(k + creix, std::size_t(canals)));
+                    creix = std::min<std::size_t>(2 * creix, 8192);
+                    folgat = true;
+                }
+                const std::size_t b = liniesIecAvx512(w.data() + fet, std::size_t(fiDades - (w.data() + fet)),
+                                                      w.size() - fet, prefix.data(), canals, comptes.data(), k,
+                                                      comptes.size(), linies);
                 fet += b;
-                ++linies;
-                continue;
+                // Stopped for want of room: more, and on.
+                if (b == 0 || comptes.size() >= std::min(k + 8, std::size_t(canals)))
+                    break;
             }
+            if (fet >= w.size())
+                break;
         }
         if (folgat) {
             comptes.resize(k);
             folgat = false;
+            creix = 64;
         }
+        const char* const a = w.data() + fet;
         const void* z = std::memchr(a, '\n', w.size() - fet);
         if (!z)
             break;

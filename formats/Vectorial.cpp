@@ -29,9 +29,18 @@ ZENTAVO_AVX512 void paraulesADoublesAvx512(const unsigned char* font, double* ou
     paraulesADoublesPortable(font + 4 * j, out + j, n - j);
 }
 
-ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles, std::size_t finestra,
-                                          const char* codi, std::int64_t canals, double* comptes, std::size_t& k,
-                                          std::size_t lloc)
+namespace {
+
+alignas(64) constexpr std::uint8_t kOrdre[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// One line of liniesIecAvx512: its bytes with its end, or 0 where it is not taken.
+ZENTAVO_AVX512 inline __attribute__((always_inline)) std::size_t unaLinia(const char* a, std::size_t disponibles,
+                                                                          std::size_t finestra, std::uint32_t codi,
+                                                                          std::int64_t canals, double* comptes,
+                                                                          std::size_t& k, std::size_t lloc)
 {
     // Near the end of the input only the bytes there are loaded (the rest read as zeros).
     const __m512i x = disponibles >= 64 ? _mm512_loadu_si512(a)
@@ -40,19 +49,19 @@ ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles
     if (!lf)
         return 0;
     const unsigned llarg = unsigned(__builtin_ctzll(lf));
-    if (llarg >= finestra)
+    const std::uint64_t cr = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\r'));
+    if (llarg >= finestra || std::uint32_t(_mm_cvtsi128_si32(_mm512_castsi512_si128(x))) != codi)
         return 0;
-    const unsigned fi = llarg > 0 && a[llarg - 1] == '\r' ? llarg - 1 : llarg;
-    if (fi < 4 || std::memcmp(a, codi, 4) != 0)
+    const unsigned fi = llarg > 0 && ((cr >> (llarg - 1)) & 1) ? llarg - 1 : llarg;
+    if (fi < 4)
         return 0;
     // The bytes after the code, up to the line's end (fi <= 62).
     const std::uint64_t dins = ((std::uint64_t(1) << fi) - 1) & ~std::uint64_t(0xF);
     const std::uint64_t digits =
         _mm512_cmplt_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)) & dins;
-    const std::uint64_t blancs = (_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
-                                  _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\t')) |
-                                  _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\r'))) &
-                                 dins;
+    const std::uint64_t blancs =
+        (_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) | _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\t')) | cr) &
+        dins;
     if ((digits | blancs) != dins)
         return 0;
     std::uint64_t nou = digits & (digits >> 1);
@@ -66,10 +75,6 @@ ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles
         return 0;
     // As the program's own reader does: number j's last eight bytes gathered into 64-bit lane j, the
     // bytes before its first digit cleared, then summed in pairs, fours and eights.
-    alignas(64) static constexpr std::uint8_t kOrdre[64] = {
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
     const __m512i ordre = _mm512_load_si512(kOrdre);
     const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
     const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
@@ -79,8 +84,7 @@ ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles
     const __m512i nLane = _mm512_permutexvar_epi8(quin, llargades);
     const __mmask64 pren = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, nLane), _mm512_set1_epi8(8));
     const __m512i on = _mm512_add_epi8(fiLane, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
-    const __m512i xifres =
-        _mm512_maskz_permutexvar_epi8(pren, on, _mm512_sub_epi8(x, _mm512_set1_epi8('0')));
+    const __m512i xifres = _mm512_maskz_permutexvar_epi8(pren, on, _mm512_sub_epi8(x, _mm512_set1_epi8('0')));
     const __m512i parells = _mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A));
     const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
     const __m512i vuits =
@@ -105,6 +109,55 @@ ZENTAVO_AVX512 std::size_t liniaIecAvx512(const char* a, std::size_t disponibles
     return llarg + 1;
 }
 
+} // namespace
+
+ZENTAVO_AVX512 std::size_t liniesIecAvx512(const char* a, std::size_t disponibles, std::size_t finestra,
+                                           const char* codi, std::int64_t canals, double* comptes, std::size_t& k,
+                                           std::size_t lloc, std::size_t& linies)
+{
+    std::uint32_t c;
+    std::memcpy(&c, codi, 4);
+    // Counters of its own: the vector stores could otherwise alias them, reloaded at every line.
+    std::size_t fet = 0, kk = k, nl = 0;
+    while (fet < finestra) {
+        const std::size_t b = unaLinia(a + fet, disponibles - fet, finestra - fet, c, canals, comptes, kk, lloc);
+        if (b == 0)
+            break;
+        fet += b;
+        ++nl;
+    }
+    k = kk;
+    linies += nl;
+    return fet;
+}
+
+ZENTAVO_AVX512 unsigned nombresBlocAvx512(const char* p, std::uint64_t inicis, std::uint64_t finals,
+                                          std::uint32_t* out)
+{
+    // As unaLinia does it, eight numbers a pass.
+    const __m512i ordre = _mm512_load_si512(kOrdre);
+    const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
+    const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
+    const __m512i x = _mm512_sub_epi8(_mm512_loadu_si512(p), _mm512_set1_epi8('0'));
+    const __m512i fins = _mm512_maskz_compress_epi8(finals, ordre);
+    const __m512i llargades = _mm512_sub_epi8(fins, _mm512_maskz_compress_epi8(inicis, ordre));
+    const unsigned n = unsigned(__builtin_popcountll(inicis));
+    for (unsigned g = 0; 8 * g < n; ++g) {
+        const __m512i cada = _mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g)));
+        const __m512i fiLane = _mm512_permutexvar_epi8(cada, fins);
+        const __m512i nLane = _mm512_permutexvar_epi8(cada, llargades);
+        const __mmask64 pren = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, nLane), _mm512_set1_epi8(8));
+        const __m512i on = _mm512_add_epi8(fiLane, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
+        const __m512i xifres = _mm512_maskz_permutexvar_epi8(pren, on, x);
+        const __m512i quatres =
+            _mm512_madd_epi16(_mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A)), _mm512_set1_epi32(0x00010064));
+        const __m512i vuits =
+            _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), _mm512_cvtepi64_epi32(vuits));
+    }
+    return n;
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -116,11 +169,13 @@ void paraulesADoublesAvx512(const unsigned char* font, double* out, std::size_t 
     paraulesADoublesPortable(font, out, n);
 }
 
-std::size_t liniaIecAvx512(const char*, std::size_t, std::size_t, const char*, std::int64_t, double*, std::size_t&,
-                           std::size_t)
+std::size_t liniesIecAvx512(const char*, std::size_t, std::size_t, const char*, std::int64_t, double*, std::size_t&,
+                            std::size_t, std::size_t&)
 {
     return 0;
 }
+
+unsigned nombresBlocAvx512(const char*, std::uint64_t, std::uint64_t, std::uint32_t*) { return 0; }
 
 #endif
 
