@@ -147,6 +147,10 @@ Joc jocTriat();
 void triaJoc(Joc joc);
 const char* nomJoc(Joc joc);
 
+// blocsEnters with the set in use (AVX-512: eight numbers of a block converted at a time): the same
+// stops and values.
+const char* blocsEntersJoc(const char* p, const char* fi, double* out, std::size_t& k, std::size_t maxim);
+
 // How many bytes of [a, b) are `c`.
 inline std::size_t compta(const char* a, const char* b, char c)
 {

@@ -65,7 +65,7 @@ void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& co
         // where the 64-byte scan goes on as it would have from there.
         p = registresFixos(p, fi, comptes.data(), k, esperats, linies);
         const char* const desDe = p;
-        p = blocsEnters(p, fi, comptes.data(), k, esperats);
+        p = blocsEntersJoc(p, fi, comptes.data(), k, esperats);
         comptes.resize(k);
         if (p > base + ls.seguentByte()) {
             if (const std::size_t n = linies + compta(desDe, p, '\n')) {

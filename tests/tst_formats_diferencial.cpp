@@ -486,6 +486,8 @@ private slots:
     void lecturaDinsLectura();
     void liniesIec_data();
     void liniesIec();
+    void blocsPerJoc_data();
+    void blocsPerJoc();
 };
 
 void TstFormatsDiferencial::perEntrada_data()
@@ -798,6 +800,58 @@ void TstFormatsDiferencial::liniesIec()
     qInfo("%d readings, %d without a message", r.entrades, r.llegides);
     // Most plain files must be read whole, so their lines reach the counts; odd ones still often.
     QVERIFY(r.llegides * 100 >= (tipus == 1 ? 5 : 40) * r.entrades);
+}
+
+void TstFormatsDiferencial::blocsPerJoc_data()
+{
+    QTest::addColumn<int>("joc");
+    for (const fi::Joc j : fi::jocsDisponibles())
+        QTest::newRow(fi::nomJoc(j)) << int(j);
+}
+
+void TstFormatsDiferencial::blocsPerJoc()
+{
+    // The 64-byte scan of whole numbers with the set in use against the plain one: numbers of 1 to 20
+    // digits between blanks of every kind, now and then a byte that stops it, at every alignment and
+    // with room for fewer counts than there are.
+    QFETCH(int, joc);
+    const JocTriat triat{fi::Joc(joc)};
+    std::mt19937_64 g(515u);
+    static const char kBlancs[] = " \t\r\n";
+    std::size_t presos = 0;
+    for (int c = 0; c < 3000; ++c) {
+        std::string d;
+        const int llargMax = c % 3 == 0 ? 20 : c % 3 == 1 ? 8 : 3;
+        while (d.size() < 300) {
+            for (int k = 0, n = 1 + int(g() % std::uint64_t(llargMax)); k < n; ++k)
+                d += char('0' + g() % 10);
+            for (int k = 0, n = 1 + int(g() % (g() % 4 ? 2 : 12)); k < n; ++k)
+                d += kBlancs[g() % 4];
+        }
+        if (c % 4 == 0)
+            d[g() % d.size()] = "x-.+$\0"[g() % 6];
+        const std::size_t o = std::size_t(c) % 64;
+        std::vector<char> b(o + 1 + d.size());
+        b[o] = ' ';
+        std::memcpy(b.data() + o + 1, d.data(), d.size());
+        const char* const p = b.data() + o + 1;
+        const char* const fiB = b.data() + b.size();
+        const std::size_t maxim = g() % 3 ? d.size() : g() % 60;
+        std::vector<double> va(maxim + 8, -1.0), vz(maxim + 8, -1.0);
+        std::size_t ka = 0, kz = 0;
+        const char* const ea = fi::blocsEntersJoc(p, fiB, va.data(), ka, maxim);
+        const char* const ez = fi::blocsEnters(p, fiB, vz.data(), kz, maxim);
+        QVERIFY2(ea == ez && ka == kz && mateixosBits(va, vz),
+                 qPrintable(QStringLiteral("case %1: stopped at %2 with %3 counts where the plain scan stopped at %4 "
+                                           "with %5")
+                                .arg(c)
+                                .arg(ea - p)
+                                .arg(ka)
+                                .arg(ez - p)
+                                .arg(kz)));
+        presos += kz;
+    }
+    QVERIFY(presos >= 3000 * 10); // the scan is reached, not only its first checks
 }
 
 QTEST_GUILESS_MAIN(TstFormatsDiferencial)
