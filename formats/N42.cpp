@@ -154,6 +154,16 @@ std::vector<double> comptes(pugi::xml_node dades)
             o.push_back(x);
             return;
         }
+        // A short run of zeros inline too: what altre does for it, without the call.
+        if (zeros && x >= 0 && x <= 8 && o.size() + 8 <= o.capacity() && x <= double(kMaxCanals - o.size())) {
+            const std::size_t z = std::size_t(x);
+            if (double(z) == x) {
+                zeros = false;
+                for (std::size_t k = 0; k < z; ++k)
+                    o.push_back(0.0);
+                return;
+            }
+        }
         altre(x);
     };
     valorsDe(dades, t, valor);
