@@ -139,6 +139,14 @@ public:
             ++q;
         return int(std::min<std::size_t>(q, 100));
     }
+    // The value of count k when it is known to be at least g: stepped up through the counts where
+    // it grows, so without a division by the length.
+    int valorDes(std::size_t k, int g) const
+    {
+        while (g < 100 && k >= primerPer(g))
+            ++g;
+        return g;
+    }
     // The least k whose value is above g (g below 100).
     std::size_t primerPer(int g) const
     {
@@ -232,6 +240,10 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
     const auto galga = [&](std::size_t posicio) {
         return exacta ? quocient.valor(posicio / 128) : percentatge(double(posicio / 128) * 12800.0 / L);
     };
+    // The same for a position past one whose value was g.
+    const auto galgaDes = [&](std::size_t posicio, int g) {
+        return exacta ? quocient.valorDes(posicio / 128, g) : galga(posicio);
+    };
     // The first byte at which the value after position `posicio` (value g) grows; beyond a terabyte
     // the value is worked out after every record.
     const auto seguentCanvi = [&](int g) -> std::size_t {
@@ -271,15 +283,15 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
     // A record read many at once that reaches the gauges' next change tells them there and then, as
     // one read field by field is told after it.
     struct Avis {
-        decltype(galga)& valor;
+        decltype(galgaDes)& valor;
         decltype(seguentCanvi)& seguent;
         Galgues& galgues;
         int& darrera;
         std::size_t& canvi;
-    } avis{galga, seguentCanvi, galgues, darrera, canvi};
+    } avis{galgaDes, seguentCanvi, galgues, darrera, canvi};
     const LectorCamps::Arribada arribada = [](void* context, std::size_t posicio) {
         Avis& a = *static_cast<Avis*>(context);
-        a.darrera = a.valor(posicio);
+        a.darrera = a.valor(posicio, a.darrera);
         a.galgues.posa(a.darrera);
         a.canvi = a.seguent(a.darrera);
         return a.canvi;
