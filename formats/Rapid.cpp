@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "Vuit.h"
 #include <immintrin.h>
 #endif
 
@@ -212,17 +213,7 @@ ZENTAVO_AVX512 const char* registresFixosAvx512(const char* p, const char* fi, d
 ZENTAVO_AVX512 const char* blocsEntersAvx512(const char* p, const char* fi, double* out, std::size_t& k,
                                              std::size_t maxim)
 {
-    alignas(64) static constexpr std::uint8_t kOrdre[64] = {
-        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-    const __m512i ordre = _mm512_load_si512(kOrdre);
-    // Byte 8 j + i of a lane pattern: j (which number), i (which byte of it).
-    const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
-    const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
-    const __m512i zero = _mm512_set1_epi8('0'), deu = _mm512_set1_epi8(10), vuit = _mm512_set1_epi8(8);
-    const __m512i pesos2 = _mm512_set1_epi16(0x010A), pesos4 = _mm512_set1_epi32(0x00010064),
-                  pesos8 = _mm512_set1_epi64(10000);
+    const __m512i zero = _mm512_set1_epi8('0'), deu = _mm512_set1_epi8(10);
     while (fi - p >= 80) {
         const __m512i c = _mm512_loadu_si512(p);
         const std::uint64_t digits = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(c, zero), deu);
@@ -263,21 +254,12 @@ ZENTAVO_AVX512 const char* blocsEntersAvx512(const char* p, const char* fi, doub
             continue;
         }
         const __m512i x = _mm512_subs_epu8(c, zero);
-        const __m512i fins = _mm512_maskz_compress_epi8(finals, ordre);
-        const __m512i llargades = _mm512_sub_epi8(fins, _mm512_maskz_compress_epi8(inicis, ordre));
+        const __m512i fins = vuit::fins(finals);
+        const __m512i llargades = vuit::llargades(fins, inicis);
         for (unsigned g = 0; g * 8 < n; ++g) {
-            const __m512i cada = _mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g)));
-            const __m512i fi8 = _mm512_permutexvar_epi8(cada, fins);
-            const __m512i n8 = _mm512_permutexvar_epi8(cada, llargades);
-            // Byte i of a lane: the digit 8 - i places before the number's end, where it has so many.
-            const __mmask64 dins = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, n8), vuit);
-            const __m512i on = _mm512_sub_epi8(_mm512_add_epi8(fi8, byte), vuit);
-            const __m512i xifres = _mm512_maskz_permutexvar_epi8(dins, on, x);
-            const __m512i quatres = _mm512_madd_epi16(_mm512_maddubs_epi16(xifres, pesos2), pesos4);
-            const __m512i vuits =
-                _mm512_add_epi64(_mm512_mul_epu32(quatres, pesos8), _mm512_srli_epi64(quatres, 32));
             const unsigned quants = n - 8 * g < 8 ? n - 8 * g : 8;
-            _mm512_mask_storeu_pd(out + k, __mmask8((1u << quants) - 1), _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(vuits)));
+            _mm512_mask_storeu_pd(out + k, __mmask8((1u << quants) - 1),
+                                  _mm512_cvtepi32_pd(_mm512_cvtepi64_epi32(vuit::grup(x, fins, llargades, g))));
             k += quants;
         }
         p += fet;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include "Vuit.h"
 #include <immintrin.h>
 #define ZENTAVO_VECTORIAL_X86 1
 #define ZENTAVO_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2")))
@@ -30,11 +31,6 @@ ZENTAVO_AVX512 void paraulesADoublesAvx512(const unsigned char* font, double* ou
 }
 
 namespace {
-
-alignas(64) constexpr std::uint8_t kOrdre[64] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // One line of liniesIecAvx512: its bytes with its end, or 0 where it is not taken.
 ZENTAVO_AVX512 inline __attribute__((always_inline)) std::size_t unaLinia(const char* a, std::size_t disponibles,
@@ -73,22 +69,8 @@ ZENTAVO_AVX512 inline __attribute__((always_inline)) std::size_t unaLinia(const 
     const unsigned n = unsigned(__builtin_popcountll(inicis));
     if (nou || n == 0 || n > 8)
         return 0;
-    // As the program's own reader does: number j's last eight bytes gathered into 64-bit lane j, the
-    // bytes before its first digit cleared, then summed in pairs, fours and eights.
-    const __m512i ordre = _mm512_load_si512(kOrdre);
-    const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
-    const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
-    const __m512i fins = _mm512_maskz_compress_epi8(finals, ordre);
-    const __m512i llargades = _mm512_sub_epi8(fins, _mm512_maskz_compress_epi8(inicis, ordre));
-    const __m512i fiLane = _mm512_permutexvar_epi8(quin, fins);
-    const __m512i nLane = _mm512_permutexvar_epi8(quin, llargades);
-    const __mmask64 pren = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, nLane), _mm512_set1_epi8(8));
-    const __m512i on = _mm512_add_epi8(fiLane, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
-    const __m512i xifres = _mm512_maskz_permutexvar_epi8(pren, on, _mm512_sub_epi8(x, _mm512_set1_epi8('0')));
-    const __m512i parells = _mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A));
-    const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
-    const __m512i vuits =
-        _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
+    const __m512i fins = vuit::fins(finals);
+    const __m512i vuits = vuit::grup(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), fins, vuit::llargades(fins, inicis), 0);
     const __m256i valors = _mm512_cvtepi64_epi32(vuits);
     // The channel first, then the counts; past the last channel only zeros, and only on its line.
     if (std::int64_t(k) > canals || std::uint32_t(_mm256_cvtsi256_si32(valors)) != k)
@@ -134,27 +116,13 @@ ZENTAVO_AVX512 std::size_t liniesIecAvx512(const char* a, std::size_t disponible
 ZENTAVO_AVX512 unsigned nombresBlocAvx512(const char* p, std::uint64_t inicis, std::uint64_t finals,
                                           std::uint32_t* out)
 {
-    // As unaLinia does it, eight numbers a pass.
-    const __m512i ordre = _mm512_load_si512(kOrdre);
-    const __m512i quin = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x38)), 3);
-    const __m512i byte = _mm512_and_si512(ordre, _mm512_set1_epi8(7));
     const __m512i x = _mm512_sub_epi8(_mm512_loadu_si512(p), _mm512_set1_epi8('0'));
-    const __m512i fins = _mm512_maskz_compress_epi8(finals, ordre);
-    const __m512i llargades = _mm512_sub_epi8(fins, _mm512_maskz_compress_epi8(inicis, ordre));
+    const __m512i fins = vuit::fins(finals);
+    const __m512i llargades = vuit::llargades(fins, inicis);
     const unsigned n = unsigned(__builtin_popcountll(inicis));
-    for (unsigned g = 0; 8 * g < n; ++g) {
-        const __m512i cada = _mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g)));
-        const __m512i fiLane = _mm512_permutexvar_epi8(cada, fins);
-        const __m512i nLane = _mm512_permutexvar_epi8(cada, llargades);
-        const __mmask64 pren = _mm512_cmpge_epu8_mask(_mm512_add_epi8(byte, nLane), _mm512_set1_epi8(8));
-        const __m512i on = _mm512_add_epi8(fiLane, _mm512_sub_epi8(byte, _mm512_set1_epi8(8)));
-        const __m512i xifres = _mm512_maskz_permutexvar_epi8(pren, on, x);
-        const __m512i quatres =
-            _mm512_madd_epi16(_mm512_maddubs_epi16(xifres, _mm512_set1_epi16(0x010A)), _mm512_set1_epi32(0x00010064));
-        const __m512i vuits =
-            _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quatres, 32));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g), _mm512_cvtepi64_epi32(vuits));
-    }
+    for (unsigned g = 0; 8 * g < n; ++g)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                            _mm512_cvtepi64_epi32(vuit::grup(x, fins, llargades, g)));
     return n;
 }
 

@@ -425,7 +425,7 @@ std::string iecLinies(std::mt19937_64& g, std::size_t canals, bool estranys)
         }
         t += std::string(g() % 3 == 0 ? g() % 8 : 0, ' ');
         if (estranys && g() % 25 == 0) {
-            static const char kEstranys[] = "\t\r x.-+,0\x0b\x80E";
+            static const char kEstranys[] = "\t\r x.-+,0\x0b\x80" "E";
             const std::size_t on = g() % (t.size() + 1);
             t.insert(on, 1, kEstranys[g() % (sizeof kEstranys - 1)]);
         }
