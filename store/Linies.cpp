@@ -101,12 +101,12 @@ template <class Classifica>
         const uint64_t signes = m.signes & camps;
         // Every byte that breaks the shape: a comma in the text, in the fields anything but blanks,
         // digits and signs (a line end with no second comma before it is one), a blank or sign after a
-        // digit or sign, a comma not right after a digit, nine digits in a row, a quote, a CR not
+        // digit or sign, a comma not right after a digit, eight digits in a row, a quote, a CR not
         // before a LF. A sign is then right before a digit.
         const uint64_t dolents =
             ((m.comes & text) | (camps & ~(m.xifres | m.blancs | m.signes)) |
              (((m.blancs & camps) | signes) & ((m.xifres | m.signes) << 1)) | (m.comes & ~(m.xifres << 1)) |
-             (camps & vuit & (m.xifres >> 8)) | m.cometes | (m.cr & ~(m.lf >> 1))) &
+             (camps & vuit) | m.cometes | (m.cr & ~(m.lf >> 1))) &
             fins;
         const unsigned ultimLf = 63 - unsigned(std::countl_zero(m.lf));
         const int totes = std::popcount(m.lf);
@@ -274,9 +274,8 @@ struct Avx512 {
         const __m512i deu = _mm512_set1_epi8(10);
         // The block before, less '0' (before the first line: no digits), and its classes.
         __m512i abans = _mm512_set1_epi8(' ' - '0');
-        uint64_t aXifres = 0, aSignes = 0, aMenys = 0, aCr = 0, aLf = 0, aDos = 0, aQuatre = 0, aVuit = 0;
+        uint64_t aXifres = 0, aSignes = 0, aCr = 0, aLf = 0;
         uint64_t aParitat = 0, aCua = 0; // all ones where the block before ended odd, in a text
-        unsigned char aNegatiu = 0;      // a run of digits after a '-' goes on into this block
         int fets = 0, nombres = 0;       // lines taken; numbers stored (of those and the line after)
         const char* p = q;
         const char* despresLinia = q;
@@ -291,8 +290,7 @@ struct Avx512 {
             const uint64_t xifres = _mm512_cmplt_epu8_mask(xs, deu);
             const uint64_t lf = iguals(x, '\n'), comes = iguals(x, ','), cr = iguals(x, '\r');
             const uint64_t blancs = iguals(x, ' ') | iguals(x, '\t');
-            const uint64_t menys = iguals(x, '-');
-            const uint64_t signes = menys | iguals(x, '+');
+            const uint64_t signes = iguals(x, '-') | iguals(x, '+');
             const uint64_t cometes = iguals(x, '"');
             const uint64_t paritat = xorPrefix(comes) ^ aParitat;
             const uint64_t primera = comes & paritat, segona = comes & ~paritat;
@@ -300,15 +298,11 @@ struct Avx512 {
             const uint64_t camps = ~(cua | primera);
             const uint64_t text = cua & ~(segona | lf);
             const uint64_t xifraAbans = unDespres(xifres, aXifres);
-            // Runs of at least 2, 4, 8 and 9 digits ending at each byte.
-            const uint64_t dos = xifres & xifraAbans;
-            const uint64_t quatre = dos & (dos << 2 | aDos >> 62);
-            const uint64_t vuit = quatre & (quatre << 4 | aQuatre >> 60);
-            const uint64_t nou = vuit & unDespres(vuit, aVuit);
-            // As in `lot`; nine digits are marked at the ninth, a CR not before a LF at the byte after.
+            // As in `lot`, but for the length of the numbers, looked at where they are converted; a CR
+            // not before a LF is marked at the byte after.
             const uint64_t dolents = (comes & text) | (camps & ~(xifres | blancs | signes)) |
                                      ((blancs | signes) & camps & (xifraAbans | unDespres(signes, aSignes))) |
-                                     (comes & ~xifraAbans) | (camps & nou) | cometes | (unDespres(cr, aCr) & ~lf);
+                                     (comes & ~xifraAbans) | cometes | (unDespres(cr, aCr) & ~lf);
             // The lines before the first such byte, as many as are asked for; the numbers of those and,
             // when the reading goes on, of the line the block ends in (read again as the same numbers
             // by whatever reads that line, if these stop before it).
@@ -328,39 +322,59 @@ struct Avx512 {
             }
             if (atura)
                 presesComes = preses ? comes & (~uint64_t(0) >> std::countl_zero(preses)) : 0;
-            // Bit j: number j has a '-' right before its first digit, the carry of a sum running
-            // through the run of digits from that digit to the comma.
-            unsigned long long suma;
-            aNegatiu = _addcarry_u64(aNegatiu, xifres, unDespres(menys, aMenys) & xifres, &suma);
-            const uint64_t negatius = _pext_u64(suma & ~xifres, presesComes);
             const int quants = std::popcount(presesComes);
             if (quants > 0) {
                 const __m512i finals = _mm512_maskz_compress_epi8(presesComes, ordre);
+                unsigned llarg = 64; // the first number of eight digits or more, among the quants
                 for (int g = 0; g * 8 < quants; ++g) {
                     const __m512i on = _mm512_add_epi8(
                         _mm512_permutexvar_epi8(_mm512_add_epi8(quin, _mm512_set1_epi8(char(8 * g))), finals),
                         desDeComa);
                     const __m512i bytes = _mm512_permutex2var_epi8(abans, on, xs);
                     const __m512i noXifres = _mm512_movm_epi8(_mm512_cmpge_epu8_mask(bytes, deu));
-                    const __m512i xifres8 = _mm512_andnot_si512(
-                        _mm512_srlv_epi64(_mm512_set1_epi64(-1), _mm512_lzcnt_epi64(noXifres)), bytes);
+                    const __m512i zeros = _mm512_lzcnt_epi64(noXifres); // 8 per digit before the comma
+                    const __m512i xifres8 =
+                        _mm512_andnot_si512(_mm512_srlv_epi64(_mm512_set1_epi64(-1), zeros), bytes);
+                    int n = std::min(8, quants - 8 * g);
+                    // A number of eight digits or more is neither stored nor anything after it.
+                    if (const unsigned llargs =
+                            _mm512_mask_cmpeq_epi64_mask(__mmask8(_bzhi_u32(0xFF, unsigned(n))), zeros,
+                                                         _mm512_set1_epi64(64))) [[unlikely]] {
+                        n = std::countr_zero(llargs);
+                        llarg = unsigned(8 * g + n);
+                    }
                     const __m512i parells = _mm512_maddubs_epi16(xifres8, _mm512_set1_epi16(0x010A));
                     const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
                     const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)),
                                                            _mm512_srli_epi64(quatres, 32));
                     __m256i r = _mm512_cvtepi64_epi32(vuits);
-                    r = _mm256_mask_sub_epi32(r, __mmask8(negatius >> (8 * g)), _mm256_setzero_si256(), r);
+                    // Negative where the byte before the digits is a '-'.
+                    const __mmask8 negatius = _mm512_cmpeq_epi64_mask(
+                        _mm512_and_si512(_mm512_srlv_epi64(bytes, _mm512_sub_epi64(_mm512_set1_epi64(56), zeros)),
+                                         _mm512_set1_epi64(0xFF)),
+                        _mm512_set1_epi64(uint8_t('-' - '0')));
+                    r = _mm256_mask_sub_epi32(r, negatius, _mm256_setzero_si256(), r);
                     // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
                     r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-                    const int t = nombres + 8 * g, n = std::min(8, quants - 8 * g);
+                    const int t = nombres + 8 * g;
                     int32_t* const parells32 = (t & 1) ? segons : primers;
                     int32_t* const senars32 = (t & 1) ? primers : segons;
                     _mm_mask_storeu_epi32(parells32 + (t >> 1), __mmask8((1u << ((n + 1) >> 1)) - 1),
                                           _mm256_castsi256_si128(r));
                     _mm_mask_storeu_epi32(senars32 + ((t + 1) >> 1), __mmask8((1u << (n >> 1)) - 1),
                                           _mm256_extracti128_si256(r, 1));
+                    if (llarg < 64) [[unlikely]]
+                        break;
                 }
                 nombres += quants;
+                // Its line and those after it are left to the field-by-field reading, which writes the
+                // first number of that line again if only the second one is that long.
+                if (llarg < 64) [[unlikely]] {
+                    const uint64_t coma = _pdep_u64(uint64_t(1) << llarg, presesComes);
+                    preses &= coma - 1;
+                    linies = std::popcount(preses);
+                    atura = true;
+                }
             }
             // The gauges told after each line that reaches finsA: at the position after its LF.
             const std::size_t des = galga.origen + std::size_t(p - q) + 1;
@@ -381,8 +395,7 @@ struct Avx512 {
             if (atura)
                 break;
             abans = xs;
-            aXifres = xifres, aSignes = signes, aMenys = menys, aCr = cr, aLf = lf;
-            aDos = dos, aQuatre = quatre, aVuit = vuit;
+            aXifres = xifres, aSignes = signes, aCr = cr, aLf = lf;
             aParitat = 0 - (paritat >> 63);
             aCua = 0 - (cua >> 63);
             p += 64;

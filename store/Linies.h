@@ -9,7 +9,7 @@
 // signs, line ends), the shape of all their lines is checked with a few operations on the masks, and
 // the numbers of the lines found good are read without a branch per byte. Only lines of one plain
 // shape are taken, the others are left to the readers field by field:
-//     blanks, [sign] 1 to 8 digits, comma, blanks, [sign] 1 to 8 digits, comma, text, [CR] LF
+//     blanks, [sign] 1 to 7 digits, comma, blanks, [sign] 1 to 7 digits, comma, text, [CR] LF
 // (no blank before a comma, no quote and no other comma or CR in the line, under 64 bytes). Such a
 // line reads as its two numbers and a dropped text, and the next record starts right after its LF.
 namespace linies {

@@ -424,7 +424,7 @@ void TstLectorsDiferencial::liniesLlegides()
                 l += std::string(std::size_t(llargues && uniforme(20) == 0 ? 60 + uniforme(80) : uniforme(3)),
                                  uniforme(2) ? ' ' : '\t');
                 const int signe = uniforme(8);
-                const int xifres = 1 + uniforme(uniforme(4) == 0 ? 8 : 4);
+                const int xifres = 1 + uniforme(uniforme(4) == 0 ? 7 : 4);
                 std::string t;
                 for (int k = 0; k < xifres; ++k)
                     t += char('0' + uniforme(10));
@@ -510,6 +510,8 @@ void TstLectorsDiferencial::liniaRaraACadaLloc_data()
     QTest::newRow("nine digits, second") << QByteArray("7, -000000001, t\r\n");
     QTest::newRow("eight digits and signs") << QByteArray("-12345678, +87654321, t\r\n");
     QTest::newRow("eleven digits") << QByteArray("99999999999, 8, t\n");
+    QTest::newRow("eight digits, second") << QByteArray("7, 12345678, t\r\n");
+    QTest::newRow("twelve digits, second") << QByteArray("7, 123456789012, t\r\n");
     QTest::newRow("quote") << QByteArray("7, 8, \"q\"\r\n");
     QTest::newRow("letter in a field") << QByteArray("7x, 8, t\r\n");
     QTest::newRow("long text") << QByteArray("7, 8, ") + QByteArray(150, 'k') + "\r\n";
