@@ -25,10 +25,10 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
     if (inici > e.llargada() || 4 * std::uint64_t(n) > e.llargada() - inici)
         falla("byte " + hex(inici) + ": the counts of " + std::to_string(n) +
               " channels run past the end of the file (" + std::to_string(e.llargada()) + " bytes)");
-    // Sized once and converted in place by a loop of whole vectors; a block at a time only when the
-    // bytes are not in memory already.
+    // Sized once, without zeros (every channel is written below), and converted in place by a loop
+    // of whole vectors; a block at a time only when the bytes are not in memory already.
     r.comptes.clear();
-    r.comptes.reserve(n);
+    r.comptes.resize(n);
     std::vector<unsigned char> bloc;
     constexpr std::size_t kBloc = 16384;
     const std::string_view totes = e.totes();
@@ -43,7 +43,6 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
             font = bloc.data();
         }
         if (real) {
-            r.comptes.resize(i + m);
             for (std::size_t j = 0; j < m; ++j) {
                 std::uint32_t v;
                 std::memcpy(&v, font + 4 * j, 4);
@@ -57,7 +56,6 @@ void llegeixComptes32(const Entrada& e, std::uint64_t inici, std::size_t n, bool
                 if (!std::isfinite(r.comptes[j]))
                     falla("byte " + hex(inici + 4 * j) + ": channel " + std::to_string(j) + " holds no number");
         } else {
-            r.comptes.resize(i + m);
             paraulesADoubles(font, r.comptes.data() + i, m);
         }
     }
@@ -160,15 +158,24 @@ Fitxer llegeixSpc(const Entrada& e)
     if (const std::uint64_t a = registre(5); dinsFitxer(a)) {
         char b[32];
         e.llegeix(a + 16, b, sizeof b);
-        const std::string_view s(b, sizeof b);
-        const auto cs = camps(s, std::string_view(" \0", 2));
-        if (cs.size() >= 2 && cs[0].size() >= 9 && cs[1].size() == 8 && cs[1][2] == ':' && cs[1][5] == ':') {
-            const std::string d = std::string(cs[0].substr(0, 2)) + std::string(cs[0].substr(3, 3)) +
-                                  std::string(cs[0].substr(7, 2)) +
-                                  std::string(cs[0].size() > 9 ? cs[0].substr(9, 1) : "0");
+        // Its first two fields between blanks and NULs, looked at where they are.
+        std::string_view cs[2];
+        std::size_t nc = 0;
+        for (std::size_t i = 0; i < sizeof b && nc < 2;) {
+            while (i < sizeof b && (b[i] == ' ' || b[i] == '\0'))
+                ++i;
+            const std::size_t j = i;
+            while (i < sizeof b && b[i] != ' ' && b[i] != '\0')
+                ++i;
+            if (i > j)
+                cs[nc++] = std::string_view(b + j, i - j);
+        }
+        if (nc == 2 && cs[0].size() >= 9 && cs[1].size() == 8 && cs[1][2] == ':' && cs[1][5] == ':') {
+            const char d[8] = {cs[0][0], cs[0][1], cs[0][3], cs[0][4], cs[0][5],
+                               cs[0][7], cs[0][8], cs[0].size() > 9 ? cs[0][9] : '0'};
             const auto hh = enter(cs[1].substr(0, 2)), mm = enter(cs[1].substr(3, 2)), ss = enter(cs[1].substr(6, 2));
             if (hh && mm && ss)
-                r.dataInici = dataOrtec(d, int(*hh), int(*mm), int(*ss));
+                r.dataInici = dataOrtec(std::string_view(d, sizeof d), int(*hh), int(*mm), int(*ss));
         }
     }
     if (const std::uint64_t s = registre(6); dinsFitxer(s))

@@ -382,7 +382,7 @@ std::optional<double> durada(std::string_view t)
     return total;
 }
 
-void afegeixCompte(std::vector<double>& comptes, double v, const std::string& on)
+void afegeixCompte(Comptes& comptes, double v, const std::string& on)
 {
     if (comptes.size() >= kMaxCanals)
         falla(on + "more than " + std::to_string(kMaxCanals) + " channels");
@@ -451,10 +451,10 @@ int factorAgrupament(std::size_t canals, std::size_t maxim)
     return k;
 }
 
-std::vector<double> agrupa(const std::vector<double>& comptes, int k)
+std::vector<double> agrupa(std::span<const double> comptes, int k)
 {
     if (k <= 1)
-        return comptes;
+        return std::vector<double>(comptes.begin(), comptes.end());
     std::vector<double> out((comptes.size() + std::size_t(k) - 1) / std::size_t(k), 0.0);
     for (std::size_t i = 0; i < comptes.size(); ++i)
         out[i / std::size_t(k)] += comptes[i];

@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,10 +33,40 @@ enum class Format { Desconegut, Spe, Chn, Spc, Iec, Cnf, N42, Csv, TextPrograma,
 // "ORTEC .Spe", "Canberra CNF" ...
 const char* nomFormat(Format format);
 
+// std::allocator, except that an element made without a value is left as it comes: resize(n) then
+// costs no pass over the memory, for a reader that writes every channel right after. A count that
+// must start at zero says so (resize(n, 0.0)). In the sanitizer and fuzzer builds such an element
+// is a NaN instead, so a channel a reader leaves unwritten shows up in their checks.
+template <class T> struct SenseZeros {
+    using value_type = T;
+    SenseZeros() noexcept = default;
+    template <class U> SenseZeros(const SenseZeros<U>&) noexcept {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+#ifdef ZENTAVO_MARCA_NO_ESCRITS
+        if constexpr (std::is_floating_point_v<U>) {
+            ::new (static_cast<void*>(p)) U(std::numeric_limits<U>::quiet_NaN());
+            return;
+        }
+#endif
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U> bool operator==(const SenseZeros<U>&) const noexcept { return true; }
+};
+
+// A record's counts, one per channel.
+using Comptes = std::vector<double, SenseZeros<double>>;
+
 // One spectrum of a file, with what the file says of it. Channels are the file's own, from 0.
 struct Registre {
     std::string nom; // how the list of a file of several records names it
-    std::vector<double> comptes;
+    Comptes comptes;
     std::optional<double> tempsViu;      // s
     std::optional<double> tempsReal;     // s
     std::string dataInici;               // "yyyy-mm-ddThh:mm:ss", empty if unknown
@@ -82,7 +117,7 @@ Lectura llegeixDadesCom(Format format, std::string_view dades);
 // The smallest of 1, 2, 4, 8 ... that brings `canals` down to `maxim` points or fewer.
 int factorAgrupament(std::size_t canals, std::size_t maxim);
 // Each `k` neighbouring channels summed into one (the last group may be shorter).
-std::vector<double> agrupa(const std::vector<double>& comptes, int k);
+std::vector<double> agrupa(std::span<const double> comptes, int k);
 // Every record's counts summed channel by channel (the longest record's length), times summed; the
 // first record's calibration and descriptions.
 Registre suma(const std::vector<Registre>& registres);

@@ -226,7 +226,7 @@ std::string dataIsoUnix(std::int64_t segons);
 int mesAngles(std::string_view nom);
 // An ISO 8601 duration ("PT639.92S", "P1DT2H") in seconds; nullopt if malformed.
 std::optional<double> durada(std::string_view text);
-void afegeixCompte(std::vector<double>& comptes, double v, const std::string& on);
+void afegeixCompte(Comptes& comptes, double v, const std::string& on);
 // Coefficients that are all zero (or not finite) are no calibration.
 void netejaCalibrat(std::vector<double>& c);
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -66,9 +67,10 @@ template <class Valor> void valorsDe(pugi::xml_node n, std::string_view t, Valor
             afegeix(c);
 }
 
-std::vector<double> nombres(pugi::xml_node n)
+// The values of an element, into a std::vector<double> or the counts of a record.
+template <class V = std::vector<double>> V nombres(pugi::xml_node n)
 {
-    std::vector<double> v;
+    V v;
     const std::string_view t = n.child_value();
     v.reserve(std::min<std::size_t>(t.size() / 2 + 1, kMaxCanals));
     valorsDe(n, t, [&](double x) {
@@ -102,14 +104,14 @@ std::string dataXml(pugi::xml_node n)
     return dataIso(int(*a), int(*m), int(*d), int(*h), int(*mi), int(*s));
 }
 
-std::vector<double> comptes(pugi::xml_node dades)
+Comptes comptes(pugi::xml_node dades)
 {
     std::string compressio;
     for (const char* nom : {"compressionCode", "Compression"})
         if (pugi::xml_attribute a = atribut(dades, nom))
             compressio = a.value();
     if (compressio != "CountedZeroes")
-        return nombres(dades);
+        return nombres<Comptes>(dades);
     // "0 n" stands for n zeros; read in one pass.
     const std::string_view t = dades.child_value();
     // Expanded into a buffer kept from one spectrum (and one file) to the next, then copied out at
@@ -169,7 +171,12 @@ std::vector<double> comptes(pugi::xml_node dades)
     valorsDe(dades, t, valor);
     if (zeros)
         falla(lloc(dades) + "CountedZeroes: a 0 at the end without its count");
-    return std::vector<double>(out.begin(), out.end());
+    // Sized without zeros and copied over whole (the range constructor of Comptes goes element by
+    // element).
+    Comptes c;
+    c.resize(out.size());
+    std::copy(out.begin(), out.end(), c.begin());
+    return c;
 }
 
 struct Calibrat2011 {

@@ -43,7 +43,7 @@ std::vector<double> coeficients(std::string_view linia, std::string* unitats)
 // The counts after "$DATA:" straight from memory, while they are plain whole numbers between blanks
 // and line ends; anything else (a "$" line, a decimal, a sign, a NUL) is left, from the start of its
 // line, to the reading line by line.
-void llegeixComptesDirecte(const Entrada& e, Linies& ls, std::vector<double>& comptes, std::size_t esperats)
+void llegeixComptesDirecte(const Entrada& e, Linies& ls, Comptes& comptes, std::size_t esperats)
 {
     const std::string_view d = e.totes();
     if (d.empty())
@@ -250,7 +250,7 @@ namespace {
 // channel number and counts, all plain whole numbers of up to 15 digits between blanks. Stops before
 // the first line that is anything else (or where a count is one too many), which the reading line by
 // line then takes, with its message if the line is wrong.
-void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals, std::vector<double>& comptes,
+void liniesIecDirectes(Linies& ls, std::string_view prefix, std::int64_t canals, Comptes& comptes,
                        const char* fiDades)
 {
     const std::string_view w = ls.finestra();

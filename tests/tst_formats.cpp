@@ -175,6 +175,8 @@ private slots:
     void calibratLinial_data();
     void calibratLinial();
     void suma();
+    void comptesSenseValor_data();
+    void comptesSenseValor();
 };
 
 void TstFormats::capcalera_data()
@@ -776,4 +778,46 @@ void TstFormats::suma()
 }
 
 QTEST_APPLESS_MAIN(TstFormats)
+void TstFormats::comptesSenseValor_data()
+{
+    QTest::addColumn<int>("canals");
+    for (int n : {1, 7, 8, 9, 4099})
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+}
+
+void TstFormats::comptesSenseValor()
+{
+    // The counts' allocator leaves only what is made without a value unset: a value given is kept,
+    // also over memory that held other counts.
+    QFETCH(int, canals);
+    const std::size_t n = std::size_t(canals);
+    formats::Comptes c(n, 7.0);
+    for (std::size_t i = 0; i < n; ++i)
+        QCOMPARE(c[i], 7.0);
+    const std::size_t meitat = n / 2;
+    c.resize(meitat);
+    c.resize(n, 0.0);
+    for (std::size_t i = meitat; i < n; ++i)
+        QCOMPARE(c[i], 0.0);
+    c.push_back(3.5);
+    c.insert(c.begin(), -1.25);
+    QCOMPARE(c.size(), n + 2);
+    QCOMPARE(c.front(), -1.25);
+    QCOMPARE(c.back(), 3.5);
+    const formats::Comptes copia = c;
+    const std::vector<double> pla(c.begin(), c.end());
+    QCOMPARE(copia.size(), c.size());
+    QVERIFY(std::memcmp(copia.data(), c.data(), c.size() * sizeof(double)) == 0);
+    QVERIFY(std::memcmp(pla.data(), c.data(), c.size() * sizeof(double)) == 0);
+    // Grouping takes them as any other counts.
+    QCOMPARE(formats::agrupa(c, 1), pla);
+#ifdef ZENTAVO_MARCA_NO_ESCRITS
+    // The checked builds: what is made without a value is a NaN, never a count.
+    formats::Comptes sense;
+    sense.resize(n);
+    for (double v : sense)
+        QVERIFY(std::isnan(v));
+#endif
+}
+
 #include "tst_formats.moc"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ constexpr formats::Format kFormats[] = {formats::Format::Spe, formats::Format::C
                                         formats::Format::Csv, formats::Format::TextPrograma,
                                         formats::Format::BinariPrograma};
 
-bool mateixosBits(const std::vector<double>& a, const std::vector<double>& b)
+bool mateixosBits(std::span<const double> a, std::span<const double> b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
