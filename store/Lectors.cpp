@@ -124,15 +124,16 @@ private:
 // A gauge value as the readers work it out: the percentage (a + c k) / L of a count k, rounded to
 // the nearest, halves to even, at most 100. In whole numbers, which for lengths below a terabyte
 // round as the division in doubles does (the quotient is never within 2^-41 of a half without being
-// one), and tell at once the first count whose value passes a given one.
-class Quocient {
-public:
-    static constexpr std::size_t kLlargadaExacta = std::size_t(1) << 40;
+// one), and tell at once the first count whose value passes a given one. A and C are fixed by the
+// reader, so the divisions by them are multiplications.
+constexpr std::size_t kLlargadaExacta = std::size_t(1) << 40;
 
-    Quocient(std::size_t a, std::size_t c, std::size_t L) : m_a(a), m_c(c), m_L(L) {}
+template <std::size_t A, std::size_t C> class Quocient {
+public:
+    explicit Quocient(std::size_t L) : m_L(L) {}
     int valor(std::size_t k) const
     {
-        const std::size_t n = m_a + m_c * k;
+        const std::size_t n = A + C * k;
         std::size_t q = n / m_L;
         const std::size_t r = n % m_L;
         if (2 * r > m_L || (2 * r == m_L && (q & 1)))
@@ -150,28 +151,28 @@ public:
     // The least k whose value is above g (g below 100).
     std::size_t primerPer(int g) const
     {
-        // Above g when 2 (a + c k) > (2 g + 1) L, or equal to it with g odd (the half rounds up to even).
+        // Above g when 2 (A + C k) > (2 g + 1) L, or equal to it with g odd (the half rounds up to even).
         const std::size_t doble = (2 * std::size_t(g) + 1) * m_L;
-        if (doble < 2 * m_a)
+        if (doble < 2 * A)
             return 0;
-        const std::size_t t = doble - 2 * m_a;
-        return (g & 1) ? (t + 2 * m_c - 1) / (2 * m_c) : t / (2 * m_c) + 1;
+        const std::size_t t = doble - 2 * A;
+        return (g & 1) ? (t + 2 * C - 1) / (2 * C) : t / (2 * C) + 1;
     }
 
 private:
-    std::size_t m_a, m_c, m_L;
+    std::size_t m_L;
 };
 
 // The binary gauge after point k (from 0): the bytes up to that point's end, 516 + 4 k, as a rounded
 // percentage of the file's length. Tells the gauges each value shown after points 0 to punts - 1.
 void galguesBinari(std::size_t punts, std::size_t llargada, Galgues& galgues)
 {
-    if (llargada >= Quocient::kLlargadaExacta) {
+    if (llargada >= kLlargadaExacta) {
         for (std::size_t k = 0; k < punts; ++k)
             galgues.posa(percentatge((516.0 + 4.0 * double(k)) * 100.0 / double(llargada)));
         return;
     }
-    const Quocient q(51600, 400, llargada);
+    const Quocient<51600, 400> q(llargada);
     for (std::size_t k = 0; k < punts;) {
         const int g = q.valor(k);
         galgues.posa(g);
@@ -235,8 +236,8 @@ Lectura text(std::string_view cami, int s, Magatzem& m, const Progres& progres, 
         return fallaFormat();
     const double L = double(llargada);
     // Whole 128-byte blocks consumed, as a percentage of the length.
-    const Quocient quocient(0, 12800, llargada);
-    const bool exacta = llargada < Quocient::kLlargadaExacta;
+    const Quocient<0, 12800> quocient(llargada);
+    const bool exacta = llargada < kLlargadaExacta;
     const auto galga = [&](std::size_t posicio) {
         return exacta ? quocient.valor(posicio / 128) : percentatge(double(posicio / 128) * 12800.0 / L);
     };

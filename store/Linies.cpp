@@ -347,15 +347,15 @@ struct Avx512 {
                     const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
                     const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)),
                                                            _mm512_srli_epi64(quatres, 32));
-                    __m256i r = _mm512_cvtepi64_epi32(vuits);
                     // Negative where the byte before the digits is a '-'.
                     const __mmask8 negatius = _mm512_cmpeq_epi64_mask(
                         _mm512_and_si512(_mm512_srlv_epi64(bytes, _mm512_sub_epi64(_mm512_set1_epi64(56), zeros)),
                                          _mm512_set1_epi64(0xFF)),
                         _mm512_set1_epi64(uint8_t('-' - '0')));
-                    r = _mm256_mask_sub_epi32(r, negatius, _mm256_setzero_si256(), r);
+                    const __m512i signats = _mm512_mask_sub_epi64(vuits, negatius, _mm512_setzero_si512(), vuits);
                     // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
-                    r = _mm256_permutevar8x32_epi32(r, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+                    const __m256i r = _mm512_castsi512_si256(_mm512_permutexvar_epi32(
+                        _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0), signats));
                     const int t = nombres + 8 * g;
                     int32_t* const parells32 = (t & 1) ? segons : primers;
                     int32_t* const senars32 = (t & 1) ? primers : segons;
