@@ -347,11 +347,10 @@ struct Avx512 {
                     const __m512i quatres = _mm512_madd_epi16(parells, _mm512_set1_epi32(0x00010064));
                     const __m512i vuits = _mm512_add_epi64(_mm512_mul_epu32(quatres, _mm512_set1_epi64(10000)),
                                                            _mm512_srli_epi64(quatres, 32));
-                    // Negative where the byte before the digits is a '-'.
-                    const __mmask8 negatius = _mm512_cmpeq_epi64_mask(
-                        _mm512_and_si512(_mm512_srlv_epi64(bytes, _mm512_sub_epi64(_mm512_set1_epi64(56), zeros)),
-                                         _mm512_set1_epi64(0xFF)),
-                        _mm512_set1_epi64(uint8_t('-' - '0')));
+                    // Negative where the byte before the digits is a '-': moved to the top, it is 0xFD
+                    // there, and only a '.' or '/' is more, which no line taken has before a number.
+                    const __mmask8 negatius = _mm512_cmpge_epu64_mask(_mm512_sllv_epi64(bytes, zeros),
+                                                                      _mm512_set1_epi64(int64_t(0xFD00000000000000)));
                     const __m512i signats = _mm512_mask_sub_epi64(vuits, negatius, _mm512_setzero_si512(), vuits);
                     // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
                     const __m256i r = _mm512_castsi512_si256(_mm512_permutexvar_epi32(
