@@ -245,7 +245,9 @@ struct Avx2 : NombresUnAUn {
 // text is running, the classes of its last bytes), so no block waits for where the lines of the one
 // before end. The checks are those of `lot`, each fault marked at a byte of its own line. A number is
 // the run of digits right before its comma: the 8 bytes before each comma are gathered from this
-// block and the one before, and the bytes up to the last one that is no digit are cleared.
+// block and the one before, and the bytes up to the last one that is no digit are cleared. Two blocks
+// whose lines are all good and whose numbers all have up to 4 digits are read at once, their numbers
+// from the 4 bytes before each comma in 32-bit lanes: half the conversions, each a little shorter.
 struct Avx512 {
     ZENTAVO_AVX512 static inline uint64_t iguals(__m512i x, char c)
     {
@@ -258,6 +260,37 @@ struct Avx512 {
     }
     // x's bits one byte later, bit 0 from bit 63 of the block before.
     static inline uint64_t unDespres(uint64_t x, uint64_t abans) { return x << 1 | abans >> 63; }
+
+    // The classes of the 64 bytes at p that the checks and the numbers need, with what the block
+    // before left.
+    struct Classes {
+        __m512i xs;
+        uint64_t xifres, lf, comes, cr, signes, paritat, cua, dolents;
+    };
+    [[gnu::always_inline]] ZENTAVO_AVX512 static inline Classes classifica(const char* p, uint64_t aXifres,
+                                                                           uint64_t aSignes, uint64_t aCr, uint64_t aLf,
+                                                                           uint64_t aParitat, uint64_t aCua)
+    {
+        const __m512i x = _mm512_loadu_si512(p);
+        const __m512i xs = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
+        const uint64_t xifres = _mm512_cmplt_epu8_mask(xs, _mm512_set1_epi8(10));
+        const uint64_t lf = iguals(x, '\n'), comes = iguals(x, ','), cr = iguals(x, '\r');
+        const uint64_t blancs = iguals(x, ' ') | iguals(x, '\t');
+        const uint64_t signes = iguals(x, '-') | iguals(x, '+');
+        const uint64_t cometes = iguals(x, '"');
+        const uint64_t paritat = xorPrefix(comes) ^ aParitat;
+        const uint64_t primera = comes & paritat, segona = comes & ~paritat;
+        const uint64_t cua = xorPrefix(segona ^ unDespres(lf, aLf)) ^ aCua;
+        const uint64_t camps = ~(cua | primera);
+        const uint64_t text = cua & ~(segona | lf);
+        const uint64_t xifraAbans = unDespres(xifres, aXifres);
+        // As in `lot`, but for the length of the numbers, looked at where they are converted; a CR
+        // not before a LF is marked at the byte after.
+        const uint64_t dolents = (comes & text) | (camps & ~(xifres | blancs | signes)) |
+                                 ((blancs | signes) & camps & (xifraAbans | unDespres(signes, aSignes))) |
+                                 (comes & ~xifraAbans) | cometes | (unDespres(cr, aCr) & ~lf);
+        return {xs, xifres, lf, comes, cr, signes, paritat, cua, dolents};
+    }
 
     ZENTAVO_AVX512 static int llegeix(const char* q, const char* fi, int32_t* primers, int32_t* segons, int maxim,
                                       Galga& galga, const char*& despres)
@@ -276,7 +309,7 @@ struct Avx512 {
         __m512i abans = _mm512_set1_epi8(' ' - '0');
         uint64_t aXifres = 0, aSignes = 0, aCr = 0, aLf = 0;
         uint64_t aParitat = 0, aCua = 0; // all ones where the block before ended odd, in a text
-        int fets = 0, nombres = 0;       // lines taken; numbers stored (of those and the line after)
+        int resta = maxim, nombres = 0;  // lines still asked for; numbers stored (of those and the line after)
         const char* p = q;
         const char* despresLinia = q;
         // The gauges are looked at from the block (counted from q) whose lines may reach finsA on.
@@ -284,25 +317,108 @@ struct Avx512 {
             return galga.finsA > galga.origen + 64 ? galga.finsA - galga.origen - 64 : std::size_t(0);
         };
         std::size_t mirarDes = llindar();
+        // Four bytes before each comma: byte 4 j + k of a lane pattern is j (which number) and, less
+        // 4, where byte k lies from the comma.
+        const __m512i quin4 = _mm512_srli_epi16(_mm512_and_si512(ordre, _mm512_set1_epi8(0x3C)), 2);
+        const __m512i desDeComa4 = _mm512_sub_epi8(_mm512_and_si512(ordre, _mm512_set1_epi8(3)), _mm512_set1_epi8(4));
+        const __m512i ordre64 = _mm512_add_epi8(ordre, _mm512_set1_epi8(64));
+        // The gauges told after each line of the block at b that reaches finsA: at the position after its LF.
+        const auto mira = [&](const char* b, uint64_t preses) {
+            if (std::size_t(b - q) >= mirarDes) {
+                const std::size_t des = galga.origen + std::size_t(b - q) + 1;
+                for (uint64_t resta = preses; resta;) {
+                    const std::size_t limit = galga.finsA > des ? galga.finsA - des : 0;
+                    const uint64_t mesEnlla = limit < 64 ? resta & (~uint64_t(0) << limit) : 0;
+                    if (!mesEnlla)
+                        break;
+                    galga.finsA = galga.avis(galga.context, des + unsigned(std::countr_zero(mesEnlla)));
+                    resta = mesEnlla & (mesEnlla - 1);
+                }
+                mirarDes = llindar();
+            }
+        };
+        // Blocks to take one by one before two again, after two had a number of 5 digits or more.
+        int solsUn = 0;
         while (fi - p >= 72) {
-            const __m512i x = _mm512_loadu_si512(p);
-            const __m512i xs = _mm512_sub_epi8(x, _mm512_set1_epi8('0'));
-            const uint64_t xifres = _mm512_cmplt_epu8_mask(xs, deu);
-            const uint64_t lf = iguals(x, '\n'), comes = iguals(x, ','), cr = iguals(x, '\r');
-            const uint64_t blancs = iguals(x, ' ') | iguals(x, '\t');
-            const uint64_t signes = iguals(x, '-') | iguals(x, '+');
-            const uint64_t cometes = iguals(x, '"');
-            const uint64_t paritat = xorPrefix(comes) ^ aParitat;
-            const uint64_t primera = comes & paritat, segona = comes & ~paritat;
-            const uint64_t cua = xorPrefix(segona ^ unDespres(lf, aLf)) ^ aCua;
-            const uint64_t camps = ~(cua | primera);
-            const uint64_t text = cua & ~(segona | lf);
-            const uint64_t xifraAbans = unDespres(xifres, aXifres);
-            // As in `lot`, but for the length of the numbers, looked at where they are converted; a CR
-            // not before a LF is marked at the byte after.
-            const uint64_t dolents = (comes & text) | (camps & ~(xifres | blancs | signes)) |
-                                     ((blancs | signes) & camps & (xifraAbans | unDespres(signes, aSignes))) |
-                                     (comes & ~xifraAbans) | cometes | (unDespres(cr, aCr) & ~lf);
+            // Two blocks at once while all their lines are good and all their numbers have at most 4
+            // digits: up to 16 numbers in 32-bit lanes, their values from two multiply-adds.
+            if (solsUn == 0 && fi - p >= 136) {
+                const Classes a = classifica(p, aXifres, aSignes, aCr, aLf, aParitat, aCua);
+                const Classes b =
+                    classifica(p + 64, a.xifres, a.signes, a.cr, a.lf, 0 - (a.paritat >> 63), 0 - (a.cua >> 63));
+                const int liniesA = std::popcount(a.lf), linies2 = liniesA + std::popcount(b.lf);
+                const int quantsA = std::popcount(a.comes), quants = quantsA + std::popcount(b.comes);
+                if ((a.dolents | b.dolents) == 0 && linies2 < resta && quants <= 16) {
+                    // The commas' places counted from p, of this block and the next one.
+                    const __m512i finalsA = _mm512_maskz_compress_epi8(a.comes, ordre);
+                    const __m512i finalsB = _mm512_maskz_compress_epi8(b.comes, ordre64);
+                    const __m512i finals =
+                        _mm512_mask_permutexvar_epi8(finalsA, ~_bzhi_u64(~uint64_t(0), unsigned(quantsA)),
+                                                     _mm512_sub_epi8(ordre, _mm512_set1_epi8(char(quantsA))), finalsB);
+                    // The numbers of the first block from it and the one before (the index's bit 6 turned),
+                    // those of the second from the two.
+                    const __mmask64 deA = _bzhi_u64(~uint64_t(0), unsigned(4 * quantsA));
+                    const __m512i on = _mm512_add_epi8(_mm512_permutexvar_epi8(quin4, finals), desDeComa4);
+                    const __m512i on5 = _mm512_sub_epi8(on, _mm512_set1_epi8(1));
+                    const __m512i bit6 = _mm512_set1_epi8(0x40);
+                    const __m512i bytes =
+                        _mm512_mask_blend_epi8(deA, _mm512_permutex2var_epi8(a.xs, on, b.xs),
+                                               _mm512_permutex2var_epi8(abans, _mm512_xor_si512(on, bit6), a.xs));
+                    // One byte earlier: the byte before a number of 4 digits is in its lane there.
+                    const __m512i bytes5 =
+                        _mm512_mask_blend_epi8(deA, _mm512_permutex2var_epi8(a.xs, on5, b.xs),
+                                               _mm512_permutex2var_epi8(abans, _mm512_xor_si512(on5, bit6), a.xs));
+                    const __m512i noXifres = _mm512_movm_epi8(_mm512_cmpge_epu8_mask(bytes, deu));
+                    const __m512i zeros = _mm512_lzcnt_epi32(noXifres); // 8 per digit before the comma, 8 to 32
+                    const __m512i xifres4 = _mm512_andnot_si512(_mm512_srlv_epi32(_mm512_set1_epi32(-1), zeros), bytes);
+                    // The byte before the digits moved to the top: a digit there is a fifth one; 0xFD a '-'
+                    // (only a '.' or '/' is more, which no line taken has before a number).
+                    const __m512i abansXifres =
+                        _mm512_sllv_epi32(bytes5, _mm512_sub_epi32(zeros, _mm512_set1_epi32(8)));
+                    const __mmask16 valids = __mmask16(_bzhi_u32(0xFFFF, unsigned(quants)));
+                    if (_mm512_mask_cmplt_epu32_mask(valids, abansXifres, _mm512_set1_epi32(0x0A000000)) == 0)
+                        [[likely]] {
+                        const __m512i valors = _mm512_madd_epi16(
+                            _mm512_maddubs_epi16(xifres4, _mm512_set1_epi16(0x010A)), _mm512_set1_epi32(0x00010064));
+                        const __mmask16 negatius =
+                            _mm512_cmpge_epu32_mask(abansXifres, _mm512_set1_epi32(int32_t(0xFD000000)));
+                        const __m512i signats = _mm512_mask_sub_epi32(valors, negatius, _mm512_setzero_si512(), valors);
+                        // Numbers t, t + 2, ... then t + 1, t + 3, ...: the first ones of lines if t is even.
+                        const __m512i r = _mm512_permutexvar_epi32(
+                            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15), signats);
+                        const int t = nombres;
+                        int32_t* const parells32 = (t & 1) ? segons : primers;
+                        int32_t* const senars32 = (t & 1) ? primers : segons;
+                        _mm256_mask_storeu_epi32(parells32 + (t >> 1),
+                                                 __mmask8(_bzhi_u32(0xFF, unsigned((quants + 1) >> 1))),
+                                                 _mm512_castsi512_si256(r));
+                        _mm256_mask_storeu_epi32(senars32 + ((t + 1) >> 1),
+                                                 __mmask8(_bzhi_u32(0xFF, unsigned(quants >> 1))),
+                                                 _mm512_extracti64x4_epi64(r, 1));
+                        nombres += quants;
+                        resta -= linies2;
+                        mira(p, a.lf);
+                        mira(p + 64, b.lf);
+                        if (b.lf)
+                            despresLinia = p + 64 + (64 - std::countl_zero(b.lf));
+                        else if (a.lf)
+                            despresLinia = p + (64 - std::countl_zero(a.lf));
+                        abans = b.xs;
+                        aXifres = b.xifres, aSignes = b.signes, aCr = b.cr, aLf = b.lf;
+                        aParitat = 0 - (b.paritat >> 63);
+                        aCua = 0 - (b.cua >> 63);
+                        p += 128;
+                        continue;
+                    }
+                    solsUn = 8;
+                }
+            }
+            if (solsUn > 0)
+                --solsUn;
+            const Classes c = classifica(p, aXifres, aSignes, aCr, aLf, aParitat, aCua);
+            const __m512i xs = c.xs;
+            const uint64_t xifres = c.xifres, lf = c.lf, comes = c.comes, cr = c.cr, signes = c.signes;
+            const uint64_t paritat = c.paritat, cua = c.cua, dolents = c.dolents;
             // The lines before the first such byte, as many as are asked for; the numbers of those and,
             // when the reading goes on, of the line the block ends in (read again as the same numbers
             // by whatever reads that line, if these stop before it).
@@ -313,10 +429,10 @@ struct Avx512 {
                 atura = true;
             }
             int linies = std::popcount(preses);
-            if (linies >= maxim - fets) {
-                if (linies > maxim - fets) {
-                    preses = _pdep_u64((uint64_t(1) << (maxim - fets)) - 1, preses);
-                    linies = maxim - fets;
+            if (linies >= resta) {
+                if (linies > resta) {
+                    preses = _pdep_u64((uint64_t(1) << resta) - 1, preses);
+                    linies = resta;
                 }
                 atura = true;
             }
@@ -375,20 +491,8 @@ struct Avx512 {
                     atura = true;
                 }
             }
-            // The gauges told after each line that reaches finsA: at the position after its LF.
-            const std::size_t des = galga.origen + std::size_t(p - q) + 1;
-            if (std::size_t(p - q) >= mirarDes) {
-                for (uint64_t resta = preses; resta;) {
-                    const std::size_t limit = galga.finsA > des ? galga.finsA - des : 0;
-                    const uint64_t mesEnlla = limit < 64 ? resta & (~uint64_t(0) << limit) : 0;
-                    if (!mesEnlla)
-                        break;
-                    galga.finsA = galga.avis(galga.context, des + unsigned(std::countr_zero(mesEnlla)));
-                    resta = mesEnlla & (mesEnlla - 1);
-                }
-                mirarDes = llindar();
-            }
-            fets += linies;
+            mira(p, preses);
+            resta -= linies;
             if (preses)
                 despresLinia = p + (64 - std::countl_zero(preses));
             if (atura)
@@ -400,7 +504,7 @@ struct Avx512 {
             p += 64;
         }
         despres = despresLinia;
-        return fets;
+        return maxim - resta;
     }
 };
 #if defined(__GNUC__) && !defined(__clang__)

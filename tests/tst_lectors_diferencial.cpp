@@ -267,6 +267,8 @@ private slots:
     void liniesLlegides();
     void liniaRaraACadaLloc_data();
     void liniaRaraACadaLloc();
+    void nombresCurtsILlargs_data();
+    void nombresCurtsILlargs();
 };
 
 void TstLectorsDiferencial::igualsQueAbans()
@@ -555,6 +557,99 @@ void TstLectorsDiferencial::liniaRaraACadaLloc()
                 QFAIL(qPrintable(QStringLiteral("%1, %2 bytes later: %3").arg(linies::nom(joc)).arg(desplacament).arg(d)));
         }
     }
+}
+
+void TstLectorsDiferencial::nombresCurtsILlargs_data() { liniesIgualsQueAbans_data(); }
+
+// Lines shaped like a channel, its counts and an energy, made with a fixed seed: their numbers mostly
+// of up to 4 digits, now and then of 4 with a sign before or of 5 to 7, anywhere among up to 16
+// numbers in 128 bytes. Every instruction set reads them as written and takes every line but those
+// near the end of the data.
+void TstLectorsDiferencial::nombresCurtsILlargs()
+{
+    QFETCH(int, joc);
+    const linies::Joc abans = linies::triat();
+    linies::tria(linies::Joc(joc));
+    const auto torna = qScopeGuard([abans] { linies::tria(abans); });
+    std::mt19937 aleatori(20261228);
+    const auto uniforme = [&aleatori](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(aleatori)); };
+    int preses = 0, llargs = 0, signats = 0;
+    for (int n = 0; n < 200; ++n) {
+        const std::size_t marge = std::size_t(uniforme(64));
+        std::string d(marge, '#');
+        std::vector<int32_t> primers, segons;
+        std::vector<std::size_t> finals; // after each LF, counted from the first line
+        const int quantes = 50 + uniforme(400);
+        // How rare the longer numbers and the signs are in this file.
+        const int rarLlarg = 2 + uniforme(60), rarSigne = 2 + uniforme(40);
+        const bool crlf = uniforme(2) == 0;
+        for (int i = 0; i < quantes; ++i) {
+            std::string l(std::size_t(uniforme(4) == 0 ? uniforme(3) : 0), ' ');
+            int32_t v[2];
+            for (int c = 0; c < 2; ++c) {
+                if (c == 1)
+                    l += std::string(std::size_t(uniforme(3)), ' ');
+                const bool llarg = uniforme(rarLlarg) == 0;
+                const int xifres = llarg ? 5 + uniforme(3) : uniforme(3) == 0 ? 4 : 1 + uniforme(4);
+                const int signe = uniforme(rarSigne) == 0 ? 1 + uniforme(2) : 0;
+                std::string t(1, char('0' + (xifres > 1 ? 1 + uniforme(9) : uniforme(10))));
+                for (int k = 1; k < xifres; ++k)
+                    t += char('0' + uniforme(10));
+                v[c] = int32_t(std::stol(t)) * (signe == 1 ? -1 : 1);
+                l += (signe == 1 ? "-" : signe == 2 ? "+" : "") + t + ",";
+                llargs += xifres > 4 ? 1 : 0;
+                signats += signe != 0 && xifres == 4 ? 1 : 0;
+            }
+            const int text = 2 + uniforme(9);
+            l += ' ';
+            for (int k = 0; k < text; ++k)
+                l += "0123456789."[uniforme(11)];
+            l += crlf ? "\r\n" : "\n";
+            d += l;
+            primers.push_back(v[0]);
+            segons.push_back(v[1]);
+            finals.push_back(d.size() - marge);
+        }
+        const char* const q = d.data() + marge;
+        const char* const fi = d.data() + d.size();
+        std::vector<int32_t> a(std::size_t(quantes) + 8), b(std::size_t(quantes) + 8);
+        Avisos avisos;
+        avisos.pas = 1 + std::size_t(uniforme(500));
+        linies::Galga galga{0, std::size_t(uniforme(300)), avisa, &avisos};
+        int llegides = 0;
+        for (const char* p = q; llegides < quantes;) {
+            galga.origen = std::size_t(p - q);
+            const char* despres = p;
+            const int k =
+                linies::llegeix(p, fi, a.data() + llegides, b.data() + llegides, quantes - llegides, galga, despres);
+            if (k == 0)
+                break;
+            QVERIFY(k > 0 && k <= quantes - llegides);
+            llegides += k;
+            QCOMPARE(std::size_t(despres - q), finals[std::size_t(llegides - 1)]);
+            p = despres;
+        }
+        preses += llegides;
+        int segur = 0;
+        while (segur < quantes && finals[std::size_t(segur)] + 136 <= std::size_t(fi - q))
+            ++segur;
+        if (linies::Joc(joc) == linies::Joc::Cap)
+            QCOMPARE(llegides, 0);
+        else
+            QVERIFY2(llegides >= segur,
+                     qPrintable(QStringLiteral("file %1: %2 lines of %3").arg(n).arg(llegides).arg(segur)));
+        for (int i = 0; i < llegides; ++i)
+            if (a[std::size_t(i)] != primers[std::size_t(i)] || b[std::size_t(i)] != segons[std::size_t(i)])
+                QFAIL(qPrintable(QStringLiteral("file %1, line %2: %3, %4 read as %5, %6")
+                                     .arg(n)
+                                     .arg(i)
+                                     .arg(primers[std::size_t(i)])
+                                     .arg(segons[std::size_t(i)])
+                                     .arg(a[std::size_t(i)])
+                                     .arg(b[std::size_t(i)])));
+    }
+    qInfo("%s: %d lines read; %d numbers of 5 digits or more, %d of 4 with a sign", linies::nom(linies::Joc(joc)),
+          preses, llargs, signats);
 }
 
 QTEST_APPLESS_MAIN(TstLectorsDiferencial)
