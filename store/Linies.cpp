@@ -337,7 +337,8 @@ struct Avx512 {
                 mirarDes = llindar();
             }
         };
-        // Blocks to take one by one before two again, after two had a number of 5 digits or more.
+        // Blocks to take one by one before two again, after two had a number of 5 digits or more or
+        // more than 16 numbers.
         int solsUn = 0;
         while (fi - p >= 72) {
             // Two blocks at once while all their lines are good and all their numbers have at most 4
@@ -411,6 +412,8 @@ struct Avx512 {
                         continue;
                     }
                     solsUn = 8;
+                } else if ((a.dolents | b.dolents) == 0 && linies2 < resta) {
+                    solsUn = 8; // more than 16 numbers: short lines, one block at a time does as well
                 }
             }
             if (solsUn > 0)
