@@ -394,6 +394,52 @@ std::size_t avisa(void* context, std::size_t posicio)
     return posicio + a.pas;
 }
 
+// The lines from q to fi read by the vector reading in the set in use, one reading after another from
+// where each stopped, at most `maxim` into a and b; each stop checked against the line ends `finals`
+// (counted from q). The gauges count from `origen` at q.
+void llegeixLinies(const char* q, const char* fi, const std::vector<std::size_t>& finals, int maxim,
+                   std::size_t origen, linies::Galga& galga, std::vector<int32_t>& a, std::vector<int32_t>& b,
+                   int& llegides)
+{
+    llegides = 0;
+    for (const char* p = q; llegides < maxim;) {
+        galga.origen = origen + std::size_t(p - q);
+        const char* despres = p;
+        const int k =
+            linies::llegeix(p, fi, a.data() + llegides, b.data() + llegides, maxim - llegides, galga, despres);
+        if (k == 0)
+            break;
+        QVERIFY(k > 0 && k <= maxim - llegides);
+        llegides += k;
+        QCOMPARE(std::size_t(despres - q), finals[std::size_t(llegides - 1)]);
+        p = despres;
+    }
+}
+
+// What the reading of file n took: every set but none takes each line with more than 136 bytes after
+// it (a check that refuses good lines only slows the reading), and the numbers read are those written.
+void comprovaLlegides(linies::Joc joc, int n, std::size_t mida, const std::vector<std::size_t>& finals, int maxim,
+                      int llegides, const std::vector<int32_t>& a, const std::vector<int32_t>& b,
+                      const std::vector<int32_t>& primers, const std::vector<int32_t>& segons)
+{
+    int segur = 0;
+    while (segur < maxim && finals[std::size_t(segur)] + 136 <= mida)
+        ++segur;
+    if (joc == linies::Joc::Cap)
+        QCOMPARE(llegides, 0);
+    else
+        QVERIFY2(llegides >= segur, qPrintable(QStringLiteral("file %1: %2 lines of %3").arg(n).arg(llegides).arg(segur)));
+    for (int i = 0; i < llegides; ++i)
+        if (a[std::size_t(i)] != primers[std::size_t(i)] || b[std::size_t(i)] != segons[std::size_t(i)])
+            QFAIL(qPrintable(QStringLiteral("file %1, line %2: %3, %4 read as %5, %6")
+                                 .arg(n)
+                                 .arg(i)
+                                 .arg(primers[std::size_t(i)])
+                                 .arg(segons[std::size_t(i)])
+                                 .arg(a[std::size_t(i)])
+                                 .arg(b[std::size_t(i)])));
+}
+
 } // namespace
 
 // Good lines made with a fixed seed, their numbers known, read straight by the vector reading of
@@ -452,32 +498,13 @@ void TstLectorsDiferencial::liniesLlegides()
         linies::Galga galga{origen, origen + std::size_t(uniforme(200)), avisa, &avisos};
         const std::size_t primerLlindar = galga.finsA;
         int llegides = 0;
-        for (const char* p = q; llegides < maxim;) {
-            galga.origen = origen + std::size_t(p - q);
-            const char* despres = p;
-            const int k = linies::llegeix(p, fi, a.data() + llegides, b.data() + llegides, maxim - llegides, galga,
-                                          despres);
-            if (k == 0)
-                break;
-            QVERIFY(k > 0 && k <= maxim - llegides);
-            llegides += k;
-            QCOMPARE(std::size_t(despres - q), finals[std::size_t(llegides - 1)]);
-            p = despres;
-        }
+        llegeixLinies(q, fi, finals, maxim, origen, galga, a, b, llegides);
+        if (QTest::currentTestFailed())
+            return;
         preses += llegides;
-        // The lines that every set but none takes: those with more than 136 bytes after them.
-        int segur = 0;
-        while (segur < maxim && finals[std::size_t(segur)] + 136 <= std::size_t(fi - q))
-            ++segur;
-        if (linies::Joc(joc) == linies::Joc::Cap)
-            QCOMPARE(llegides, 0);
-        else
-            QVERIFY2(llegides >= segur, qPrintable(QStringLiteral("file %1: %2 lines of %3").arg(n).arg(llegides).arg(segur)));
-        for (int i = 0; i < llegides; ++i)
-            if (a[std::size_t(i)] != primers[std::size_t(i)] || b[std::size_t(i)] != segons[std::size_t(i)])
-                QFAIL(qPrintable(QStringLiteral("file %1, line %2: %3, %4 read as %5, %6")
-                                     .arg(n).arg(i).arg(primers[std::size_t(i)]).arg(segons[std::size_t(i)])
-                                     .arg(a[std::size_t(i)]).arg(b[std::size_t(i)])));
+        comprovaLlegides(linies::Joc(joc), n, std::size_t(fi - q), finals, maxim, llegides, a, b, primers, segons);
+        if (QTest::currentTestFailed())
+            return;
         // Past `maxim` nothing is written.
         for (std::size_t i = std::size_t(maxim); i < a.size(); ++i)
             QVERIFY(a[i] == kSentinella && b[i] == kSentinella);
@@ -617,36 +644,13 @@ void TstLectorsDiferencial::nombresCurtsILlargs()
         avisos.pas = 1 + std::size_t(uniforme(500));
         linies::Galga galga{0, std::size_t(uniforme(300)), avisa, &avisos};
         int llegides = 0;
-        for (const char* p = q; llegides < quantes;) {
-            galga.origen = std::size_t(p - q);
-            const char* despres = p;
-            const int k =
-                linies::llegeix(p, fi, a.data() + llegides, b.data() + llegides, quantes - llegides, galga, despres);
-            if (k == 0)
-                break;
-            QVERIFY(k > 0 && k <= quantes - llegides);
-            llegides += k;
-            QCOMPARE(std::size_t(despres - q), finals[std::size_t(llegides - 1)]);
-            p = despres;
-        }
+        llegeixLinies(q, fi, finals, quantes, 0, galga, a, b, llegides);
+        if (QTest::currentTestFailed())
+            return;
         preses += llegides;
-        int segur = 0;
-        while (segur < quantes && finals[std::size_t(segur)] + 136 <= std::size_t(fi - q))
-            ++segur;
-        if (linies::Joc(joc) == linies::Joc::Cap)
-            QCOMPARE(llegides, 0);
-        else
-            QVERIFY2(llegides >= segur,
-                     qPrintable(QStringLiteral("file %1: %2 lines of %3").arg(n).arg(llegides).arg(segur)));
-        for (int i = 0; i < llegides; ++i)
-            if (a[std::size_t(i)] != primers[std::size_t(i)] || b[std::size_t(i)] != segons[std::size_t(i)])
-                QFAIL(qPrintable(QStringLiteral("file %1, line %2: %3, %4 read as %5, %6")
-                                     .arg(n)
-                                     .arg(i)
-                                     .arg(primers[std::size_t(i)])
-                                     .arg(segons[std::size_t(i)])
-                                     .arg(a[std::size_t(i)])
-                                     .arg(b[std::size_t(i)])));
+        comprovaLlegides(linies::Joc(joc), n, std::size_t(fi - q), finals, quantes, llegides, a, b, primers, segons);
+        if (QTest::currentTestFailed())
+            return;
     }
     qInfo("%s: %d lines read; %d numbers of 5 digits or more, %d of 4 with a sign", linies::nom(linies::Joc(joc)),
           preses, llargs, signats);
