@@ -121,7 +121,7 @@ private:
     int m_ultim = -1;
 };
 
-// A gauge value as the readers work it out: the percentage (a + c k) / L of a count k, rounded to
+// A gauge value as the readers work it out: the percentage (A + C k) / L of a count k, rounded to
 // the nearest, halves to even, at most 100. In whole numbers, which for lengths below a terabyte
 // round as the division in doubles does (the quotient is never within 2^-41 of a half without being
 // one), and tell at once the first count whose value passes a given one. A and C are fixed by the
